@@ -1,0 +1,71 @@
+# Helpers that every folder uses to declare its tests, fuzz targets and benchmarks.
+
+include(GoogleTest)
+
+# lw_add_test(NAME SOURCES <files> LIBS <targets> [GUI] [LABELS <labels>])
+# One GoogleTest program, registered with ctest case by case. GUI tests run under the offscreen platform
+# and carry the label "gui" so that the sanitizer run can leave them out.
+function(lw_add_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT TARGET GTest::gmock)
+    find_package(GTest REQUIRED)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
+  if(NOT T_GUI)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set(labels ${T_LABELS})
+  set(env "LW_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  if(T_GUI)
+    list(APPEND labels gui)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# lw_add_fuzzer(NAME SOURCES <files> LIBS <targets> CORPUS <dir>)
+# With LW_FUZZ the target is a libFuzzer program; otherwise it links a small driver that replays the corpus.
+# Either way ctest replays the committed corpus; with LW_FUZZ it also fuzzes for a short, bounded time.
+function(lw_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_dependencies(lw_fuzzers ${name})
+  if(LW_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${F_CORPUS})
+    add_test(NAME ${name}.run COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 -timeout=10
+             -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-artifacts/${name}- ${F_CORPUS})
+    set_tests_properties(${name}.run PROPERTIES LABELS "fuzz;fuzz-run" TIMEOUT 120)
+  else()
+    target_link_libraries(${name} PRIVATE lw_fuzz_replay)
+    add_test(NAME ${name}.replay COMMAND ${name} ${F_CORPUS})
+  endif()
+  set_tests_properties(${name}.replay PROPERTIES LABELS "fuzz" TIMEOUT 300)
+endfunction()
+
+# lw_add_bench(NAME SOURCES <files> LIBS <targets>)
+function(lw_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    find_package(benchmark REQUIRED)
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+endfunction()
+
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt.
+macro(lw_add_child_dirs)
+  file(GLOB _lw_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _lw_children)
+  foreach(_lw_child ${_lw_children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_lw_child}/CMakeLists.txt)
+      add_subdirectory(${_lw_child})
+    endif()
+  endforeach()
+endmacro()
