@@ -1,0 +1,60 @@
+// Field texts, MAC-address and account-key forms, display formats and folder helpers shared by the whole
+// console. Narrow text (std::string) is in the ANSI code page (CP936); wide text (std::u16string) is UTF-16.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using MacAddress = uint8_t[6];
+
+// '/'-separated (or other) field texts.
+void AppendInt(std::string& text, int32_t value, char separator = '/');
+void AppendLong(std::string& text, long value, char separator = '/');
+void AppendInt64(std::string& text, int64_t value, char separator = '/');
+void AppendByte(std::string& text, uint8_t value, char separator = '/');
+void AppendIp(std::string& text, uint32_t addressNetworkOrder, char separator = '/');
+void AppendMac(std::string& text, const uint8_t mac[6], char separator = '/');
+void AppendCStr(std::string& text, std::string_view value, char separator = '/');
+void AppendString(std::string& text, std::string_view value, char separator = '/');
+void SplitFields(std::string_view text, std::vector<std::string>& list, char separator = '/');
+
+// Wide to ANSI text; returns the byte count. An empty text clears out and returns 0.
+size_t WideToAnsi(std::string& out, std::u16string_view text);
+
+// MAC addresses.
+bool MacToString(const uint8_t mac[6], std::u16string& out);
+void MacToStdString(const uint8_t mac[6], std::string& out);
+// Reads "XX:XX:XX:XX:XX:XX" (17 characters, any case). Fails, leaving mac unchanged, otherwise.
+bool StringToMac(uint8_t mac[6], std::string_view text);
+bool StringToMac(uint8_t mac[6], std::u16string_view text);
+bool ParseMacSep(uint8_t mac[6], std::string_view text, char separator);
+void MacToKey(const uint8_t mac[6], uint64_t& key);
+uint64_t MacToKey(const uint8_t mac[6]);
+void KeyToMac(uint64_t key, uint8_t mac[6]);
+bool IsMacZero(const uint8_t mac[6]);
+
+// Internet-account keys: the first 8 ANSI bytes of the name.
+uint64_t AccountNameToKey(std::u16string_view name);
+void AccountKeyToName(uint64_t key, std::u16string& out);
+
+// Display formats of the statistics windows and the system settings dialog.
+void FormatByteSize(uint64_t bytes, std::u16string& out);
+void FormatDuration(uint64_t milliseconds, std::u16string& out);
+void FormatRate(uint64_t bytes, uint64_t milliseconds, std::u16string& out);
+
+// Position of needle in the first length bytes of text (ASCII case ignored, ends at a zero byte).
+std::optional<size_t> FindNoCase(const char* text, size_t length, std::string_view needle);
+
+// Folders. Paths use '/' on this platform.
+bool CreateDirectoryTree(const std::string& path);
+void CopyDirectoryTree(const std::string& source, const std::string& destination);
+
+// Dotted IPv4 forms of addresses kept in network byte order.
+std::string IpToString(uint32_t addressNetworkOrder);
+std::u16string IpToWide(uint32_t addressNetworkOrder);
+// The platform's dotted-quad conversion: text that is not an address gives nullopt.
+std::optional<uint32_t> ParseIp(std::string_view text);
