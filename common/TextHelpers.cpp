@@ -1,0 +1,285 @@
+#include "common/TextHelpers.h"
+
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "common/AnsiCodec.h"
+
+namespace {
+
+template <typename Number>
+void AppendNumber(std::string& text, Number value, char separator) {
+  if (!text.empty()) text += separator;
+  text += std::to_string(value);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One group of a separated MAC text, read as the C library's hexadecimal conversion reads it (white space,
+// a sign and "0x" accepted, reading stops at the first other character); the low byte is kept.
+// False when the group holds no hexadecimal digit.
+bool ReadHexGroup(std::string_view group, uint8_t& byte) {
+  size_t i = 0;
+  while (i < group.size() && IsCSpace(group[i])) ++i;
+  bool negative = false;
+  if (i < group.size() && (group[i] == '+' || group[i] == '-')) negative = group[i++] == '-';
+  if (i + 2 < group.size() && group[i] == '0' && (group[i + 1] | 0x20) == 'x' && HexDigit(group[i + 2]) >= 0) {
+    i += 2;
+  }
+  uint64_t value = 0;
+  bool overflow = false, any = false;
+  for (; i < group.size() && HexDigit(group[i]) >= 0; ++i) {
+    any = true;
+    if (value >> 60) overflow = true;
+    value = (value << 4) | static_cast<uint64_t>(HexDigit(group[i]));
+  }
+  if (overflow) value = ~uint64_t{0};
+  else if (negative) value = ~value + 1;
+  byte = static_cast<uint8_t>(value);
+  return any;
+}
+
+std::string FormatMac(const uint8_t mac[6]) {
+  char buffer[18];
+  std::snprintf(buffer, sizeof buffer, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
+                mac[5]);
+  return buffer;
+}
+
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+template <typename Char>
+bool ReadMac17(uint8_t mac[6], std::basic_string_view<Char> text) {
+  if (text.size() != 17) return false;
+  uint8_t bytes[6];
+  for (int k = 0; k < 6; ++k) {
+    const Char high = text[k * 3], low = text[k * 3 + 1];
+    if (high > 0x7F || low > 0x7F) return false;
+    const int h = HexDigit(static_cast<char>(high)), l = HexDigit(static_cast<char>(low));
+    if (h < 0 || l < 0) return false;
+    bytes[k] = static_cast<uint8_t>(h * 16 + l);
+  }
+  std::memcpy(mac, bytes, 6);
+  return true;
+}
+
+}  // namespace
+
+void AppendInt(std::string& text, int32_t value, char separator) { AppendNumber(text, value, separator); }
+void AppendLong(std::string& text, long value, char separator) { AppendNumber(text, value, separator); }
+void AppendInt64(std::string& text, int64_t value, char separator) { AppendNumber(text, value, separator); }
+void AppendByte(std::string& text, uint8_t value, char separator) {
+  AppendNumber(text, static_cast<unsigned>(value), separator);
+}
+
+void AppendIp(std::string& text, uint32_t addressNetworkOrder, char separator) {
+  if (!text.empty()) text += separator;
+  text += IpToString(addressNetworkOrder);
+}
+
+void AppendMac(std::string& text, const uint8_t mac[6], char separator) {
+  if (!text.empty()) text += separator;
+  text += FormatMac(mac);
+}
+
+void AppendCStr(std::string& text, std::string_view value, char separator) {
+  if (!text.empty()) {
+    text += separator;
+    text += value;
+  } else if (!value.empty()) {
+    text = value;
+  } else {
+    text = separator;  // keeps an empty first value visible; SplitFields skips it again
+  }
+}
+
+void AppendString(std::string& text, std::string_view value, char separator) { AppendCStr(text, value, separator); }
+
+void SplitFields(std::string_view text, std::vector<std::string>& list, char separator) {
+  if (text.empty()) return;
+  size_t start = text.front() == separator ? 1 : 0;
+  for (;;) {
+    const size_t next = text.find(separator, start);
+    if (next == std::string_view::npos) {
+      list.emplace_back(text.substr(start));
+      return;
+    }
+    list.emplace_back(text.substr(start, next - start));
+    start = next + 1;
+  }
+}
+
+size_t WideToAnsi(std::string& out, std::u16string_view text) {
+  out = ToAnsi(text);
+  return out.size();
+}
+
+bool MacToString(const uint8_t mac[6], std::u16string& out) {
+  out = Widen(FormatMac(mac));
+  return true;
+}
+
+void MacToStdString(const uint8_t mac[6], std::string& out) { out = FormatMac(mac); }
+
+bool StringToMac(uint8_t mac[6], std::string_view text) { return ReadMac17(mac, text); }
+bool StringToMac(uint8_t mac[6], std::u16string_view text) { return ReadMac17(mac, text); }
+
+bool ParseMacSep(uint8_t mac[6], std::string_view text, char separator) {
+  std::memset(mac, 0, 6);
+  size_t groups = 0;
+  bool allHex = true;
+  size_t start = 0;
+  for (;;) {
+    const size_t next = text.find(separator, start);
+    const std::string_view group = text.substr(start, next == std::string_view::npos ? std::string_view::npos
+                                                                                      : next - start);
+    if (groups < 6) {
+      allHex = ReadHexGroup(group, mac[groups]) && allHex;
+    }
+    ++groups;
+    if (next == std::string_view::npos) break;
+    start = next + 1;
+  }
+  return groups == 6 && allHex;
+}
+
+void MacToKey(const uint8_t mac[6], uint64_t& key) { key = MacToKey(mac); }
+
+uint64_t MacToKey(const uint8_t mac[6]) {
+  uint64_t key = 0;
+  for (int i = 5; i >= 0; --i) key = (key << 8) | mac[i];
+  return key;
+}
+
+void KeyToMac(uint64_t key, uint8_t mac[6]) {
+  for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(key >> (8 * i));
+}
+
+bool IsMacZero(const uint8_t mac[6]) {
+  for (int i = 0; i < 6; ++i) {
+    if (mac[i] != 0) return false;
+  }
+  return true;
+}
+
+uint64_t AccountNameToKey(std::u16string_view name) {
+  // The key is the raw first eight bytes, even when that splits a double-byte character: the server keys
+  // accounts the same way.
+  const std::string ansi = ToAnsi(name);
+  uint64_t key = 0;
+  for (size_t i = 0; i < ansi.size() && i < 8; ++i) key |= uint64_t{static_cast<uint8_t>(ansi[i])} << (8 * i);
+  return key;
+}
+
+void AccountKeyToName(uint64_t key, std::u16string& out) {
+  std::string ansi;
+  for (int i = 0; i < 8; ++i) {
+    const char c = static_cast<char>(key >> (8 * i));
+    if (c == '\0') break;
+    ansi += c;
+  }
+  out = FromAnsi(ansi);
+}
+
+void FormatByteSize(uint64_t bytes, std::u16string& out) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%llu G:% dM:%d K", static_cast<unsigned long long>(bytes >> 30),
+                static_cast<int>(bytes % (uint64_t{1} << 30) >> 20), static_cast<int>(bytes % (uint64_t{1} << 20) >> 10));
+  out = Widen(buffer);
+}
+
+void FormatDuration(uint64_t milliseconds, std::u16string& out) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%llu\xE5\xB0\x8F\xE6\x97\xB6:%02u\xE5\x88\x86\xE9\x92\x9F:%02u\xE7\xA7\x92",
+                static_cast<unsigned long long>(milliseconds / 1000 / 3600),
+                static_cast<unsigned>(milliseconds % 3600000 / 1000 / 60),
+                static_cast<unsigned>(milliseconds % 60000 / 1000));
+  out = FromUtf8(buffer);  // "%d小时:%02d分钟:%02d秒"
+}
+
+void FormatRate(uint64_t bytes, uint64_t milliseconds, std::u16string& out) {
+  uint64_t seconds = milliseconds / 1000;
+  if (seconds == 0) seconds = 1;
+  const uint64_t rate = bytes / seconds;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%llu(B/s),%llu(KB/s)", static_cast<unsigned long long>(rate),
+                static_cast<unsigned long long>(rate / 1024));
+  out = Widen(buffer);
+}
+
+std::optional<size_t> FindNoCase(const char* text, size_t length, std::string_view needle) {
+  if (text == nullptr) return std::nullopt;
+  const size_t size = strnlen(text, length);
+  if (needle.size() > size) return std::nullopt;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i + needle.size() <= size; ++i) {
+    size_t k = 0;
+    while (k < needle.size() && lower(text[i + k]) == lower(needle[k])) ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::nullopt;
+}
+
+bool CreateDirectoryTree(const std::string& path) {
+  std::error_code error;
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::filesystem::create_directory(path.substr(0, slash), error);
+  }
+  return std::filesystem::create_directory(path, error);
+}
+
+namespace {
+
+// root is the destination of the outermost call: a destination inside the source would otherwise be
+// copied into itself without end.
+void CopyTree(const std::filesystem::path& source, const std::filesystem::path& destination,
+              const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  CreateDirectoryTree(destination.string());
+  std::error_code error;
+  for (fs::directory_iterator it(source, error), end; !error && it != end; it.increment(error)) {
+    const fs::path& from = it->path();
+    std::error_code entryError;
+    const fs::file_status status = it->symlink_status(entryError);
+    if (entryError) continue;
+    if (fs::is_directory(status)) {
+      if (!fs::equivalent(from, root, entryError)) CopyTree(from, destination / from.filename(), root);
+    } else if (fs::is_regular_file(status)) {
+      fs::copy_file(from, destination / from.filename(), fs::copy_options::overwrite_existing, entryError);
+    }
+  }
+}
+
+}  // namespace
+
+void CopyDirectoryTree(const std::string& source, const std::string& destination) {
+  CopyTree(source, destination, destination);
+}
+
+std::string IpToString(uint32_t addressNetworkOrder) {
+  in_addr address{};
+  address.s_addr = addressNetworkOrder;
+  char buffer[INET_ADDRSTRLEN];
+  return inet_ntop(AF_INET, &address, buffer, sizeof buffer) ? buffer : "";
+}
+
+std::u16string IpToWide(uint32_t addressNetworkOrder) { return Widen(IpToString(addressNetworkOrder)); }
+
+std::optional<uint32_t> ParseIp(std::string_view text) {
+  if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::string terminated(text);
+  in_addr address{};
+  if (inet_aton(terminated.c_str(), &address) == 0) return std::nullopt;
+  return address.s_addr;
+}
