@@ -1,0 +1,13 @@
+# Writes a C++ source that holds every res/strings/*.txt file as one raw string literal.
+file(GLOB tables ${SOURCE_DIR}/strings/*.txt)
+list(SORT tables)
+set(body "// Generated from res/strings/*.txt; do not edit.\n#include <cstddef>\nextern const char* const kBuiltInStringTables[] = {\n")
+set(count 0)
+foreach(table ${tables})
+  file(READ ${table} content)
+  string(APPEND body "R\"LWSTRINGS(${content})LWSTRINGS\",\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND body "nullptr};\nextern const size_t kBuiltInStringTableCount = ${count};\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

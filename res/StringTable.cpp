@@ -1,0 +1,83 @@
+#include "res/StringTable.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "common/AnsiCodec.h"
+
+// Generated from res/strings/*.txt.
+extern const char* const kBuiltInStringTables[];
+extern const size_t kBuiltInStringTableCount;
+
+namespace {
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    switch (text[++i]) {
+      case 'r': out += '\r'; break;
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case '\\': out += '\\'; break;
+      default: out += '\\'; out += text[i]; break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+CStringTable& CStringTable::Instance() {
+  static CStringTable table;
+  return table;
+}
+
+CStringTable::CStringTable() { Reset(); }
+
+void CStringTable::Reset() {
+  texts_.clear();
+  for (size_t i = 0; i < kBuiltInStringTableCount; ++i) Parse(kBuiltInStringTables[i], texts_);
+}
+
+const std::u16string& CStringTable::Get(uint32_t id) const {
+  static const std::u16string empty;
+  auto it = texts_.find(id);
+  return it == texts_.end() ? empty : it->second;
+}
+
+bool CStringTable::Parse(std::string_view text, std::unordered_map<uint32_t, std::u16string>& out) {
+  std::unordered_map<uint32_t, std::u16string> parsed;
+  while (!text.empty()) {
+    size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return false;
+    uint32_t id = 0;
+    auto [end, ec] = std::from_chars(line.data(), line.data() + tab, id);
+    if (ec != std::errc() || end != line.data() + tab) return false;
+    parsed[id] = FromUtf8(Unescape(line.substr(tab + 1)));
+  }
+  for (auto& [id, value] : parsed) out[id] = std::move(value);
+  return true;
+}
+
+bool CStringTable::Merge(std::string_view text) { return Parse(text, texts_); }
+
+bool CStringTable::MergeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return Merge(content.str());
+}
+
+const std::u16string& LoadStr(uint32_t id) { return CStringTable::Instance().Get(id); }
