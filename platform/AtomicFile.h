@@ -1,0 +1,14 @@
+// Whole-file reads and writes; a write replaces the file atomically, so readers and a crash never see
+// half a file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// The file's content, or nullopt when it cannot be read (missing, a folder, no right to read).
+std::optional<std::string> ReadWholeFile(const std::string& path);
+// Writes content to a temporary file beside path, flushes it to disk and renames it over path.
+// On failure path is left as it was and no temporary file remains.
+bool WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0600);
