@@ -86,7 +86,7 @@ TEST(WideToAnsi, ConvertsAndClearsOnEmptyText) {
   EXPECT_EQ(out, "");
 }
 
-TEST(Mac, TextForms) {
+TEST(MacText, TextForms) {
   const uint8_t mac[6] = {0x00, 0x0c, 0x29, 0xAB, 0xcd, 0xEF};
   std::u16string wide;
   EXPECT_TRUE(MacToString(mac, wide));
@@ -96,7 +96,7 @@ TEST(Mac, TextForms) {
   EXPECT_EQ(narrow, "00:0C:29:AB:CD:EF");
 }
 
-TEST(Mac, StringToMac) {
+TEST(MacText, StringToMac) {
   const std::array<uint8_t, 6> expected = {0x00, 0x0C, 0x29, 0xAB, 0xCD, 0xEF};
   const std::array<uint8_t, 6> untouched = {1, 2, 3, 4, 5, 6};
   const struct {
@@ -126,7 +126,7 @@ TEST(Mac, StringToMac) {
   EXPECT_FALSE(StringToMac(mac.data(), std::u16string_view(u"00:0C:29:AB:CD:E\u0146")));  // low byte 'F'
 }
 
-TEST(Mac, ParseMacSep) {
+TEST(MacText, ParseMacSep) {
   const struct {
     std::string text;
     bool ok;
@@ -154,7 +154,7 @@ TEST(Mac, ParseMacSep) {
   EXPECT_EQ(mac[1], 0xFF);
 }
 
-TEST(Mac, KeysAndZero) {
+TEST(MacText, KeysAndZero) {
   const uint8_t mac[6] = {0x01, 0x02, 0x03, 0x04, 0x05, 0xFE};
   uint64_t key = 0;
   MacToKey(mac, key);
@@ -216,7 +216,7 @@ TEST(FindNoCase, Cases) {
   EXPECT_EQ(FindNoCase(nullptr, 10, "a"), std::nullopt);
 }
 
-class Folders : public ::testing::Test {
+class DirectoryTree : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
@@ -238,14 +238,14 @@ class Folders : public ::testing::Test {
   std::filesystem::path root_;
 };
 
-TEST_F(Folders, CreateDirectoryTree) {
+TEST_F(DirectoryTree, CreateDirectoryTree) {
   const std::string path = (root_ / "a" / "b" / "c").string();
   EXPECT_TRUE(CreateDirectoryTree(path));
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_FALSE(CreateDirectoryTree(path));  // already there
 }
 
-TEST_F(Folders, CopyDirectoryTree) {
+TEST_F(DirectoryTree, CopyDirectoryTree) {
   std::filesystem::create_directories(root_ / "src" / "sub");
   Write(root_ / "src" / "one.txt", "1");
   Write(root_ / "src" / "sub" / "two.txt", "2");
@@ -263,7 +263,7 @@ TEST_F(Folders, CopyDirectoryTree) {
   EXPECT_FALSE(std::filesystem::exists(root_ / "src" / "sub" / "copy" / "sub" / "copy"));
 }
 
-TEST(Ip, DottedForms) {
+TEST(IpText, DottedForms) {
   EXPECT_EQ(IpToString(Ip(10, 0, 0, 255)), "10.0.0.255");
   EXPECT_EQ(IpToWide(Ip(1, 2, 3, 4)), u"1.2.3.4");
   EXPECT_EQ(ParseIp("10.0.0.255"), std::optional<uint32_t>(Ip(10, 0, 0, 255)));
