@@ -63,9 +63,19 @@ class CXmlElement : public CXmlNode {
   const std::vector<std::unique_ptr<CXmlNode>>& Attributes() const { return attributes_; }
 
  private:
+  static constexpr size_t kNoAttribute = static_cast<size_t>(-1);
+  // Elements with more attributes than this get a hash index; fewer are searched in order, which is faster.
+  static constexpr size_t kIndexThreshold = 8;
+
+  size_t FindAttributeIndex(std::u16string_view name) const;
+  // Files the node under its lower-cased name; a node already filed there is replaced and destroyed.
+  CXmlNode* PutAttribute(std::unique_ptr<CXmlNode> node);
+  void IndexAttribute(size_t index);
+
   std::vector<std::unique_ptr<CXmlElement>> children_;
   std::vector<std::unique_ptr<CXmlNode>> attributes_;
-  std::unordered_map<std::u16string, size_t> attributeIndex_;  // lower-cased name -> index in attributes_
+  // lower-cased (ASCII) name -> index in attributes_; built only once there are many attributes.
+  std::unique_ptr<std::unordered_map<std::u16string, size_t>> attributeIndex_;
 };
 
 // Deeper nesting makes the parse fail instead of exhausting the stack.

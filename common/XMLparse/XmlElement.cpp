@@ -1,0 +1,203 @@
+// The element model, its writer and the recursive element parser.
+#include "common/XMLparse/XmlElement.h"
+
+#include "common/XMLparse/XmlScan.h"
+
+using xmlscan::EqualsNoCase;
+using xmlscan::FoldCase;
+using xmlscan::Match;
+using xmlscan::ReadName;
+
+namespace {
+
+std::u16string LowerCase(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower) c = FoldCase(c);
+  return lower;
+}
+
+// The closing tag is "</", the name exactly as read and ">", with no white space inside it.
+bool MatchClosingTag(const char16_t*& cursor, const char16_t* end, std::u16string_view name) {
+  const char16_t* p = xmlscan::SkipBlanks(cursor, end);
+  if (static_cast<size_t>(end - p) < name.size() + 3 || p[0] != u'<' || p[1] != u'/' ||
+      std::u16string_view(p + 2, name.size()) != name || p[2 + name.size()] != u'>') {
+    return false;
+  }
+  cursor = p + name.size() + 3;
+  return true;
+}
+
+// name = "value" or name = 'value'; the value runs to the next quote of the same kind.
+bool ParseAttribute(CXmlNode& node, const char16_t*& p, const char16_t* end) {
+  if (!ReadName(p, end, node.name) || !Match(p, end, u'=')) return false;
+  char16_t quote;
+  if (Match(p, end, u'"')) {
+    quote = u'"';
+  } else if (Match(p, end, u'\'')) {
+    quote = u'\'';
+  } else {
+    return false;
+  }
+  size_t length = std::u16string_view(p, end - p).find(quote);
+  if (length == std::u16string_view::npos) return false;
+  xmlscan::UnescapeAppend(p, p + length, node.value);
+  return Match(p, end, quote);
+}
+
+}  // namespace
+
+CXmlElement::CXmlElement(CXmlElement* parent, std::u16string name) : CXmlNode(kElement, parent, std::move(name)) {}
+
+CXmlElement::~CXmlElement() {
+  children_.clear();
+  attributes_.clear();
+  attributeIndex_.reset();
+}
+
+CXmlElement* CXmlElement::AddChild(std::unique_ptr<CXmlElement> child) {
+  if (!child || child->parent) return nullptr;
+  child->parent = this;
+  children_.push_back(std::move(child));
+  return children_.back().get();
+}
+
+size_t CXmlElement::FindAttributeIndex(std::u16string_view name) const {
+  if (attributeIndex_) {
+    auto it = attributeIndex_->find(LowerCase(name));
+    return it == attributeIndex_->end() ? kNoAttribute : it->second;
+  }
+  for (size_t i = 0; i < attributes_.size(); ++i) {
+    if (EqualsNoCase(attributes_[i]->name, name)) return i;
+  }
+  return kNoAttribute;
+}
+
+void CXmlElement::IndexAttribute(size_t index) {
+  if (attributeIndex_) {
+    attributeIndex_->emplace(LowerCase(attributes_[index]->name), index);
+  } else if (attributes_.size() > kIndexThreshold) {
+    attributeIndex_ = std::make_unique<std::unordered_map<std::u16string, size_t>>();
+    for (size_t i = 0; i < attributes_.size(); ++i) attributeIndex_->emplace(LowerCase(attributes_[i]->name), i);
+  }
+}
+
+CXmlNode* CXmlElement::PutAttribute(std::unique_ptr<CXmlNode> node) {
+  size_t index = FindAttributeIndex(node->name);
+  if (index != kNoAttribute) {
+    attributes_[index] = std::move(node);  // the last duplicate wins, in the earlier one's place
+    return attributes_[index].get();
+  }
+  attributes_.push_back(std::move(node));
+  IndexAttribute(attributes_.size() - 1);
+  return attributes_.back().get();
+}
+
+CXmlNode* CXmlElement::SetAttribute(std::u16string_view name, const std::u16string* value) {
+  size_t index = FindAttributeIndex(name);
+  CXmlNode* node;
+  if (index != kNoAttribute) {
+    node = attributes_[index].get();
+  } else {
+    attributes_.push_back(std::make_unique<CXmlNode>(kAttribute, this, std::u16string(name)));
+    IndexAttribute(attributes_.size() - 1);
+    node = attributes_.back().get();
+  }
+  if (value) node->value = *value;
+  return node;
+}
+
+CXmlNode* CXmlElement::FindAttribute(std::u16string_view name) const {
+  size_t index = FindAttributeIndex(name);
+  return index == kNoAttribute ? nullptr : attributes_[index].get();
+}
+
+std::u16string CXmlElement::GetAttribute(std::u16string_view name, const std::u16string& fallback) const {
+  const CXmlNode* node = FindAttribute(name);
+  return node ? node->value : fallback;
+}
+
+bool CXmlElement::IsTag(const CXmlElement* element, std::u16string_view name) {
+  return element && EqualsNoCase(element->name, name);
+}
+
+CXmlElement* CXmlElement::GetNextChild(Position& position) const {
+  if (position == 0 || position > children_.size()) {
+    position = 0;
+    return nullptr;
+  }
+  CXmlElement* child = children_[position - 1].get();
+  position = position < children_.size() ? position + 1 : 0;
+  return child;
+}
+
+void CXmlElement::ToString(std::u16string& out, bool crlf) const {
+  out.push_back(u'<');
+  out.append(name);
+  for (const auto& attribute : attributes_) {
+    out.push_back(u' ');
+    out.append(attribute->name);
+    out.append(u"=\"");
+    XmlEscape(attribute->value, out);
+    out.push_back(u'"');
+  }
+  if (children_.empty() && value.empty()) {
+    out.append(u"/>");
+    if (crlf) out.append(u"\r\n");
+    return;
+  }
+  out.push_back(u'>');
+  if (crlf && !children_.empty()) out.append(u"\r\n");
+  for (const auto& child : children_) child->ToString(out, crlf);
+  // The text always follows the children.
+  XmlEscape(value, out);
+  out.append(u"</");
+  out.append(name);
+  out.push_back(u'>');
+  if (crlf) out.append(u"\r\n");
+}
+
+bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth) {
+  if (depth >= kXmlMaxDepth) return false;
+  const char16_t* p = cursor;
+  if (!Match(p, end, u'<') || !ReadName(p, end, name)) return false;
+
+  if (!Match(p, end, u'>')) {
+    for (;;) {
+      if (Match(p, end, u'/')) {
+        // An empty element: "/>", white space allowed before and inside it.
+        if (!Match(p, end, u'>')) return false;
+        cursor = p;
+        return true;
+      }
+      if (p == end) return false;
+      auto attribute = std::make_unique<CXmlNode>(kAttribute, this, std::u16string());
+      if (!ParseAttribute(*attribute, p, end)) return false;
+      PutAttribute(std::move(attribute));
+      if (Match(p, end, u'>')) break;
+    }
+  }
+
+  while (p < end) {
+    size_t textLength = std::u16string_view(p, end - p).find(u'<');
+    if (textLength == std::u16string_view::npos) return false;
+    if (textLength > 0) {
+      // Text pieces around children join with one space.
+      if (!value.empty() && value.back() != u' ') value.push_back(u' ');
+      const char16_t* textEnd = p + textLength;
+      xmlscan::UnescapeAppend(p, textEnd, value);
+      if (p != textEnd) return false;
+    }
+    if (MatchClosingTag(p, end, name)) {
+      cursor = p;
+      return true;
+    }
+    if (Match(p, end, u"<!--")) {
+      if (!xmlscan::SkipPast(p, end, u"-->")) return false;
+      continue;
+    }
+    auto child = std::make_unique<CXmlElement>(this, std::u16string());
+    if (!child->Parse(p, end, depth + 1)) return false;
+    children_.push_back(std::move(child));
+  }
+  return false;
+}

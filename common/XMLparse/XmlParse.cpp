@@ -1,0 +1,118 @@
+// The document reader: from wide text, from bytes (UTF-16 with either mark, else UTF-8) and from a file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+#include "common/AnsiCodec.h"
+#include "common/XMLparse/XmlElement.h"
+#include "common/XMLparse/XmlScan.h"
+
+using xmlscan::Match;
+
+namespace {
+
+bool SkipComments(const char16_t*& p, const char16_t* end) {
+  while (Match(p, end, u"<!--")) {
+    if (!xmlscan::SkipPast(p, end, u"-->")) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<CXmlElement> ParseDocument(std::u16string_view text, bool requireDeclaration) {
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  // The declaration's contents are not read.
+  if (Match(p, end, u"<?xml version=\"")) {
+    if (!xmlscan::SkipPast(p, end, u"?>")) return nullptr;
+  } else if (requireDeclaration) {
+    return nullptr;
+  }
+  if (!SkipComments(p, end)) return nullptr;
+  if (Match(p, end, u"<!DOCTYPE") && !xmlscan::SkipPast(p, end, u">")) return nullptr;
+  if (!SkipComments(p, end)) return nullptr;
+  auto root = std::make_unique<CXmlElement>();
+  if (!root->Parse(p, end, 0)) return nullptr;
+  return root;  // text after the root element is not examined
+}
+
+std::u16string DecodeUtf16(const unsigned char* bytes, size_t length, bool bigEndian) {
+  std::u16string text(length / 2, u'\0');  // an odd last byte is ignored
+  std::memcpy(text.data(), bytes, text.size() * 2);
+  if (bigEndian != (std::endian::native == std::endian::big)) {
+    for (char16_t& c : text) c = static_cast<char16_t>((c >> 8) | (c << 8));
+  }
+  return text;
+}
+
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+std::unique_ptr<CXmlElement> XmlParseText(std::u16string_view text, bool requireDeclaration) {
+  try {
+    return ParseDocument(text, requireDeclaration);
+  } catch (const std::exception&) {  // memory exhausted: everything built so far is already freed
+    return nullptr;
+  }
+}
+
+std::unique_ptr<CXmlElement> XmlParseBytes(const void* bytes, size_t length, bool requireDeclaration) {
+  if (!bytes && length > 0) return nullptr;
+  const auto* b = static_cast<const unsigned char*>(bytes);
+  try {
+    std::u16string text;
+    if (length >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+      text = DecodeUtf16(b + 2, length - 2, false);
+    } else if (length >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+      text = DecodeUtf16(b + 2, length - 2, true);
+    } else {
+      size_t skip = (length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) ? 3 : 0;
+      text = FromUtf8(std::string_view(reinterpret_cast<const char*>(b) + skip, length - skip));
+    }
+    return XmlParseText(text, requireDeclaration);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<CXmlElement> XmlParseFile(const std::string& path, bool requireDeclaration) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  FileCloser closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return nullptr;
+  uint64_t expected = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+  if (expected > kXmlMaxFileSize) return nullptr;  // refused without being read
+
+  try {
+    // One spare byte shows a file that is longer than it said, or than the limit.
+    std::string data(std::max<uint64_t>(expected, 4095) + 1, '\0');
+    size_t used = 0;
+    for (;;) {
+      if (used == data.size()) {
+        if (used > kXmlMaxFileSize) return nullptr;
+        data.resize(std::min<uint64_t>(data.size() * 2, kXmlMaxFileSize + 1));
+      }
+      ssize_t got = ::read(fd, data.data() + used, data.size() - used);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return nullptr;
+      }
+      if (got == 0) break;
+      used += static_cast<size_t>(got);
+    }
+    if (used > kXmlMaxFileSize) return nullptr;
+    return XmlParseBytes(data.data(), used, requireDeclaration);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
