@@ -1,0 +1,37 @@
+#include "console/controls/MessageBox.h"
+
+#include <QApplication>
+
+#include "res/StringTable.h"
+
+namespace {
+
+BoxResponder& Responder() {
+  static BoxResponder responder;
+  return responder;
+}
+
+}  // namespace
+
+void SetMessageBoxResponder(BoxResponder responder) { Responder() = std::move(responder); }
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const BoxRequest& request) {
+  if (Responder()) return Responder()(request);
+  QMessageBox box(request.icon, request.caption.isEmpty() ? QApplication::applicationDisplayName() : request.caption,
+                  request.text, QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);  // server texts are never rich text
+  switch (request.buttons) {
+    case BoxButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case BoxButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case BoxButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+  }
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, BoxButtons buttons) {
+  return ShowMessageBox(parent, BoxRequest{text, QString(), buttons});
+}
+
+QMessageBox::StandardButton ShowStringBox(QWidget* parent, uint32_t id, BoxButtons buttons) {
+  return ShowMessageBox(parent, QString::fromStdU16String(LoadStr(id)), buttons);
+}

@@ -1,0 +1,29 @@
+// The console's message boxes. Every box goes through ShowMessageBox, which shows server and user texts as
+// plain text; tests install a responder instead, so a box never blocks a test and every box can be checked.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+enum class BoxButtons { Ok, YesNo, OkCancel };
+
+struct BoxRequest {
+  QString text;
+  QString caption;
+  BoxButtons buttons = BoxButtons::Ok;
+  QMessageBox::Icon icon = QMessageBox::Warning;
+};
+
+// Returns QMessageBox::Ok, Yes, No or Cancel.
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const BoxRequest& request);
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, BoxButtons buttons = BoxButtons::Ok);
+// The text of string-table entry id in a box.
+QMessageBox::StandardButton ShowStringBox(QWidget* parent, uint32_t id, BoxButtons buttons = BoxButtons::Ok);
+
+// Replaces the real box (for tests). Pass an empty function to restore it.
+using BoxResponder = std::function<QMessageBox::StandardButton(const BoxRequest&)>;
+void SetMessageBoxResponder(BoxResponder responder);

@@ -1,0 +1,27 @@
+#include "console/controls/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include "console/controls/ControlId.h"
+
+TEST(MessageBox, ResponderSeesTextAndAnswers) {
+  std::vector<BoxRequest> seen;
+  SetMessageBoxResponder([&](const BoxRequest& r) {
+    seen.push_back(r);
+    return QMessageBox::No;
+  });
+  EXPECT_EQ(ShowStringBox(nullptr, 216, BoxButtons::YesNo), QMessageBox::No);
+  SetMessageBoxResponder({});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, QString::fromUtf8("连接服务器成功!"));
+  EXPECT_EQ(seen[0].buttons, BoxButtons::YesNo);
+}
+
+TEST(ControlId, FindsChildrenById) {
+  QObject parent;
+  QObject child(&parent);
+  SetControlId(&child, 1001);
+  EXPECT_EQ(FindById(&parent, 1001), &child);
+  EXPECT_EQ(GetControlId(&child), 1001);
+  EXPECT_EQ(FindById(&parent, 1002), nullptr);
+}
