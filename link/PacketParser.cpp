@@ -36,7 +36,7 @@ bool CPacketParser::Feed(uint8_t* buffer, size_t count, size_t& remaining) {
 
     uint8_t* body = start + kPacketHeaderSize;
     UnscrambleBytes(body, wireLength);
-    m_lzari->Reset();
+    // Each coder call starts from a fresh state, so no Reset is needed first.
     if (!m_lzari->DecompressBuffer(body, wireLength, m_decoded)) m_decoded.clear();
 
     std::string packet;

@@ -18,7 +18,7 @@ size_t CRequestComposer::BuildPacket(std::string& body, uint32_t type, uint32_t 
   bool coded;
   {
     std::lock_guard<std::mutex> hold(m_coderLock);
-    m_lzari->Reset();
+    // Each coder call starts from a fresh state, so no Reset is needed first.
     coded = m_lzari->CompressString(body, stream);
   }
   // A receiver gives up its whole buffer on a longer body, so such a packet is never sent.
