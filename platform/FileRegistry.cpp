@@ -28,20 +28,16 @@ std::string Quoted(std::u16string_view text) {
 
 // The text of a REG_SZ value when the quoted form gives back the same bytes.
 std::optional<std::u16string> PlainText(const RegValue& value) {
-  const auto& data = value.data;
-  if (value.type != kRegSz || data.size() < 2 || data.size() % 2 != 0) return std::nullopt;
-  std::u16string text;
-  for (size_t i = 0; i + 2 < data.size(); i += 2) text += char16_t(data[i] | data[i + 1] << 8);
-  if (data[data.size() - 2] != 0 || data.back() != 0 || HasLineBreakOrNul(text)) return std::nullopt;
-  if (FromUtf8(ToUtf8(text)) != text) return std::nullopt;  // lone surrogates
+  auto text = TextOf(value);
+  if (!text || StringValue(*text) != value || HasLineBreakOrNul(*text)) return std::nullopt;
+  if (FromUtf8(ToUtf8(*text)) != *text) return std::nullopt;  // lone surrogates
   return text;
 }
 
 std::string FormatValue(const RegValue& value) {
   char buffer[32];
-  if (value.type == kRegDword && value.data.size() == 4) {
-    const uint32_t n = value.data[0] | value.data[1] << 8 | value.data[2] << 16 | uint32_t(value.data[3]) << 24;
-    std::snprintf(buffer, sizeof buffer, "dword:%08x", n);
+  if (const auto n = DwordOf(value)) {
+    std::snprintf(buffer, sizeof buffer, "dword:%08x", *n);
     return buffer;
   }
   if (auto text = PlainText(value)) return Quoted(*text);
@@ -146,6 +142,7 @@ RegKeys ParseRegistryText(std::string_view text) {
     }
     if (current == nullptr) continue;  // comments, blank lines and values outside any key
     auto name = TakeQuoted(line);
+    line = Trimmed(line);
     if (!name || !line.starts_with('=')) continue;
     if (auto value = ParseValue(Trimmed(line.substr(1)))) (*current)[*name] = std::move(*value);
   }

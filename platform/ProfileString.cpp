@@ -37,8 +37,9 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
   const auto old = ReadWholeFile(path);
   struct stat info {};
   if (!old && stat(path.c_str(), &info) == 0) return false;  // present but unreadable
+  const std::string content = old.value_or("");
   std::vector<std::string> lines;
-  for (std::string_view rest = old.value_or(""); !rest.empty();) {
+  for (std::string_view rest = content; !rest.empty();) {
     const size_t end = rest.find('\n');
     lines.emplace_back(rest.substr(0, end));
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);

@@ -32,6 +32,24 @@ RegValue StringValue(std::u16string_view text) {
   return value;
 }
 
+std::optional<uint32_t> DwordOf(const RegValue& value) {
+  const auto& d = value.data;
+  if (value.type != kRegDword || d.size() != 4) return std::nullopt;
+  return d[0] | d[1] << 8 | d[2] << 16 | uint32_t(d[3]) << 24;
+}
+
+std::optional<std::u16string> TextOf(const RegValue& value) {
+  const auto& d = value.data;
+  if (value.type != kRegSz || d.size() < 2) return std::nullopt;
+  std::u16string text;
+  for (size_t i = 0; i + 1 < d.size(); i += 2) {
+    const char16_t c = char16_t(d[i] | d[i + 1] << 8);
+    if (c == 0) break;
+    text += c;
+  }
+  return text;
+}
+
 bool RegNameLess::operator()(std::u16string_view a, std::u16string_view b) const {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [](char16_t x, char16_t y) { return LowerAscii(x) < LowerAscii(y); });

@@ -27,6 +27,11 @@ struct RegValue {
 
 RegValue DwordValue(uint32_t value);
 RegValue StringValue(std::u16string_view text);
+// The number of a REG_DWORD of exactly 4 bytes.
+std::optional<uint32_t> DwordOf(const RegValue& value);
+// The text of a REG_SZ of at least 2 bytes, up to its first NUL; a text stored without its terminating NUL
+// keeps its last character.
+std::optional<std::u16string> TextOf(const RegValue& value);
 
 // Orders names ignoring ASCII case, as the registry compares key and value names.
 struct RegNameLess {
