@@ -4,6 +4,35 @@
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
 
+namespace {
+
+FieldList IpFields(uint32_t ip) {
+  FieldList list;
+  AddIpField("ip", ip, list);
+  return list;
+}
+
+FieldList GidFields(int32_t gid) {
+  FieldList list;
+  AddIntField("gid", gid, list);
+  return list;
+}
+
+FieldList LibraryWordFields(int32_t libtype, std::string_view kvalue) {
+  FieldList list;
+  AddIntField("libtype", libtype, list);
+  AddStringField("kvalue", kvalue, list);
+  return list;
+}
+
+FieldList PathFields(std::u16string_view path) {
+  FieldList list;
+  AddWideField("path", path, list);
+  return list;
+}
+
+}  // namespace
+
 size_t CRequestComposer::ComposeLogin(const CXmlElement& rights, std::string_view versions, std::string& out) {
   FieldList list;
   AddXmlField(rights, list);
@@ -63,15 +92,11 @@ size_t CRequestComposer::ComposeGetNoBlockIps(uint32_t id, std::string& out) {
 }
 
 size_t CRequestComposer::ComposeAddNoBlockIp(uint32_t id, uint32_t ip, std::string& out) {
-  FieldList list;
-  AddIpField("ip", ip, list);
-  return PackOrdinary(list, MSG_ADD_ALLOWED_IP, id, out);
+  return PackOrdinary(IpFields(ip), MSG_ADD_ALLOWED_IP, id, out);
 }
 
 size_t CRequestComposer::ComposeRemoveNoBlockIp(uint32_t id, uint32_t ip, std::string& out) {
-  FieldList list;
-  AddIpField("ip", ip, list);
-  return PackOrdinary(list, MSG_REMOVE_ALLOWED_IP, id, out);
+  return PackOrdinary(IpFields(ip), MSG_REMOVE_ALLOWED_IP, id, out);
 }
 
 size_t CRequestComposer::ComposeGetGroupList(uint32_t id, std::string& out) {
@@ -93,9 +118,7 @@ size_t CRequestComposer::ComposeAddGroup(uint32_t id, std::u16string_view gname,
 }
 
 size_t CRequestComposer::ComposeDeleteGroup(uint32_t id, int32_t gid, std::string& out) {
-  FieldList list;
-  AddIntField("gid", gid, list);
-  return PackOrdinary(list, MSG_DELETE_GROUP, id, out);
+  return PackOrdinary(GidFields(gid), MSG_DELETE_GROUP, id, out);
 }
 
 size_t CRequestComposer::ComposeRenameGroup(uint32_t id, int32_t gid, std::u16string_view gname, std::string& out) {
@@ -116,9 +139,7 @@ size_t CRequestComposer::ComposeMoveMachine(uint32_t id, std::u16string_view ip,
 }
 
 size_t CRequestComposer::ComposeDeleteGroupMachines(uint32_t id, int32_t gid, std::string& out) {
-  FieldList list;
-  AddIntField("gid", gid, list);
-  return PackOrdinary(list, MSG_DELETE_GROUP_MACHINES, id, out);
+  return PackOrdinary(GidFields(gid), MSG_DELETE_GROUP_MACHINES, id, out);
 }
 
 size_t CRequestComposer::ComposeContentFilterRule(uint32_t id, int32_t gid, const CXmlElement& element,
@@ -172,18 +193,12 @@ size_t CRequestComposer::ComposeGetLibrary(uint32_t id, int32_t libtype, std::st
 
 size_t CRequestComposer::ComposeAddLibraryWord(uint32_t id, int32_t libtype, std::string_view kvalue,
                                                std::string& out) {
-  FieldList list;
-  AddIntField("libtype", libtype, list);
-  AddStringField("kvalue", kvalue, list);
-  return PackOrdinary(list, MSG_ADD_LIBRARY_WORD, id, out);
+  return PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_ADD_LIBRARY_WORD, id, out);
 }
 
 size_t CRequestComposer::ComposeRemoveLibraryWord(uint32_t id, int32_t libtype, std::string_view kvalue,
                                                   std::string& out) {
-  FieldList list;
-  AddIntField("libtype", libtype, list);
-  AddStringField("kvalue", kvalue, list);
-  return PackOrdinary(list, MSG_REMOVE_LIBRARY_WORD, id, out);
+  return PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_REMOVE_LIBRARY_WORD, id, out);
 }
 
 size_t CRequestComposer::ComposeSettingsXml(const CXmlElement& element, uint32_t id, std::string& out) {
@@ -193,13 +208,9 @@ size_t CRequestComposer::ComposeSettingsXml(const CXmlElement& element, uint32_t
 }
 
 size_t CRequestComposer::ComposeExportSettings(uint32_t id, std::u16string_view path, std::string& out) {
-  FieldList list;
-  AddWideField("path", path, list);
-  return PackOrdinary(list, MSG_EXPORT_SETTINGS, id, out);
+  return PackOrdinary(PathFields(path), MSG_EXPORT_SETTINGS, id, out);
 }
 
 size_t CRequestComposer::ComposeImportSettings(uint32_t id, std::u16string_view path, std::string& out) {
-  FieldList list;
-  AddWideField("path", path, list);
-  return PackOrdinary(list, MSG_IMPORT_SETTINGS, id, out);
+  return PackOrdinary(PathFields(path), MSG_IMPORT_SETTINGS, id, out);
 }
