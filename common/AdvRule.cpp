@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "common/AnsiCodec.h"
@@ -16,13 +17,20 @@ std::unique_ptr<CXmlElement> NewElement(std::u16string name) {
   return std::make_unique<CXmlElement>(nullptr, std::move(name));
 }
 
+// The writers below throw std::bad_alloc rather than leave a part out, also when a set's writer gave nothing.
+CXmlElement* Attach(CXmlElement& parent, std::unique_ptr<CXmlElement> child) {
+  CXmlElement* attached = parent.AddChild(std::move(child));
+  if (!attached) throw std::bad_alloc();
+  return attached;
+}
+
 CXmlElement* AddElement(CXmlElement& parent, std::u16string name) {
-  return parent.AddChild(NewElement(std::move(name)));
+  return Attach(parent, NewElement(std::move(name)));
 }
 
 // A holder element ("NoBlockKeyLib", "BlockKeyLib", "SBox", ...) around one child.
 void AddHolder(CXmlElement& parent, std::u16string name, std::unique_ptr<CXmlElement> child) {
-  if (CXmlElement* holder = AddElement(parent, std::move(name))) holder->AddChild(std::move(child));
+  Attach(*AddElement(parent, std::move(name)), std::move(child));
 }
 
 void WriteWordLists(CXmlElement& element, const CAdvRule::WordPart& part) {
@@ -55,8 +63,8 @@ std::unique_ptr<CXmlElement> WriteMailPart(std::u16string tag, const CAdvRule::M
 std::unique_ptr<CXmlElement> WritePortPart(std::u16string tag, const CAdvRule::PortPart& part) {
   auto element = NewElement(std::move(tag));
   XmlSetInt(*element, u"m_nCtrlType", part.m_nCtrlType);
-  element->AddChild(part.ports.ToXml());
-  element->AddChild(part.ranges.ToXml());
+  Attach(*element, part.ports.ToXml());
+  Attach(*element, part.ranges.ToXml());
   return element;
 }
 
@@ -121,38 +129,40 @@ void CAdvRule::Init(CPolicyStore* store) {
 }
 
 std::unique_ptr<CXmlElement> CAdvRule::ToXml() const {
-  auto rule = NewElement(u"CAdvRule");
+  // A rule missing a part would clear that part on the server: all of it, or nothing.
+  try {
+    auto rule = NewElement(u"CAdvRule");
 
-  std::string tr;
-  for (int32_t value : {m_nTimeEnable, m_nWeekdays, m_nStartHour, m_nStartMinute, m_nStartSecond, m_nEndHour,
-                        m_nEndMinute, m_nEndSecond}) {
-    AppendInt(tr, value);
-  }
-  AppendString(tr, m_strName);
-  if (CXmlElement* time = AddElement(*rule, u"TimeRule")) XmlSetAnsi(*time, u"TR", tr);
+    std::string tr;
+    for (int32_t value : {m_nTimeEnable, m_nWeekdays, m_nStartHour, m_nStartMinute, m_nStartSecond, m_nEndHour,
+                          m_nEndMinute, m_nEndSecond}) {
+      AppendInt(tr, value);
+    }
+    AppendString(tr, m_strName);
+    XmlSetAnsi(*AddElement(*rule, u"TimeRule"), u"TR", tr);
 
-  if (CXmlElement* ip = AddElement(*rule, u"IPRule")) {
+    CXmlElement* ip = AddElement(*rule, u"IPRule");
     XmlSetInt(*ip, u"m_nCtrlType", m_ipRule.m_nCtrlType);
-    ip->AddChild(m_ipRule.addresses.ToXml());
-    ip->AddChild(m_ipRule.ranges.ToXml());
-  }
+    Attach(*ip, m_ipRule.addresses.ToXml());
+    Attach(*ip, m_ipRule.ranges.ToXml());
 
-  if (CXmlElement* ports = AddElement(*rule, u"PORTR")) {
-    ports->AddChild(WritePortPart(u"sTcpPortRule", m_tcpRule));
-    ports->AddChild(WritePortPart(u"sUdpPortRule", m_udpRule));
-  }
+    CXmlElement* ports = AddElement(*rule, u"PORTR");
+    Attach(*ports, WritePortPart(u"sTcpPortRule", m_tcpRule));
+    Attach(*ports, WritePortPart(u"sUdpPortRule", m_udpRule));
 
-  if (CXmlElement* apps = AddElement(*rule, u"AppRule")) {
+    CXmlElement* apps = AddElement(*rule, u"AppRule");
     XmlSetInt(*apps, u"AS", m_nAS);
     XmlSetInt(*apps, u"AB", m_nAB);
     XmlSetInt(*apps, u"AI", m_nAI);
-    apps->AddChild(WriteWordPart(u"KeyLibRule", m_keyRule));
-    apps->AddChild(WriteFilePart(u"FileDownRule", m_fileDown));
-    apps->AddChild(WriteFilePart(u"FileUpRule", m_fileUp));
-    apps->AddChild(WriteMailPart(u"SMailRule", m_sendMail));
-    apps->AddChild(WriteMailPart(u"RMailRule", m_recvMail));
+    Attach(*apps, WriteWordPart(u"KeyLibRule", m_keyRule));
+    Attach(*apps, WriteFilePart(u"FileDownRule", m_fileDown));
+    Attach(*apps, WriteFilePart(u"FileUpRule", m_fileUp));
+    Attach(*apps, WriteMailPart(u"SMailRule", m_sendMail));
+    Attach(*apps, WriteMailPart(u"RMailRule", m_recvMail));
+    return rule;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  return rule;
 }
 
 bool CAdvRule::FromXml(const CXmlElement* element) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 
 #include "common/ModelText.h"
 #include "common/XMLparse/XmlElement.h"
@@ -51,10 +52,17 @@ size_t CAdvRuleManager::Count() const {
 }
 
 std::unique_ptr<CXmlElement> CAdvRuleManager::ToXml() const {
-  auto element = std::make_unique<CXmlElement>(nullptr, u"CAdvRuleManager");
-  std::lock_guard hold(lock_);
-  for (const auto& rule : rules_) element->AddChild(rule->ToXml());
-  return element;
+  // The server takes the list as the whole list: a rule left out would be deleted there.
+  try {
+    auto element = std::make_unique<CXmlElement>(nullptr, u"CAdvRuleManager");
+    std::lock_guard hold(lock_);
+    for (const auto& rule : rules_) {
+      if (!element->AddChild(rule->ToXml())) return nullptr;
+    }
+    return element;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 bool CAdvRuleManager::FromXml(const CXmlElement* element) {

@@ -1,5 +1,6 @@
 #include "common/ContentFilterManager.h"
 
+#include <new>
 #include <string>
 
 #include "common/XMLparse/XmlElement.h"
@@ -15,13 +16,17 @@ void CContentFilterManager::Clear() {
 std::unique_ptr<CXmlElement> CContentFilterManager::ItemToXml(int category) const {
   if (!IsCategory(category)) return nullptr;
   const Category& item = categories_[category];
-  auto element = std::make_unique<CXmlElement>(nullptr, u"CS");
-  XmlSetUInt(*element, u"CT", static_cast<unsigned>(category));
-  XmlSetUInt(*element, u"CO", item.m_byOption);
-  std::string words;
-  item.words.ToString(words);
-  XmlSetAnsi(*element, u"CV", words);
-  return element;
+  try {
+    auto element = std::make_unique<CXmlElement>(nullptr, u"CS");
+    XmlSetUInt(*element, u"CT", static_cast<unsigned>(category));
+    XmlSetUInt(*element, u"CO", item.m_byOption);
+    std::string words;
+    item.words.ToString(words);
+    XmlSetAnsi(*element, u"CV", words);
+    return element;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // never a category without its words
+  }
 }
 
 bool CContentFilterManager::ItemFromXml(const CXmlElement* element) {

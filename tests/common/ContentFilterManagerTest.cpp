@@ -8,6 +8,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/XMLparse/XmlElement.h"
+#include "tests/common/FailingAlloc.h"
 #include "tests/common/XmlSame.h"
 
 namespace {
@@ -68,6 +69,17 @@ TEST(ContentFilterManager, CategoryOutsideTheTableIsSkipped) {
 
   EXPECT_FALSE(manager.FromXml(Parse(u"<CS CT=\"0\"/>").get()));
   EXPECT_EQ(Words(manager, 0), std::set<std::string>{"keep"});
+}
+
+TEST(ContentFilterManager, ItemIsWrittenWholeOrNotAtAll) {
+  CContentFilterManager manager;
+  manager.GetCategory(5).words.AddFromString("one/two/three");
+  const auto complete = manager.ItemToXml(5);
+  const long nulls = failalloc::CountNullResults([&] { return manager.ItemToXml(5); },
+                                                 [&](const CXmlElement& written, long) {
+                                                   return static_cast<bool>(SameXml(complete.get(), &written));
+                                                 });
+  EXPECT_GT(nulls, 0);
 }
 
 }  // namespace
