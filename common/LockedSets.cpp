@@ -81,50 +81,107 @@ std::string IpRangeText(uint32_t start, uint32_t end) {
   return text;
 }
 
-// Builds the new content outside the lock and swaps it in under one hold, so that a reader sees either
-// the old or the new set, never a half-filled one; the old content is freed after the lock is released.
-template <typename Container, typename Items>
-void Replace(CCriticalLock& lock, Container& held, Items items) {
-  Container fresh;
-  fresh.reserve(items.size());
-  for (auto& item : items) fresh.insert(std::move(item));
-  Guard guard(lock);
-  held.swap(fresh);
-}
-
 }  // namespace
 
-// CIntManager
+// The shared bodies
 
-void CIntManager::Add(int32_t value) {
+template <typename Value>
+void CLockedSet<Value>::Add(const Value& value) {
   Guard guard(lock_);
   values_.insert(value);
 }
 
-void CIntManager::Remove(int32_t value) {
+template <typename Value>
+void CLockedSet<Value>::Remove(const Value& value) {
   Guard guard(lock_);
   values_.erase(value);
 }
 
-bool CIntManager::Contains(int32_t value) const {
+template <typename Value>
+bool CLockedSet<Value>::Contains(const Value& value) const {
   Guard guard(lock_);
   return values_.count(value) != 0;
 }
 
-void CIntManager::GetAll(std::vector<int32_t>& list) const {
+template <typename Value>
+void CLockedSet<Value>::GetAll(std::vector<Value>& list) const {
   Guard guard(lock_);
   list.insert(list.end(), values_.begin(), values_.end());
 }
 
-void CIntManager::RemoveAll() {
+template <typename Value>
+void CLockedSet<Value>::RemoveAll() {
   Guard guard(lock_);
   values_.clear();
 }
 
-size_t CIntManager::Count() const {
+template <typename Value>
+size_t CLockedSet<Value>::Count() const {
   Guard guard(lock_);
   return values_.size();
 }
+
+// A reader sees either the old or the new set, never a half-filled one; the old content is freed after
+// the lock is released.
+template <typename Value>
+void CLockedSet<Value>::Replace(std::vector<Value> items) {
+  std::unordered_set<Value> fresh;
+  fresh.reserve(items.size());
+  for (auto& item : items) fresh.insert(std::move(item));
+  Guard guard(lock_);
+  values_.swap(fresh);
+}
+
+template <typename Value>
+void CLockedRanges<Value>::Add(Value start, Value end) {
+  Guard guard(lock_);
+  ranges_.emplace(start, end);
+}
+
+template <typename Value>
+bool CLockedRanges<Value>::Contains(Value start) const {
+  Guard guard(lock_);
+  return ranges_.count(start) != 0;
+}
+
+template <typename Value>
+void CLockedRanges<Value>::GetRanges(std::vector<std::pair<Value, Value>>& list) const {
+  Guard guard(lock_);
+  list.insert(list.end(), ranges_.begin(), ranges_.end());
+}
+
+template <typename Value>
+void CLockedRanges<Value>::RemoveAll() {
+  Guard guard(lock_);
+  ranges_.clear();
+}
+
+template <typename Value>
+size_t CLockedRanges<Value>::Count() const {
+  Guard guard(lock_);
+  return ranges_.size();
+}
+
+template <typename Value>
+void CLockedRanges<Value>::Replace(const std::vector<std::pair<Value, Value>>& ranges) {
+  std::unordered_map<Value, Value> fresh(ranges.begin(), ranges.end());  // a repeated start keeps its first end
+  Guard guard(lock_);
+  ranges_.swap(fresh);
+}
+
+template <typename Value>
+void CLockedRanges<Value>::Merge(const std::vector<std::pair<Value, Value>>& ranges) {
+  Guard guard(lock_);
+  ranges_.insert(ranges.begin(), ranges.end());  // an existing start keeps its end
+}
+
+template class CLockedSet<int32_t>;
+template class CLockedSet<uint32_t>;
+template class CLockedSet<std::string>;
+template class CLockedRanges<int32_t>;
+template class CLockedRanges<uint32_t>;
+
+// CIntManager
 
 std::unique_ptr<CXmlElement> CIntManager::ToXml() const {
   std::string text;
@@ -138,16 +195,11 @@ std::unique_ptr<CXmlElement> CIntManager::ToXml() const {
 bool CIntManager::FromXml(const CXmlElement* element) {
   const auto text = ReadValueText(element, u"CIntManager");
   if (!text) return false;
-  Replace(lock_, values_, ParseItems<int32_t>(*text, '/', ParseInt));
+  Replace(ParseItems<int32_t>(*text, '/', ParseInt));
   return true;
 }
 
 // CIntSectManager
-
-void CIntSectManager::Add(int32_t start, int32_t end) {
-  Guard guard(lock_);
-  ranges_.emplace(start, end);
-}
 
 bool CIntSectManager::Remove(int32_t start, int32_t end) {
   Guard guard(lock_);
@@ -157,37 +209,15 @@ bool CIntSectManager::Remove(int32_t start, int32_t end) {
   return true;
 }
 
-bool CIntSectManager::Contains(int32_t start) const {
-  Guard guard(lock_);
-  return ranges_.count(start) != 0;
-}
-
 void CIntSectManager::GetAll(std::vector<std::string>& list) const {
   Guard guard(lock_);
   for (const auto& [start, end] : ranges_) list.push_back(IntRangeText(start, end));
 }
 
-void CIntSectManager::GetRanges(std::vector<std::pair<int32_t, int32_t>>& list) const {
-  Guard guard(lock_);
-  list.insert(list.end(), ranges_.begin(), ranges_.end());
-}
-
-void CIntSectManager::RemoveAll() {
-  Guard guard(lock_);
-  ranges_.clear();
-}
-
-size_t CIntSectManager::Count() const {
-  Guard guard(lock_);
-  return ranges_.size();
-}
-
 bool CIntSectManager::FromXml(const CXmlElement* element) {
   const auto text = ReadValueText(element, u"CIntSectManager");
   if (!text) return false;
-  const auto ranges = ParseRanges<int32_t>(*text, ParseInt);
-  Guard guard(lock_);
-  for (const auto& range : ranges) ranges_.insert(range);  // an existing start keeps its end
+  Merge(ParseRanges<int32_t>(*text, ParseInt));
   return true;
 }
 
@@ -202,41 +232,11 @@ std::unique_ptr<CXmlElement> CIntSectManager::ToXml() const {
 
 // CIPMangager
 
-void CIPMangager::Add(uint32_t address) {
-  Guard guard(lock_);
-  addresses_.insert(address);
-}
-
-void CIPMangager::Remove(uint32_t address) {
-  Guard guard(lock_);
-  addresses_.erase(address);
-}
-
-bool CIPMangager::Contains(uint32_t address) const {
-  Guard guard(lock_);
-  return addresses_.count(address) != 0;
-}
-
-void CIPMangager::GetAll(std::vector<uint32_t>& list) const {
-  Guard guard(lock_);
-  list.insert(list.end(), addresses_.begin(), addresses_.end());
-}
-
-void CIPMangager::RemoveAll() {
-  Guard guard(lock_);
-  addresses_.clear();
-}
-
-size_t CIPMangager::Count() const {
-  Guard guard(lock_);
-  return addresses_.size();
-}
-
 std::unique_ptr<CXmlElement> CIPMangager::ToXml() const {
   std::string text;
   {
     Guard guard(lock_);
-    for (uint32_t address : addresses_) AppendIp(text, address);
+    for (uint32_t address : values_) AppendIp(text, address);
   }
   return MakeElement(u"CIPMangager", text);
 }
@@ -244,45 +244,20 @@ std::unique_ptr<CXmlElement> CIPMangager::ToXml() const {
 bool CIPMangager::FromXml(const CXmlElement* element) {
   const auto text = ReadValueText(element, u"CIPMangager");
   if (!text) return false;
-  Replace(lock_, addresses_, ParseItems<uint32_t>(*text, '/', ParseIp));
+  Replace(ParseItems<uint32_t>(*text, '/', ParseIp));
   return true;
 }
 
 // CIPSectManager
-
-void CIPSectManager::Add(uint32_t start, uint32_t end) {
-  Guard guard(lock_);
-  ranges_.emplace(start, end);
-}
 
 void CIPSectManager::Remove(uint32_t start) {
   Guard guard(lock_);
   ranges_.erase(start);
 }
 
-bool CIPSectManager::Contains(uint32_t start) const {
-  Guard guard(lock_);
-  return ranges_.count(start) != 0;
-}
-
 void CIPSectManager::GetAll(std::vector<std::string>& list) const {
   Guard guard(lock_);
   for (const auto& [start, end] : ranges_) list.push_back(IpRangeText(start, end));
-}
-
-void CIPSectManager::GetRanges(std::vector<std::pair<uint32_t, uint32_t>>& list) const {
-  Guard guard(lock_);
-  list.insert(list.end(), ranges_.begin(), ranges_.end());
-}
-
-void CIPSectManager::RemoveAll() {
-  Guard guard(lock_);
-  ranges_.clear();
-}
-
-size_t CIPSectManager::Count() const {
-  Guard guard(lock_);
-  return ranges_.size();
 }
 
 std::unique_ptr<CXmlElement> CIPSectManager::ToXml() const {
@@ -297,52 +272,22 @@ std::unique_ptr<CXmlElement> CIPSectManager::ToXml() const {
 bool CIPSectManager::FromXml(const CXmlElement* element) {
   const auto text = ReadValueText(element, u"CIPSectManager");
   if (!text) return false;
-  Replace(lock_, ranges_, ParseRanges<uint32_t>(*text, ParseIp));  // a repeated start keeps its first end
+  Replace(ParseRanges<uint32_t>(*text, ParseIp));
   return true;
 }
 
 // CStringLib
 
-void CStringLib::Add(const std::string& text) {
-  Guard guard(lock_);
-  entries_.insert(text);
-}
-
-void CStringLib::Remove(const std::string& text) {
-  Guard guard(lock_);
-  entries_.erase(text);
-}
-
-bool CStringLib::Contains(const std::string& text) const {
-  Guard guard(lock_);
-  return entries_.count(text) != 0;
-}
-
-void CStringLib::GetAll(std::vector<std::string>& list) const {
-  Guard guard(lock_);
-  list.insert(list.end(), entries_.begin(), entries_.end());
-}
-
-void CStringLib::RemoveAll() {
-  Guard guard(lock_);
-  entries_.clear();
-}
-
-size_t CStringLib::Count() const {
-  Guard guard(lock_);
-  return entries_.size();
-}
-
 void CStringLib::AddFromString(const std::string& text) {
   std::vector<std::string> pieces;
   SplitFields(text, pieces, separator_);
   Guard guard(lock_);
-  for (auto& piece : pieces) entries_.insert(std::move(piece));
+  for (auto& piece : pieces) values_.insert(std::move(piece));
 }
 
 void CStringLib::ToString(std::string& out) const {
   Guard guard(lock_);
-  for (const auto& entry : entries_) AppendString(out, entry, separator_);
+  for (const auto& entry : values_) AppendString(out, entry, separator_);
 }
 
 std::unique_ptr<CXmlElement> CStringLib::ToXml() const {
@@ -356,6 +301,6 @@ bool CStringLib::FromXml(const CXmlElement* element) {
   if (!text) return false;
   std::vector<std::string> pieces;
   SplitFields(*text, pieces, separator_);
-  Replace(lock_, entries_, std::move(pieces));
+  Replace(std::move(pieces));
   return true;
 }

@@ -14,88 +14,110 @@
 
 class CXmlElement;
 
-class CIntManager {
+// The shared body of the sets below: one lock and one hash container of values (or of ranges keyed by start).
+template <typename Value>
+class CLockedSet {
  public:
-  virtual ~CIntManager() = default;
-  void Add(int32_t value);
-  void Remove(int32_t value);
-  bool Contains(int32_t value) const;
-  void GetAll(std::vector<int32_t>& list) const;
+  void Add(const Value& value);
+  void Remove(const Value& value);
+  bool Contains(const Value& value) const;
+  void GetAll(std::vector<Value>& list) const;  // appends
   void RemoveAll();
   size_t Count() const;
-  std::unique_ptr<CXmlElement> ToXml() const;
-  bool FromXml(const CXmlElement* element);
 
- private:
+ protected:
+  ~CLockedSet() = default;
+  // Builds the new content first and swaps it in under one hold of the lock.
+  void Replace(std::vector<Value> items);
+
   mutable CCriticalLock lock_;
-  std::unordered_set<int32_t> values_;
+  std::unordered_set<Value> values_;
 };
 
-class CIntSectManager {
+template <typename Value>
+class CLockedRanges {
  public:
-  virtual ~CIntSectManager() = default;
-  void Add(int32_t start, int32_t end);  // an existing start keeps its end
-  bool Remove(int32_t start, int32_t end);  // removes the range equal to the given one
-  bool Contains(int32_t start) const;
-  void GetAll(std::vector<std::string>& list) const;  // "start/end"
-  void GetRanges(std::vector<std::pair<int32_t, int32_t>>& list) const;
+  void Add(Value start, Value end);  // an existing start keeps its end
+  bool Contains(Value start) const;  // a value inside a range does not count
+  void GetRanges(std::vector<std::pair<Value, Value>>& list) const;  // appends
   void RemoveAll();
   size_t Count() const;
+
+ protected:
+  ~CLockedRanges() = default;
+  void Replace(const std::vector<std::pair<Value, Value>>& ranges);
+  void Merge(const std::vector<std::pair<Value, Value>>& ranges);
+
+  mutable CCriticalLock lock_;
+  std::unordered_map<Value, Value> ranges_;
+};
+
+class CIntManager : private CLockedSet<int32_t> {
+ public:
+  virtual ~CIntManager() = default;
+  using CLockedSet::Add;
+  using CLockedSet::Remove;
+  using CLockedSet::Contains;
+  using CLockedSet::GetAll;
+  using CLockedSet::RemoveAll;
+  using CLockedSet::Count;
+  std::unique_ptr<CXmlElement> ToXml() const;
+  bool FromXml(const CXmlElement* element);
+};
+
+class CIntSectManager : private CLockedRanges<int32_t> {
+ public:
+  virtual ~CIntSectManager() = default;
+  using CLockedRanges::Add;
+  bool Remove(int32_t start, int32_t end);  // removes the range equal to the given one
+  using CLockedRanges::Contains;
+  void GetAll(std::vector<std::string>& list) const;  // "start/end"
+  using CLockedRanges::GetRanges;
+  using CLockedRanges::RemoveAll;
+  using CLockedRanges::Count;
   virtual bool FromXml(const CXmlElement* element);  // adds to what is held
   virtual std::unique_ptr<CXmlElement> ToXml() const;
-
- private:
-  mutable CCriticalLock lock_;
-  std::unordered_map<int32_t, int32_t> ranges_;
 };
 
 // Addresses are 32-bit values in network byte order.
-class CIPMangager {
+class CIPMangager : private CLockedSet<uint32_t> {
  public:
   virtual ~CIPMangager() = default;
-  void Add(uint32_t address);
-  void Remove(uint32_t address);
-  bool Contains(uint32_t address) const;
-  void GetAll(std::vector<uint32_t>& list) const;
-  void RemoveAll();
-  size_t Count() const;
+  using CLockedSet::Add;
+  using CLockedSet::Remove;
+  using CLockedSet::Contains;
+  using CLockedSet::GetAll;
+  using CLockedSet::RemoveAll;
+  using CLockedSet::Count;
   std::unique_ptr<CXmlElement> ToXml() const;
   bool FromXml(const CXmlElement* element);
-
- private:
-  mutable CCriticalLock lock_;
-  std::unordered_set<uint32_t> addresses_;
 };
 
-class CIPSectManager {
+class CIPSectManager : private CLockedRanges<uint32_t> {
  public:
   virtual ~CIPSectManager() = default;
-  void Add(uint32_t start, uint32_t end);  // an existing start keeps its end
+  using CLockedRanges::Add;
   void Remove(uint32_t start);
-  bool Contains(uint32_t start) const;
+  using CLockedRanges::Contains;
   void GetAll(std::vector<std::string>& list) const;  // "a.b.c.d/e.f.g.h"
-  void GetRanges(std::vector<std::pair<uint32_t, uint32_t>>& list) const;
-  void RemoveAll();
-  size_t Count() const;
+  using CLockedRanges::GetRanges;
+  using CLockedRanges::RemoveAll;
+  using CLockedRanges::Count;
   std::unique_ptr<CXmlElement> ToXml() const;
-  bool FromXml(const CXmlElement* element);
-
- private:
-  mutable CCriticalLock lock_;
-  std::unordered_map<uint32_t, uint32_t> ranges_;
+  bool FromXml(const CXmlElement* element);  // empties first
 };
 
 // Narrow (ANSI) strings, compared exactly; the separator is fixed by the owner.
-class CStringLib {
+class CStringLib : private CLockedSet<std::string> {
  public:
   explicit CStringLib(char separator = '/') : separator_(separator) {}
   virtual ~CStringLib() = default;
-  void Add(const std::string& text);
-  void Remove(const std::string& text);
-  bool Contains(const std::string& text) const;
-  void GetAll(std::vector<std::string>& list) const;
-  void RemoveAll();
-  size_t Count() const;
+  using CLockedSet::Add;
+  using CLockedSet::Remove;
+  using CLockedSet::Contains;
+  using CLockedSet::GetAll;
+  using CLockedSet::RemoveAll;
+  using CLockedSet::Count;
   void AddFromString(const std::string& text);
   void ToString(std::string& out) const;
   std::unique_ptr<CXmlElement> ToXml() const;
@@ -103,7 +125,5 @@ class CStringLib {
   char Separator() const { return separator_; }
 
  private:
-  mutable CCriticalLock lock_;
   const char separator_;
-  std::unordered_set<std::string> entries_;
 };
