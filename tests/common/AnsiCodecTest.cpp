@@ -17,6 +17,7 @@ const std::vector<AnsiPair> kAnsiPairs = {
     {u"", ""},
     {u"plain ASCII /;:", "plain ASCII /;:"},
     {u"中文测试", "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4"},
+    {u"€5", "\x80" "5"},  // the single-byte euro sign of the Windows code page
     {u"组A/机器1", "\xD7\xE9" "A/\xBB\xFA\xC6\xF7" "1"},
     {u"您确定要删除 %s 吗?", "\xC4\xFA\xC8\xB7\xB6\xA8\xD2\xAA\xC9\xBE\xB3\xFD %s \xC2\xF0?"},
 };
