@@ -68,17 +68,21 @@ bool CMachineControl::FromXml(const CXmlElement* element) {
   return true;
 }
 
-void CMachineControl::Assign(uint32_t newIp, const CMachineControl& other) {
-  m_dwIp = newIp;
-  m_dwLastChangeTick = other.m_dwLastChangeTick;
-  m_nGroup = other.m_nGroup;
-  m_pGlobalRule = other.m_pGlobalRule;
-  m_pGroupRule = other.m_pGroupRule;
-  m_dwBoundIp = other.m_dwBoundIp;
+void CMachineControl::CopyDescription(const CMachineControl& other) {
   SetMac(other.m_mac);
+  m_dwBoundIp = other.m_dwBoundIp;
+  m_nGroup = other.m_nGroup;
+  m_nValue = other.m_nValue;
   m_strMachineName = other.m_strMachineName;
   m_strMarkName = other.m_strMarkName;
-  m_nValue = other.m_nValue;
+}
+
+void CMachineControl::Assign(uint32_t newIp, const CMachineControl& other) {
+  m_dwIp = newIp;
+  CopyDescription(other);
+  m_dwLastChangeTick = other.m_dwLastChangeTick;
+  m_pGlobalRule = other.m_pGlobalRule;
+  m_pGroupRule = other.m_pGroupRule;
   m_pOwnRule = other.m_pOwnRule;
 }
 
@@ -101,14 +105,9 @@ void CMachineControl::Swap(CMachineControl& other) {
 
 void CMachineItem::CopyFrom(const CMachineItem& other) {
   m_dwIp = other.m_dwIp;
-  SetMac(other.m_mac);
-  m_dwBoundIp = other.m_dwBoundIp;
-  m_nGroup = other.m_nGroup;
-  m_nValue = other.m_nValue;
+  CopyDescription(other);
   m_nDeleted = other.m_nDeleted;
   m_nRetired = other.m_nRetired;
-  m_strMachineName = other.m_strMachineName;
-  m_strMarkName = other.m_strMarkName;
   m_nOnline = other.m_nOnline;
   CRule& own = GetOwnRule();
   const CRule& theirs = other.GetOwnRule();

@@ -64,6 +64,8 @@ class CMachineControl {
   std::shared_ptr<CRule> m_pOwnRule;  // kind 1 "iprule", shared with a record that took over this one
 
   bool ReadMIFields(const std::vector<std::string>& fields);
+  // MAC, bound IP, group, value and both names.
+  void CopyDescription(const CMachineControl& other);
 
  private:
   friend class CPolicyStore;
