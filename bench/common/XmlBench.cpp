@@ -100,6 +100,37 @@ void BM_PugixmlParse(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 
+// One machine per document, the way the server's machine-list replies carry them.
+const std::string& MachineBytes() {
+  static const std::string bytes = [] {
+    std::u16string text;
+    MachineElement(12345)->ToString(text, false);
+    return ToUtf8(text);
+  }();
+  return bytes;
+}
+
+void BM_XmlParseOneMachine(benchmark::State& state) {
+  const std::string& bytes = MachineBytes();
+  for (auto _ : state) {
+    auto root = XmlParseBytes(bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(root.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_XmlParseOneMachine);
+
+void BM_PugixmlParseOneMachine(benchmark::State& state) {
+  const std::string& bytes = MachineBytes();
+  for (auto _ : state) {
+    pugi::xml_document document;
+    document.load_buffer(bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(document.first_child());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_PugixmlParseOneMachine);
+
 void BM_XmlWrite(benchmark::State& state) {
   const CXmlElement& root = PolicyTree();
   size_t written = 0;

@@ -1,7 +1,6 @@
 #include "common/XMLparse/XmlCharClass.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 
 namespace {
@@ -82,19 +81,9 @@ constexpr Range kLetterOrDigitRanges[] = {
     {0xFFC2, 0xFFC7}, {0xFFCA, 0xFFCF}, {0xFFD2, 0xFFD7}, {0xFFDA, 0xFFDC},
 };
 
-constexpr std::array<bool, 128> MakeAsciiTable() {
-  std::array<bool, 128> table{};
-  for (int c = 0; c < 128; ++c) {
-    table[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  }
-  return table;
-}
-constexpr std::array<bool, 128> kAsciiLetterOrDigit = MakeAsciiTable();
-
 }  // namespace
 
-bool XmlIsLetterOrDigit(char16_t c) {
-  if (c < 0x80) return kAsciiLetterOrDigit[c];
+bool XmlIsLetterOrDigitBeyondAscii(char16_t c) {
   // First range whose end is not below c.
   const Range* it = std::lower_bound(std::begin(kLetterOrDigitRanges), std::end(kLetterOrDigitRanges), c,
                                      [](const Range& range, char16_t value) { return range.last < value; });

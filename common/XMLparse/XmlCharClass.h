@@ -6,7 +6,11 @@
 // categories Lu, Ll, Lt, Lm, Lo, Nl) or a decimal digit (Nd) in Unicode 14, plus the superscripts one, two and
 // three that the Windows wide-character tables count as digits. CJK ideographs and Hangul are letters;
 // surrogates, private-use units, marks and symbols are not.
-bool XmlIsLetterOrDigit(char16_t c);
+bool XmlIsLetterOrDigitBeyondAscii(char16_t c);
+inline bool XmlIsLetterOrDigit(char16_t c) {
+  if (c < 0x80) return static_cast<char16_t>((c | 0x20) - u'a') < 26 || static_cast<char16_t>(c - u'0') < 10;
+  return XmlIsLetterOrDigitBeyondAscii(c);
+}
 
 // White space as Unicode defines it (what a Windows iswspace reports): tab, LF, VT, FF, CR, space, NEL,
 // no-break space, ogham space, U+2000 to U+200A, the line and paragraph separators, U+202F, U+205F and the

@@ -1,6 +1,10 @@
 // The element model, its writer and the recursive element parser.
 #include "common/XMLparse/XmlElement.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "common/XMLparse/XmlArena.h"
 #include "common/XMLparse/XmlScan.h"
 
 using xmlscan::EqualsNoCase;
@@ -38,17 +42,38 @@ bool ParseAttribute(CXmlNode& node, const char16_t*& p, const char16_t* end) {
   } else {
     return false;
   }
-  size_t length = std::u16string_view(p, end - p).find(quote);
-  if (length == std::u16string_view::npos) return false;
-  xmlscan::UnescapeAppend(p, p + length, node.value);
+  const char16_t* close = xmlscan::Find(p, end, quote);
+  if (close == end) return false;
+  xmlscan::UnescapeAppend(p, close, node.value);
   return Match(p, end, quote);
 }
 
 }  // namespace
 
+// Scratch space of one parse, reused by every element so that collecting children and attributes does not
+// grow each element's containers step by step.
+struct XmlParseState {
+  XmlArena& arena;
+  std::vector<std::unique_ptr<CXmlElement>> children;  // finished children of the open elements, innermost last
+  std::vector<std::unique_ptr<CXmlNode>> attributes;   // of the start tag being read
+};
+
+void* CXmlNode::operator new(size_t size) { return ::operator new(size); }
+
+void* CXmlNode::operator new(size_t size, XmlArena& arena) { return arena.Allocate(size); }
+
+void CXmlNode::operator delete(void* p) noexcept {
+  const XmlArena* arena = XmlArena::Scope::Current();
+  if (arena && arena->Contains(p)) return;  // goes with the arena
+  ::operator delete(p);
+}
+
+void CXmlNode::operator delete(void*, XmlArena&) noexcept {}
+
 CXmlElement::CXmlElement(CXmlElement* parent, std::u16string name) : CXmlNode(kElement, parent, std::move(name)) {}
 
 CXmlElement::~CXmlElement() {
+  XmlArena::Scope scope(arena_ ? arena_.get() : XmlArena::Scope::Current());
   children_.clear();
   attributes_.clear();
   attributeIndex_.reset();
@@ -157,37 +182,56 @@ void CXmlElement::ToString(std::u16string& out, bool crlf) const {
 }
 
 bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth) {
+  // Parsed nodes take about eight bytes per character of text.
+  if (!arena_) arena_ = std::make_unique<XmlArena>(static_cast<size_t>(end - cursor) * 8);
+  XmlArena::Scope scope(arena_.get());
+  XmlParseState state{*arena_, {}, {}};
+  return Parse(cursor, end, depth, state);
+}
+
+bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth, XmlParseState& state) {
   if (depth >= kXmlMaxDepth) return false;
   const char16_t* p = cursor;
   if (!Match(p, end, u'<') || !ReadName(p, end, name)) return false;
 
   if (!Match(p, end, u'>')) {
+    bool empty = false;
     for (;;) {
       if (Match(p, end, u'/')) {
         // An empty element: "/>", white space allowed before and inside it.
         if (!Match(p, end, u'>')) return false;
-        cursor = p;
-        return true;
+        empty = true;
+        break;
       }
       if (p == end) return false;
-      auto attribute = std::make_unique<CXmlNode>(kAttribute, this, std::u16string());
+      std::unique_ptr<CXmlNode> attribute(new (state.arena) CXmlNode(kAttribute, this, std::u16string()));
       if (!ParseAttribute(*attribute, p, end)) return false;
-      PutAttribute(std::move(attribute));
+      state.attributes.push_back(std::move(attribute));
       if (Match(p, end, u'>')) break;
+    }
+    attributes_.reserve(attributes_.size() + state.attributes.size());
+    for (auto& attribute : state.attributes) PutAttribute(std::move(attribute));
+    state.attributes.clear();
+    if (empty) {
+      cursor = p;
+      return true;
     }
   }
 
+  const size_t firstChild = state.children.size();
   while (p < end) {
-    size_t textLength = std::u16string_view(p, end - p).find(u'<');
-    if (textLength == std::u16string_view::npos) return false;
-    if (textLength > 0) {
+    const char16_t* textEnd = xmlscan::Find(p, end, u'<');
+    if (textEnd == end) return false;
+    if (textEnd > p) {
       // Text pieces around children join with one space.
       if (!value.empty() && value.back() != u' ') value.push_back(u' ');
-      const char16_t* textEnd = p + textLength;
       xmlscan::UnescapeAppend(p, textEnd, value);
       if (p != textEnd) return false;
     }
     if (MatchClosingTag(p, end, name)) {
+      children_.reserve(children_.size() + (state.children.size() - firstChild));
+      std::move(state.children.begin() + firstChild, state.children.end(), std::back_inserter(children_));
+      state.children.resize(firstChild);
       cursor = p;
       return true;
     }
@@ -195,9 +239,9 @@ bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth)
       if (!xmlscan::SkipPast(p, end, u"-->")) return false;
       continue;
     }
-    auto child = std::make_unique<CXmlElement>(this, std::u16string());
-    if (!child->Parse(p, end, depth + 1)) return false;
-    children_.push_back(std::move(child));
+    std::unique_ptr<CXmlElement> child(new (state.arena) CXmlElement(this, std::u16string()));
+    if (!child->Parse(p, end, depth + 1, state)) return false;
+    state.children.push_back(std::move(child));
   }
   return false;
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 class CXmlElement;
+class XmlArena;
+struct XmlParseState;
 
 class CXmlNode {
  public:
@@ -21,6 +23,12 @@ class CXmlNode {
   virtual ~CXmlNode() = default;
   CXmlNode(const CXmlNode&) = delete;
   CXmlNode& operator=(const CXmlNode&) = delete;
+
+  // Nodes of a parsed document live in its arena; every other node comes from the free store.
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, XmlArena& arena);
+  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, XmlArena& arena) noexcept;
 
   int kind;
   CXmlElement* parent;  // not owning
@@ -67,6 +75,7 @@ class CXmlElement : public CXmlNode {
   // Elements with more attributes than this get a hash index; fewer are searched in order, which is faster.
   static constexpr size_t kIndexThreshold = 8;
 
+  bool Parse(const char16_t*& cursor, const char16_t* end, int depth, XmlParseState& state);
   size_t FindAttributeIndex(std::u16string_view name) const;
   // Files the node under its lower-cased name; a node already filed there is replaced and destroyed.
   CXmlNode* PutAttribute(std::unique_ptr<CXmlNode> node);
@@ -76,6 +85,8 @@ class CXmlElement : public CXmlNode {
   std::vector<std::unique_ptr<CXmlNode>> attributes_;
   // lower-cased (ASCII) name -> index in attributes_; built only once there are many attributes.
   std::unique_ptr<std::unordered_map<std::u16string, size_t>> attributeIndex_;
+  // Holds the nodes that parsing made below this element; destroyed after them.
+  std::unique_ptr<XmlArena> arena_;
 };
 
 // Deeper nesting makes the parse fail instead of exhausting the stack.

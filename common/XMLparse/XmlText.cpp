@@ -35,8 +35,11 @@ void UnescapeAppend(const char16_t*& cursor, const char16_t* end, std::u16string
     }
     if (c != u'&') {
       const char16_t* run = p;
-      do ++p;
-      while (p < end && *p != u'&' && !XmlIsSpace(*p));
+      do {
+        p = FindSpecial(p + 1, end);
+      } while (p < end && *p != u'&' && !XmlIsSpace(*p));
+      // The decoded rest is never longer than the coded rest: one allocation for most values.
+      if (out.capacity() - out.size() < static_cast<size_t>(end - run)) out.reserve(out.size() + (end - run));
       out.append(run, p);
       continue;
     }

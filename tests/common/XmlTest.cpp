@@ -11,6 +11,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/XMLparse/XmlElement.h"
+#include "tests/common/FailingAlloc.h"
 
 namespace {
 
@@ -230,6 +231,16 @@ TEST(XmlReader, NameCharactersAreLettersDigitsColonAndUnderscore) {
       EXPECT_EQ(root->name, name);
     }
   }
+}
+
+TEST(XmlReader, ExhaustedMemoryGivesNullAndFreesWhatWasBuilt) {
+  const std::u16string document = u"<r a=\"\u4E2D\u6587 long enough to need memory\"><c x='1'>text</c><c/>"
+                                  u"<CBandWidthManager><FS FT=\"0\" FV=\"0/1/2000/4000/0/300/100/300/8\"/>"
+                                  u"</CBandWidthManager></r>";
+  const std::u16string expected = Write(*XmlParseText(document));
+  const long nulls = failalloc::CountNullResults([&] { return XmlParseText(document); },
+                                                 [&](const CXmlElement& root, long) { return Write(root) == expected; });
+  EXPECT_GT(nulls, 10);
 }
 
 std::u16string Nested(int levels) {
