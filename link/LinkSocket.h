@@ -83,16 +83,20 @@ class CLinkSocket : public QObject, protected ILinkTransportEvents {
   // Under the lock: sends the queue's entries from the front until it is empty, the transport would block,
   // or an error occurs.
   SendResult RunSendLoop();
+  // The send loop of a new packet: a hard error is the link's to handle.
+  void SendPending();
   void ClearPending();
 
   mutable CCriticalLock m_lock;  // covers the pending queue, the address and every send
   std::deque<std::string> m_pending;
+  size_t m_frontSent = 0;  // bytes of the first entry that have gone out
   bool m_inSendLoop = false;
 
   std::string m_address;
   std::atomic<uint16_t> m_port;
   LinkTransportFactory m_factory;
   std::unique_ptr<ILinkTransport> m_transport;
+  uint64_t m_generation = 0;  // changes whenever the transport is closed or replaced
 
   std::vector<uint8_t> m_buffer;
   size_t m_fill = 0;

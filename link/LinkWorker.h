@@ -31,7 +31,7 @@ class CLinkWorker {
   // Raises the data-ready flag; called by the link after a receive that left packets in the parser.
   void NotifyDataReady();
 
-  // The passes that popped replies so far (the first pass after a start included).
+  // Passes made so far, the first one after a start included; each pass pops every queued reply.
   uint64_t PassCount() const { return m_passes.load(); }
 
  private:

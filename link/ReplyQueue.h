@@ -47,7 +47,6 @@ class CReplyQueue : public QObject {
  private:
   // Applies waiting replies until none is left, a modal window is open, or it is already applying.
   void Drain();
-  void ScheduleDrain();
 
   Handler m_handler;
   ModalCheck m_modalOpen;

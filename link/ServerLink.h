@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "link/LinkSocket.h"
@@ -67,6 +68,7 @@ class CServerLink : public CLinkSocket {
  private:
   std::atomic<uint32_t> m_state{kDisconnected};
   int m_retryCount = 0;  // UI thread only
+  std::mutex m_loginLock;
   std::string m_loginPacket;
   CLinkWorker m_worker;
 };

@@ -1,0 +1,85 @@
+#include "link/ServerLink.h"
+
+#include <QMetaObject>
+
+CServerLink::CServerLink(QObject* parent) : CLinkSocket(kDefaultPort, parent), m_worker(*this) {}
+
+CServerLink::~CServerLink() { Shutdown(); }
+
+void CServerLink::SetLoginPacket(std::string packet) {
+  std::lock_guard<std::mutex> hold(m_loginLock);
+  m_loginPacket = std::move(packet);
+}
+
+void CServerLink::Reconnect() {
+  if (!OnOwnerThread()) {
+    RequestReconnect();
+    return;
+  }
+  // Until the new connection has sent its login, nothing may go out on it.
+  m_state.store(kDisconnected);
+  OpenAndConnect();
+}
+
+void CServerLink::RequestReconnect() {
+  QMetaObject::invokeMethod(this, [this] { Reconnect(); }, Qt::QueuedConnection);
+}
+
+void CServerLink::SendString(std::string packet) {
+  if (m_state.load() == kDisconnected || packet.empty()) return;
+  QueuePacket(std::move(packet));
+}
+
+const PacketHeader* CServerLink::PopMessage(uint32_t& type, FieldList& list) {
+  const PacketHeader* header = Parser().Pop(list);
+  type = header ? header->m_dwType : 0;
+  return header;
+}
+
+void CServerLink::Shutdown() {
+  // The worker goes first, so that nothing pops from a link whose socket is gone.
+  m_worker.Stop();
+  m_state.store(kDisconnected);
+  CloseTransport();
+}
+
+void CServerLink::OnConnected() {
+  m_state.store(kConnected);
+  m_retryCount = 0;
+  emit connected();
+  ReportLinkStatus(2);
+  std::string login;
+  {
+    std::lock_guard<std::mutex> hold(m_loginLock);
+    login = m_loginPacket;
+  }
+  SendString(std::move(login));
+}
+
+void CServerLink::OnConnectFailed() {
+  CloseTransport();
+  if (m_retryCount < kMaxRetries) {
+    ++m_retryCount;
+    Reconnect();
+    return;
+  }
+  // The count returns to 0 only on a successful connect: a later failed connect gives up at once.
+  m_state.store(kDisconnected);
+  ReportLinkStatus(0);
+  emit connectGivenUp();
+}
+
+void CServerLink::OnClosed() {
+  Parser().Reset();
+  CloseTransport();
+  m_state.store(kDisconnected);
+  ReportLinkStatus(0);
+}
+
+void CServerLink::OnPacketsQueued() { m_worker.NotifyDataReady(); }
+
+void CServerLink::OnHardSendError() {
+  m_state.store(kDisconnected);
+  ReportLinkStatus(0);
+  Reconnect();
+}
