@@ -1,0 +1,93 @@
+// LZARI compression and decompression of message bodies and a 1 MiB buffer, beside zlib level 6.
+#include "common/codec/Lzari.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Policy-like XML with varying addresses and names, about what message bodies carry.
+const std::vector<uint8_t>& Body(size_t size) {
+  static std::vector<uint8_t> text;
+  if (text.size() < size) {
+    std::mt19937 rng(42);
+    std::string xml;
+    for (int i = 0; xml.size() < (1u << 20); ++i) {
+      xml += "<Machine IP=\"192.168." + std::to_string(rng() % 256) + "." + std::to_string(rng() % 256) +
+             "\" MAC=\"00-1A-" + std::to_string(rng() % 90 + 10) + "-3C-4D-" + std::to_string(rng() % 90 + 10) +
+             "\" Name=\"PC-" + std::to_string(i) + "\" Group=\"" + std::to_string(rng() % 99) +
+             "\" Rule=\"" + std::to_string(rng() % 5) + "\" Flags=\"" + std::to_string(rng()) + "\"/>\r\n";
+    }
+    text.assign(xml.begin(), xml.end());
+  }
+  static std::vector<uint8_t> cut;
+  cut.assign(text.begin(), text.begin() + static_cast<long>(size));
+  return cut;
+}
+
+void SetCounters(benchmark::State& state, size_t plain, size_t packed) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain));
+  state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(plain);
+}
+
+void BM_LzariCompress(benchmark::State& state) {
+  const std::vector<uint8_t> body = Body(static_cast<size_t>(state.range(0)));
+  CLzari coder;
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    coder.CompressBuffer(body.data(), body.size(), out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetCounters(state, body.size(), out.size());
+}
+
+void BM_LzariDecompress(benchmark::State& state) {
+  const std::vector<uint8_t> body = Body(static_cast<size_t>(state.range(0)));
+  CLzari coder;
+  std::vector<uint8_t> stream;
+  coder.CompressBuffer(body.data(), body.size(), stream);
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    if (!coder.DecompressBuffer(stream.data(), stream.size(), out)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetCounters(state, body.size(), stream.size());
+}
+
+void BM_ZlibCompress(benchmark::State& state) {
+  const std::vector<uint8_t> body = Body(static_cast<size_t>(state.range(0)));
+  std::vector<uint8_t> out(compressBound(body.size()));
+  uLongf packed = 0;
+  for (auto _ : state) {
+    packed = out.size();
+    compress2(out.data(), &packed, body.data(), body.size(), 6);
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetCounters(state, body.size(), packed);
+}
+
+void BM_ZlibDecompress(benchmark::State& state) {
+  const std::vector<uint8_t> body = Body(static_cast<size_t>(state.range(0)));
+  std::vector<uint8_t> stream(compressBound(body.size()));
+  uLongf packed = stream.size();
+  compress2(stream.data(), &packed, body.data(), body.size(), 6);
+  std::vector<uint8_t> out(body.size());
+  for (auto _ : state) {
+    uLongf length = out.size();
+    if (uncompress(out.data(), &length, stream.data(), packed) != Z_OK) state.SkipWithError("inflate failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetCounters(state, body.size(), packed);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LzariCompress)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibCompress)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LzariDecompress)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibDecompress)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,158 @@
+#include "common/codec/Md5.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include <string.h>  // explicit_bzero
+
+namespace {
+
+struct Md5Context {
+  uint32_t state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
+  uint64_t bitCount = 0;
+  uint8_t block[64] = {};
+};
+
+inline uint32_t Rotl(uint32_t x, int n) {
+  return (x << n) | (x >> (32 - n));
+}
+
+inline uint32_t Load(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The four auxiliary functions, in forms with fewer operations than the textbook ones.
+#define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+#define MD5_STEP(f, a, b, c, d, x, t, s) \
+  (a) += f((b), (c), (d)) + (x) + (t);   \
+  (a) = Rotl((a), (s)) + (b)
+
+void Transform(uint32_t state[4], const uint8_t* p) {
+  uint32_t x[16];
+  for (int i = 0; i < 16; ++i) x[i] = Load(p + 4 * i);
+  uint32_t a = state[0];
+  uint32_t b = state[1];
+  uint32_t c = state[2];
+  uint32_t d = state[3];
+
+  MD5_STEP(MD5_F, a, b, c, d, x[0], 0xd76aa478, 7);
+  MD5_STEP(MD5_F, d, a, b, c, x[1], 0xe8c7b756, 12);
+  MD5_STEP(MD5_F, c, d, a, b, x[2], 0x242070db, 17);
+  MD5_STEP(MD5_F, b, c, d, a, x[3], 0xc1bdceee, 22);
+  MD5_STEP(MD5_F, a, b, c, d, x[4], 0xf57c0faf, 7);
+  MD5_STEP(MD5_F, d, a, b, c, x[5], 0x4787c62a, 12);
+  MD5_STEP(MD5_F, c, d, a, b, x[6], 0xa8304613, 17);
+  MD5_STEP(MD5_F, b, c, d, a, x[7], 0xfd469501, 22);
+  MD5_STEP(MD5_F, a, b, c, d, x[8], 0x698098d8, 7);
+  MD5_STEP(MD5_F, d, a, b, c, x[9], 0x8b44f7af, 12);
+  MD5_STEP(MD5_F, c, d, a, b, x[10], 0xffff5bb1, 17);
+  MD5_STEP(MD5_F, b, c, d, a, x[11], 0x895cd7be, 22);
+  MD5_STEP(MD5_F, a, b, c, d, x[12], 0x6b901122, 7);
+  MD5_STEP(MD5_F, d, a, b, c, x[13], 0xfd987193, 12);
+  MD5_STEP(MD5_F, c, d, a, b, x[14], 0xa679438e, 17);
+  MD5_STEP(MD5_F, b, c, d, a, x[15], 0x49b40821, 22);
+
+  MD5_STEP(MD5_G, a, b, c, d, x[1], 0xf61e2562, 5);
+  MD5_STEP(MD5_G, d, a, b, c, x[6], 0xc040b340, 9);
+  MD5_STEP(MD5_G, c, d, a, b, x[11], 0x265e5a51, 14);
+  MD5_STEP(MD5_G, b, c, d, a, x[0], 0xe9b6c7aa, 20);
+  MD5_STEP(MD5_G, a, b, c, d, x[5], 0xd62f105d, 5);
+  MD5_STEP(MD5_G, d, a, b, c, x[10], 0x02441453, 9);
+  MD5_STEP(MD5_G, c, d, a, b, x[15], 0xd8a1e681, 14);
+  MD5_STEP(MD5_G, b, c, d, a, x[4], 0xe7d3fbc8, 20);
+  MD5_STEP(MD5_G, a, b, c, d, x[9], 0x21e1cde6, 5);
+  MD5_STEP(MD5_G, d, a, b, c, x[14], 0xc33707d6, 9);
+  MD5_STEP(MD5_G, c, d, a, b, x[3], 0xf4d50d87, 14);
+  MD5_STEP(MD5_G, b, c, d, a, x[8], 0x455a14ed, 20);
+  MD5_STEP(MD5_G, a, b, c, d, x[13], 0xa9e3e905, 5);
+  MD5_STEP(MD5_G, d, a, b, c, x[2], 0xfcefa3f8, 9);
+  MD5_STEP(MD5_G, c, d, a, b, x[7], 0x676f02d9, 14);
+  MD5_STEP(MD5_G, b, c, d, a, x[12], 0x8d2a4c8a, 20);
+
+  MD5_STEP(MD5_H, a, b, c, d, x[5], 0xfffa3942, 4);
+  MD5_STEP(MD5_H, d, a, b, c, x[8], 0x8771f681, 11);
+  MD5_STEP(MD5_H, c, d, a, b, x[11], 0x6d9d6122, 16);
+  MD5_STEP(MD5_H, b, c, d, a, x[14], 0xfde5380c, 23);
+  MD5_STEP(MD5_H, a, b, c, d, x[1], 0xa4beea44, 4);
+  MD5_STEP(MD5_H, d, a, b, c, x[4], 0x4bdecfa9, 11);
+  MD5_STEP(MD5_H, c, d, a, b, x[7], 0xf6bb4b60, 16);
+  MD5_STEP(MD5_H, b, c, d, a, x[10], 0xbebfbc70, 23);
+  MD5_STEP(MD5_H, a, b, c, d, x[13], 0x289b7ec6, 4);
+  MD5_STEP(MD5_H, d, a, b, c, x[0], 0xeaa127fa, 11);
+  MD5_STEP(MD5_H, c, d, a, b, x[3], 0xd4ef3085, 16);
+  MD5_STEP(MD5_H, b, c, d, a, x[6], 0x04881d05, 23);
+  MD5_STEP(MD5_H, a, b, c, d, x[9], 0xd9d4d039, 4);
+  MD5_STEP(MD5_H, d, a, b, c, x[12], 0xe6db99e5, 11);
+  MD5_STEP(MD5_H, c, d, a, b, x[15], 0x1fa27cf8, 16);
+  MD5_STEP(MD5_H, b, c, d, a, x[2], 0xc4ac5665, 23);
+
+  MD5_STEP(MD5_I, a, b, c, d, x[0], 0xf4292244, 6);
+  MD5_STEP(MD5_I, d, a, b, c, x[7], 0x432aff97, 10);
+  MD5_STEP(MD5_I, c, d, a, b, x[14], 0xab9423a7, 15);
+  MD5_STEP(MD5_I, b, c, d, a, x[5], 0xfc93a039, 21);
+  MD5_STEP(MD5_I, a, b, c, d, x[12], 0x655b59c3, 6);
+  MD5_STEP(MD5_I, d, a, b, c, x[3], 0x8f0ccc92, 10);
+  MD5_STEP(MD5_I, c, d, a, b, x[10], 0xffeff47d, 15);
+  MD5_STEP(MD5_I, b, c, d, a, x[1], 0x85845dd1, 21);
+  MD5_STEP(MD5_I, a, b, c, d, x[8], 0x6fa87e4f, 6);
+  MD5_STEP(MD5_I, d, a, b, c, x[15], 0xfe2ce6e0, 10);
+  MD5_STEP(MD5_I, c, d, a, b, x[6], 0xa3014314, 15);
+  MD5_STEP(MD5_I, b, c, d, a, x[13], 0x4e0811a1, 21);
+  MD5_STEP(MD5_I, a, b, c, d, x[4], 0xf7537e82, 6);
+  MD5_STEP(MD5_I, d, a, b, c, x[11], 0xbd3af235, 10);
+  MD5_STEP(MD5_I, c, d, a, b, x[2], 0x2ad7d2bb, 15);
+  MD5_STEP(MD5_I, b, c, d, a, x[9], 0xeb86d391, 21);
+
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+}
+
+#undef MD5_STEP
+#undef MD5_I
+#undef MD5_H
+#undef MD5_G
+#undef MD5_F
+
+// Whole blocks straight from the input; the rest, the 0x80 pad byte, zeros and the little-endian bit count
+// through the context's block buffer.
+std::string Digest(const uint8_t* data, size_t length) {
+  Md5Context ctx;
+  ctx.bitCount = static_cast<uint64_t>(length) * 8;
+  const size_t whole = length - length % 64;
+  for (size_t at = 0; at < whole; at += 64) Transform(ctx.state, data + at);
+  const size_t rest = length - whole;
+  if (rest != 0) std::memcpy(ctx.block, data + whole, rest);
+  ctx.block[rest] = 0x80;
+  if (rest >= 56) {
+    Transform(ctx.state, ctx.block);
+    std::memset(ctx.block, 0, sizeof ctx.block);
+  }
+  for (int k = 0; k < 8; ++k) ctx.block[56 + k] = static_cast<uint8_t>(ctx.bitCount >> (8 * k));
+  Transform(ctx.state, ctx.block);
+
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex(32, '0');
+  for (int i = 0; i < 16; ++i) {
+    const uint8_t byte = static_cast<uint8_t>(ctx.state[i / 4] >> (8 * (i % 4)));
+    hex[2 * i] = kHex[byte >> 4];
+    hex[2 * i + 1] = kHex[byte & 0xF];
+  }
+  explicit_bzero(&ctx, sizeof ctx);
+  return hex;
+}
+
+}  // namespace
+
+std::string Md5String(std::string_view text) {
+  return Digest(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+std::string Md5Buffer(const void* data, size_t length) {
+  return Digest(static_cast<const uint8_t*>(data), length);
+}
