@@ -1,5 +1,6 @@
 #include "common/codec/Lzari.h"
 
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -25,14 +26,16 @@ void CLzari::Reset() {
   // The ring is zeroed, not only filled with spaces: matches may compare bytes past the end of a short input,
   // and ties between equal matches depend on what they read there.
   std::memset(m_textBuf, 0, sizeof m_textBuf);
-  std::memset(m_lson, 0, sizeof m_lson);
-  std::memset(m_rson, 0, sizeof m_rson);
-  std::memset(m_dad, 0, sizeof m_dad);
+  if (m_treeDirty) {
+    std::memset(m_lson, 0, sizeof m_lson);
+    std::memset(m_rson, 0, sizeof m_rson);
+    std::memset(m_dad, 0, sizeof m_dad);
+    m_treeDirty = false;
+  }
   std::memset(m_charToSym, 0, sizeof m_charToSym);
   std::memset(m_symToChar, 0, sizeof m_symToChar);
   std::memset(m_symFreq, 0, sizeof m_symFreq);
   std::memset(m_symCum, 0, sizeof m_symCum);
-  std::memset(m_positionCum, 0, sizeof m_positionCum);
   m_matchPosition = 0;
   m_matchLength = 0;
   m_low = 0;
@@ -92,6 +95,7 @@ bool CLzari::Encode(const uint8_t* data, size_t length) {
   if (length == 0) return true;
 
   StartModel();
+  m_treeDirty = true;
   InitTree();
   int s = 0;
   int r = N - F;
@@ -308,8 +312,15 @@ void CLzari::StartModel() {
     m_symCum[sym - 1] = m_symCum[sym] + m_symFreq[sym];
   }
   m_symFreq[0] = 0;  // sentinel, never equal to m_symFreq[1]
-  m_positionCum[N] = 0;
-  for (int i = N; i >= 1; --i) m_positionCum[i - 1] = m_positionCum[i] + 10000 / (i + 200);
+}
+
+const uint32_t* CLzari::PositionCum() {
+  static const auto table = [] {
+    std::array<uint32_t, N + 1> cum{};
+    for (int i = N; i >= 1; --i) cum[i - 1] = cum[i] + 10000 / (i + 200);
+    return cum;
+  }();
+  return table.data();
 }
 
 // Counts the symbol and moves it ahead of the symbols of equal frequency; halves all counts at the limit.

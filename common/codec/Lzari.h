@@ -80,6 +80,8 @@ private:
   uint8_t m_textBuf[N + F - 1 + kSlack];
   int m_matchPosition;
   int m_matchLength;
+  // Only the encoder touches the trees; a reset after a decode need not clear them again.
+  bool m_treeDirty = true;
   int m_lson[N + 1];
   int m_rson[N + 257];
   int m_dad[N + 1];
@@ -89,7 +91,9 @@ private:
   int m_symToChar[N_CHAR + 1];
   uint32_t m_symFreq[N_CHAR + 1];
   uint32_t m_symCum[N_CHAR + 1];
-  uint32_t m_positionCum[N + 1];
+  // The position model never adapts, so its table is computed once for the process.
+  static const uint32_t* PositionCum();
+  const uint32_t* m_positionCum = PositionCum();
 
   // Arithmetic coder.
   uint32_t m_low;
