@@ -40,8 +40,11 @@ function(lw_add_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${F_CORPUS})
+    # New inputs go to a scratch folder in the build tree (the first folder named); the committed corpus stays as it is.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-artifacts ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
     add_test(NAME ${name}.run COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 -timeout=10
-             -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-artifacts/${name}- ${F_CORPUS})
+             -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-artifacts/${name}-
+             ${CMAKE_BINARY_DIR}/fuzz-corpus/${name} ${F_CORPUS})
     set_tests_properties(${name}.run PROPERTIES LABELS "fuzz;fuzz-run" TIMEOUT 120)
   else()
     target_link_libraries(${name} PRIVATE lw_fuzz_replay)
