@@ -65,17 +65,31 @@ const std::string& PolicyBytes() {
   return bytes;
 }
 
-void BM_XmlParseBytes(benchmark::State& state) {
-  const std::string& bytes = PolicyBytes();
+// One machine per document, the way the server's machine-list replies carry them.
+const std::string& MachineBytes() {
+  static const std::string bytes = [] {
+    std::u16string text;
+    MachineElement(12345)->ToString(text, false);
+    return ToUtf8(text);
+  }();
+  return bytes;
+}
+
+using Document = const std::string& (*)();
+
+void BM_XmlParseBytes(benchmark::State& state, Document document) {
+  const std::string& bytes = document();
   for (auto _ : state) {
     auto root = XmlParseBytes(bytes.data(), bytes.size());
-    if (!root || root->Children().size() != kMachines) state.SkipWithError("document did not read");
+    if (!root) state.SkipWithError("document did not read");
     benchmark::DoNotOptimize(root.get());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_XmlParseBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_XmlParseBytes, policy, PolicyBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_XmlParseBytes, one_machine, MachineBytes);
 
+// The reader alone, without the UTF-8 decoding.
 void BM_XmlParseText(benchmark::State& state) {
   const std::string& bytes = PolicyBytes();
   const std::u16string text = FromUtf8(bytes);
@@ -88,48 +102,17 @@ void BM_XmlParseText(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlParseText)->Unit(benchmark::kMillisecond);
 
-void BM_PugixmlParse(benchmark::State& state) {
-  const std::string& bytes = PolicyBytes();
+void BM_PugixmlParse(benchmark::State& state, Document document) {
+  const std::string& bytes = document();
   for (auto _ : state) {
-    pugi::xml_document document;
-    pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size());
-    if (!result) state.SkipWithError("pugixml did not read the document");
-    benchmark::DoNotOptimize(document.first_child());
+    pugi::xml_document tree;
+    if (!tree.load_buffer(bytes.data(), bytes.size())) state.SkipWithError("pugixml did not read the document");
+    benchmark::DoNotOptimize(tree.first_child());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
-
-// One machine per document, the way the server's machine-list replies carry them.
-const std::string& MachineBytes() {
-  static const std::string bytes = [] {
-    std::u16string text;
-    MachineElement(12345)->ToString(text, false);
-    return ToUtf8(text);
-  }();
-  return bytes;
-}
-
-void BM_XmlParseOneMachine(benchmark::State& state) {
-  const std::string& bytes = MachineBytes();
-  for (auto _ : state) {
-    auto root = XmlParseBytes(bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(root.get());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_XmlParseOneMachine);
-
-void BM_PugixmlParseOneMachine(benchmark::State& state) {
-  const std::string& bytes = MachineBytes();
-  for (auto _ : state) {
-    pugi::xml_document document;
-    document.load_buffer(bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(document.first_child());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_PugixmlParseOneMachine);
+BENCHMARK_CAPTURE(BM_PugixmlParse, policy, PolicyBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PugixmlParse, one_machine, MachineBytes);
 
 void BM_XmlWrite(benchmark::State& state) {
   const CXmlElement& root = PolicyTree();
