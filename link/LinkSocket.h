@@ -61,6 +61,9 @@ class CLinkSocket : public QObject, protected ILinkTransportEvents {
   // to the owning thread. A hard error on the owning thread calls OnHardSendError.
   void QueuePacket(std::string packet);
   bool OnOwnerThread() const;
+  // The link's lock (recursive): held by a link across its own check of whether a packet may go out and
+  // QueuePacket, so that no packet slips in between a reconnect and the next login.
+  CCriticalLock& LinkLock() const { return m_lock; }
 
   // What the links do with the notifications.
   virtual void OnConnected() = 0;

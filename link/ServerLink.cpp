@@ -16,8 +16,11 @@ void CServerLink::Reconnect() {
     RequestReconnect();
     return;
   }
-  // Until the new connection has sent its login, nothing may go out on it.
-  m_state.store(kDisconnected);
+  {
+    // Until the new connection has sent its login, nothing may go out on it.
+    std::lock_guard<CCriticalLock> hold(LinkLock());
+    m_state.store(kDisconnected);
+  }
   OpenAndConnect();
 }
 
@@ -26,6 +29,7 @@ void CServerLink::RequestReconnect() {
 }
 
 void CServerLink::SendString(std::string packet) {
+  std::lock_guard<CCriticalLock> hold(LinkLock());
   if (m_state.load() == kDisconnected || packet.empty()) return;
   QueuePacket(std::move(packet));
 }
@@ -44,16 +48,22 @@ void CServerLink::Shutdown() {
 }
 
 void CServerLink::OnConnected() {
-  m_state.store(kConnected);
   m_retryCount = 0;
-  emit connected();
-  ReportLinkStatus(2);
   std::string login;
   {
     std::lock_guard<std::mutex> hold(m_loginLock);
     login = m_loginPacket;
   }
-  SendString(std::move(login));
+  {
+    // The login goes first: no other sender may get in between the state change and its packet, and the
+    // receivers of the signals below may send at once.
+    std::lock_guard<CCriticalLock> hold(LinkLock());
+    m_state.store(kConnected);
+    SendString(std::move(login));
+  }
+  if (m_state.load() == kDisconnected) return;  // the login failed hard and a reconnect is under way
+  emit connected();
+  ReportLinkStatus(2);
 }
 
 void CServerLink::OnConnectFailed() {

@@ -43,13 +43,15 @@ class ServerLinkFake : public testing::Test {
   std::vector<int> statuses;
 };
 
-TEST_F(ServerLinkFake, ConnectSendsTheLoginToTheStoredAddressAndPort) {
+TEST_F(ServerLinkFake, ConnectSendsTheLoginFirstToTheStoredAddressAndPort) {
   link.SetPort(9100);
+  const std::string early = MakePacket(38, "sent on connected");
+  QObject::connect(&link, &CServerLink::connected, [&] { link.SendString(early); });
   FakeWire& wire = Connected();
   EXPECT_EQ(wire.host, "server.example");
   EXPECT_EQ(wire.port, 9100);
   EXPECT_EQ(link.GetState(), CServerLink::kConnected);
-  EXPECT_EQ(wire.written, login);
+  EXPECT_EQ(wire.written, login + early);
   EXPECT_EQ(statuses, std::vector<int>{2});
 }
 
