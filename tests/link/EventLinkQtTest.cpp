@@ -133,10 +133,7 @@ TEST_F(EventLinkTest, ServerClosingTheLinkReportsStatusFive) {
 
 TEST_F(EventLinkTest, FailedConnectReportsStatusFiveWithoutRetrying) {
   int attempts = 0;
-  link.SetTransportFactory([&] {
-    ++attempts;
-    return CreateTcpTransport();
-  });
+  link.SetTransportFactory(CountingTcpFactory(attempts));
   link.SetPort(RefusingPort());
   link.ConnectToServer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !statuses.empty(); }));

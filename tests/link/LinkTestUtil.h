@@ -151,6 +151,14 @@ class LoopbackPeer {
   std::vector<std::string> m_received;
 };
 
+// The TCP transport, counting the connect attempts of a link.
+inline LinkTransportFactory CountingTcpFactory(int& attempts) {
+  return [&attempts] {
+    ++attempts;
+    return CreateTcpTransport();
+  };
+}
+
 // A port on which nothing listens: bound once, then released.
 inline uint16_t RefusingPort() {
   QTcpServer probe;

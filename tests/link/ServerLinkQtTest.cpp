@@ -251,10 +251,7 @@ class ServerLinkLoopback : public testing::Test {
 
 TEST_F(ServerLinkLoopback, RefusedConnectMakesFiveAttemptsAndGivesUpOnce) {
   int attempts = 0;
-  link.SetTransportFactory([&] {
-    ++attempts;
-    return CreateTcpTransport();
-  });
+  link.SetTransportFactory(CountingTcpFactory(attempts));
   link.SetPort(RefusingPort());
   QSignalSpy givenUp(&link, &CServerLink::connectGivenUp);
   link.Reconnect();
