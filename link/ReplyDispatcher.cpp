@@ -1,0 +1,443 @@
+#include "link/ReplyDispatcher.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "common/AccountManager.h"
+#include "common/AnsiCodec.h"
+#include "common/MachineManager.h"
+#include "common/ModelText.h"
+#include "common/PortDefine.h"
+#include "common/SettingsMgr.h"
+#include "common/TextHelpers.h"
+#include "common/UserManager.h"
+#include "common/XMLparse/XmlElement.h"
+#include "link/MessageTypes.h"
+#include "link/PollTimers.h"
+#include "link/ReplyLink.h"
+#include "link/ReplyViews.h"
+#include "link/RequestComposer.h"
+#include "res/StringTable.h"
+
+namespace {
+
+constexpr uint32_t kLoggedInState = 4;
+// Status codes of the status line: the password checked, then the working state.
+constexpr int kStatusPasswordChecked = 3;
+constexpr int kStatusWorking = 4;
+// A group line: index, used flag, switch mask, traffic, online time, clicks, and one part not read.
+constexpr size_t kGroupLineParts = 7;
+constexpr int32_t kWholeNetwork = -1;
+constexpr int32_t kAdvancedRuleOfGroup = 20;
+constexpr int32_t kAdvancedRuleOfNetwork = 50;
+
+bool KeyIs(const Field& field, std::string_view key) { return EqualsNoCase(field.key, key); }
+
+std::unique_ptr<CXmlElement> Parse(const std::string& value) { return XmlParseBytes(value.data(), value.size()); }
+
+const std::string* FindFirstField(std::string_view key, const FieldList& fields) {
+  for (const Field& field : fields) {
+    if (KeyIs(field, key)) return &field.value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const CReplyDispatcher::Row CReplyDispatcher::kTable[] = {
+    {MSG_LOGIN_OK, &CReplyDispatcher::OnLoginOk},
+    {MSG_LOGIN_REFUSED, &CReplyDispatcher::OnLoginRefused},
+    {MSG_MACHINE_INFO, &CReplyDispatcher::OnMachineInfo},
+    {MSG_ERROR_20, &CReplyDispatcher::OnErrorTexts},
+    {MSG_ERROR_24, &CReplyDispatcher::OnErrorTexts},
+    {MSG_ERROR_50, &CReplyDispatcher::OnErrorTexts},
+    {MSG_MACHINE_LIST_PART, &CReplyDispatcher::OnMachineListPart},
+    {MSG_MACHINE_LIST_LAST, &CReplyDispatcher::OnMachineListLast},
+    {MSG_ONLINE_UPDATE, &CReplyDispatcher::OnOnlineUpdate},
+    {MSG_ONLINE_LIST, &CReplyDispatcher::OnOnlineList},
+    {MSG_ALLOWED_IPS, &CReplyDispatcher::OnAllowedIps},
+    {MSG_IDLE_RANGES, &CReplyDispatcher::OnIdleRanges},
+    {MSG_GROUP_LIST, &CReplyDispatcher::OnGroupList},
+    {MSG_GLOBAL_RULE, &CReplyDispatcher::OnGlobalRule},
+    {MSG_GROUP_RULE, &CReplyDispatcher::OnGroupRule},
+    {MSG_GROUP_RULES_END, &CReplyDispatcher::OnGroupRulesEnd},
+    {MSG_GROUP_ADDED, &CReplyDispatcher::OnGroupAdded},
+    {MSG_GROUP_DELETED, &CReplyDispatcher::OnGroupDeleted},
+    {MSG_ADVANCED_RULE, &CReplyDispatcher::OnAdvancedRule},
+    {MSG_LIBRARY, &CReplyDispatcher::OnLibrary},
+    {MSG_LIBRARY_FAILED, &CReplyDispatcher::OnLibraryFailed},
+    {MSG_SETTINGS, &CReplyDispatcher::OnSettings},
+    {MSG_SETTINGS_UPDATE, &CReplyDispatcher::OnSettingsUpdate},
+    {MSG_USERS, &CReplyDispatcher::OnUsers},
+    {MSG_PORT_DEFINE, &CReplyDispatcher::OnPortDefine},
+    {MSG_ACCOUNTS, &CReplyDispatcher::OnAccounts},
+};
+
+CReplyDispatcher::CReplyDispatcher(IReplyLink& link, IReplyViews& views, const AdminObjects& admin)
+    : m_link(link), m_views(views), m_admin(admin) {}
+
+void CReplyDispatcher::Apply(const PacketHeader& header, const FieldList& fields) { Apply(header.m_dwType, fields); }
+
+void CReplyDispatcher::Apply(uint32_t type, const FieldList& fields) {
+  CMachineManager* store = m_views.GetMachineManager();
+  if (!store) return;
+  for (const Row& row : kTable) {
+    if (row.type == type) {
+      (this->*row.handler)(*store, fields);
+      return;
+    }
+  }
+}
+
+int32_t CReplyDispatcher::NextLibType(int32_t libtype) {
+  switch (libtype) {
+    case 3: return 2;
+    case 2: return 4;
+    case 4: case 5: case 6: case 7: case 8: case 9: return libtype + 1;
+    case 10: return 1;
+    case 1: return 0;
+    default: return -1;
+  }
+}
+
+// Helpers
+
+void CReplyDispatcher::Send(const std::function<size_t(CRequestComposer&, std::string&)>& build) {
+  std::string packet;
+  if (build(m_link.Composer(), packet) > 0) m_link.SendString(std::move(packet));
+}
+
+bool CReplyDispatcher::ForEachXml(const FieldList& fields, uint32_t failBox,
+                                  const std::function<void(const CXmlElement&)>& use) {
+  for (const Field& field : fields) {
+    if (!KeyIs(field, "xml")) continue;
+    const std::unique_ptr<CXmlElement> element = Parse(field.value);
+    if (!element) {
+      if (failBox != 0) Box(failBox);
+      return false;
+    }
+    use(*element);
+  }
+  return true;
+}
+
+void CReplyDispatcher::Box(uint32_t id) { m_views.ShowMessage(LoadStr(id)); }
+
+void CReplyDispatcher::ShowServerTexts(const FieldList& fields) {
+  // Collected first: the fields stay ours while each box runs its own event loop.
+  std::vector<std::u16string> texts;
+  for (const Field& field : fields) {
+    if (KeyIs(field, "errstr")) texts.push_back(FromAnsi(field.value));
+  }
+  for (const std::u16string& text : texts) m_views.ShowMessage(text);
+}
+
+uint32_t CReplyDispatcher::UserId(const CMachineManager& store) const {
+  const CPurViewManager* rights = store.GetPurView();
+  return rights ? static_cast<uint32_t>(rights->m_nUserId) : 0xFFFFFFFFu;
+}
+
+// Login
+
+void CReplyDispatcher::OnLoginOk(CMachineManager& store, const FieldList& fields) {
+  // The views let go of the old machines before the store drops them.
+  m_views.ClearViews();
+  store.RemoveAllMachines();
+  store.CreateDefaultGroups();
+  const bool read = ForEachXml(fields, kBoxRightsFailed, [&](const CXmlElement& element) {
+    store.GetPurView()->FromXml(&element);
+  });
+  if (!read) return;
+  m_link.Composer().SetSessionUserId(UserId(store));
+  m_link.ReportLinkStatus(kStatusPasswordChecked);
+  m_link.SetState(kLoggedInState);
+  m_link.ReportLinkStatus(kStatusWorking);
+  Send([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_GET_SETTINGS, out); });
+}
+
+void CReplyDispatcher::OnLoginRefused(CMachineManager&, const FieldList& fields) {
+  ShowServerTexts(fields);
+  m_views.PostConnectCommand();
+}
+
+void CReplyDispatcher::OnErrorTexts(CMachineManager&, const FieldList& fields) { ShowServerTexts(fields); }
+
+// Machines
+
+void CReplyDispatcher::OnMachineInfo(CMachineManager& store, const FieldList& fields) {
+  std::string ip, mac, host, gid;
+  GetIpMacGidHost(ip, mac, host, gid, fields);
+  // A record without a readable address would become a machine at 255.255.255.255.
+  const std::optional<uint32_t> address = ParseIp(ip);
+  if (!address) return;
+
+  CMachineItem record(&store);
+  uint32_t carried = kRecordAddress | kRecordPresence;
+  record.m_dwIp = *address;
+  if (!host.empty()) {
+    record.SetMachineName(std::string_view(host).substr(0, host.find('.')));
+    carried |= kRecordMachineName;
+  }
+  if (!gid.empty()) {
+    record.m_nGroup = CPolicyStore::NormalGroup(FieldInt32(gid));
+    carried |= kRecordGroup;
+  }
+  uint8_t parsed[6] = {};
+  if (ParseMacSep(parsed, mac, ':')) {
+    record.SetMac(parsed);
+    carried |= kRecordMac;
+  }
+  record.m_pGlobalRule = store.GetGlobalRule();
+  record.m_pGroupRule = store.GetGroupRule(record.m_nGroup);
+  record.m_nOnline = 0;
+  m_views.OnMachineRecord(record, carried);
+}
+
+void CReplyDispatcher::LoadMachines(CMachineManager& store, const FieldList& fields) {
+  for (const Field& field : fields) {
+    if (!KeyIs(field, "xml")) continue;
+    const std::unique_ptr<CXmlElement> element = Parse(field.value);
+    // Elements that are not machine records are skipped like those that do not parse.
+    const CMachineItem* machine = element ? store.LoadMachine(*element) : nullptr;
+    if (machine) m_views.InsertMachineItem(*machine, machine->m_nGroup);
+  }
+  m_link.SetState(kLoggedInState);
+  m_link.ReportLinkStatus(kStatusWorking);
+  m_views.Invalidate();
+}
+
+void CReplyDispatcher::OnMachineListPart(CMachineManager& store, const FieldList& fields) {
+  LoadMachines(store, fields);
+}
+
+void CReplyDispatcher::OnMachineListLast(CMachineManager& store, const FieldList& fields) {
+  LoadMachines(store, fields);
+  Send([id = UserId(store)](CRequestComposer& c, std::string& out) { return c.ComposeGetLibrary(id, 3, out); });
+  StartPolling();
+}
+
+void CReplyDispatcher::StartPolling() {
+  m_views.ExpandDefaultGroup();
+  m_views.SetTimer(CPollTimers::kOnlineTimer, CPollTimers::kFirstOnlinePeriod);
+  m_views.SetTimer(CPollTimers::kGroupTimer, CPollTimers::kFirstGroupPeriod);
+}
+
+void CReplyDispatcher::PassOnlineRecords(CMachineManager& store, const FieldList& fields) {
+  CMachineItem record(&store);
+  for (const Field& field : fields) {
+    if (!KeyIs(field, "onlist") || !record.ParseFromString(field.value)) continue;
+    record.m_pGlobalRule = store.GetGlobalRule();
+    record.m_pGroupRule = store.GetGroupRule(record.m_nGroup);
+    m_views.OnMachineRecord(record, kRecordWhole);
+  }
+  m_views.Invalidate();
+}
+
+void CReplyDispatcher::OnOnlineUpdate(CMachineManager& store, const FieldList& fields) {
+  PassOnlineRecords(store, fields);
+}
+
+void CReplyDispatcher::OnOnlineList(CMachineManager& store, const FieldList& fields) {
+  PassOnlineRecords(store, fields);
+  m_views.RefreshMachines();
+}
+
+// Addresses
+
+void CReplyDispatcher::OnAllowedIps(CMachineManager& store, const FieldList& fields) {
+  if (!fields.empty() && KeyIs(fields.front(), "xml")) {
+    const std::unique_ptr<CXmlElement> element = Parse(fields.front().value);
+    if (element) {
+      store.GetNeverBlocked().FromXml(element.get());
+    } else {
+      Box(kBoxAllowedIpsFailed);
+    }
+  }
+  Send([id = UserId(store)](CRequestComposer& c, std::string& out) {
+    return c.ComposeCommand(MSG_GET_IDLE_RANGES, id, out);
+  });
+}
+
+void CReplyDispatcher::OnIdleRanges(CMachineManager& store, const FieldList& fields) {
+  if (!fields.empty() && KeyIs(fields.front(), "xml")) {
+    const std::unique_ptr<CXmlElement> element = Parse(fields.front().value);
+    if (element) store.GetIdleRanges().FromXml(element.get());
+  }
+  StartPolling();
+  Send([id = UserId(store)](CRequestComposer& c, std::string& out) { return c.ComposeGetMachineList(id, out); });
+}
+
+// Groups and rules
+
+bool CReplyDispatcher::ApplyGroupLine(CMachineManager& store, const std::string& line) {
+  std::vector<std::string> parts;
+  SplitFields(line, parts);
+  if (parts.size() < kGroupLineParts) return false;
+  const int32_t index = FieldInt32(parts[0]);
+  auto takeFigures = [&](CRule& rule) {
+    rule.m_nSwitchMask = FieldInt64(parts[2]);
+    rule.m_stats.m_nTraffic = FieldInt64(parts[3]);
+    rule.m_stats.m_nOnlineTime = FieldInt64(parts[4]);
+    rule.m_stats.m_nClickCount = FieldInt32(parts[5]);
+  };
+  if (index == kWholeNetwork) {
+    if (CRule* global = store.GetGlobalRule()) takeFigures(*global);
+    m_views.UpdateRootText();
+    return true;
+  }
+  // Every index outside the groups, negative ones too, is group 0's.
+  const int32_t group = CPolicyStore::NormalGroup(index);
+  CMachineGroup* rule = store.GetGroupRule(group);
+  if (!rule || rule->m_nUsed != 1) return true;
+  rule->m_nUsed = FieldInt32(parts[1]);
+  takeFigures(*rule);
+  if (!m_views.FindGroupItem(group)) m_views.OnGroupAdded(rule->GetName(), std::to_string(group));
+  return true;
+}
+
+void CReplyDispatcher::OnGroupList(CMachineManager& store, const FieldList& fields) {
+  for (const Field& field : fields) {
+    if (KeyIs(field, "glist") && !ApplyGroupLine(store, field.value)) return;
+  }
+  m_views.RefreshGroups();
+  std::vector<std::string> lines;
+  store.ListGroups(lines);
+  m_admin.settings.SetGroupList(lines);
+}
+
+void CReplyDispatcher::OnGlobalRule(CMachineManager& store, const FieldList& fields) {
+  ForEachXml(fields, kBoxRuleFailed, [&](const CXmlElement& element) {
+    if (CRule* global = store.GetGlobalRule()) global->FromXml(&element);
+  });
+  Send([id = UserId(store)](CRequestComposer& c, std::string& out) { return c.ComposeGetGroupRules(id, out); });
+}
+
+void CReplyDispatcher::OnGroupRule(CMachineManager& store, const FieldList& fields) {
+  int32_t index = 0;
+  std::unique_ptr<CXmlElement> element;
+  for (const Field& field : fields) {
+    if (KeyIs(field, "gid")) {
+      index = FieldInt32(field.value);
+    } else if (KeyIs(field, "xml")) {
+      element = Parse(field.value);
+      if (!element) Box(kBoxRuleFailed);
+      break;
+    }
+  }
+  if (!element) return;
+  if (CRule* rule = store.GetGroupRule(CPolicyStore::NormalGroup(index))) rule->FromXml(element.get());
+}
+
+void CReplyDispatcher::OnGroupRulesEnd(CMachineManager& store, const FieldList&) {
+  Send([id = UserId(store)](CRequestComposer& c, std::string& out) { return c.ComposeGetNoBlockIps(id, out); });
+  m_views.OnLoggedIn();
+}
+
+void CReplyDispatcher::OnGroupAdded(CMachineManager&, const FieldList& fields) {
+  std::string gname, gid;
+  if (GetGnameGid(gname, gid, fields)) m_views.OnGroupAdded(gname, gid);
+}
+
+void CReplyDispatcher::OnGroupDeleted(CMachineManager&, const FieldList& fields) {
+  std::string gid;
+  if (GetGid(gid, fields)) m_views.OnGroupDeleted(FieldInt32(gid));
+}
+
+void CReplyDispatcher::OnAdvancedRule(CMachineManager& store, const FieldList& fields) {
+  const std::string* rtype = FindField("rtype", fields);
+  const std::string* rid = FindField("rid", fields);
+  const std::string* xml = FindField("xml", fields);
+  if (!xml) {
+    Box(kBoxAdvancedRuleFailed);
+    return;
+  }
+  const int32_t kind = rtype ? FieldInt32(*rtype) : 0;
+  CRule* rule = nullptr;
+  if (kind == kAdvancedRuleOfGroup) {
+    rule = store.GetGroupRule(CPolicyStore::NormalGroup(rid ? FieldInt32(*rid) : 0));
+  } else if (kind == kAdvancedRuleOfNetwork) {
+    rule = store.GetGlobalRule();
+  }
+  if (!rule || !rule->GetAdvRules()) return;
+  const std::unique_ptr<CXmlElement> element = Parse(*xml);
+  if (!element) {
+    Box(kBoxAdvancedRuleFailed);
+    return;
+  }
+  rule->GetAdvRules()->FromXml(element.get());
+}
+
+// Word libraries
+
+void CReplyDispatcher::OnLibrary(CMachineManager& store, const FieldList& fields) {
+  int32_t libtype = -1;
+  std::unique_ptr<CXmlElement> element;
+  for (const Field& field : fields) {
+    if (KeyIs(field, "libtype")) {
+      libtype = FieldInt32(field.value);
+    } else if (KeyIs(field, "libxml")) {
+      element = Parse(field.value);
+    }
+  }
+  if (!element) {
+    Box(kBoxLibraryFailed);
+    return;
+  }
+  CStringLib* library = store.GetWordLibraries().ForLibType(libtype);
+  if (!library) return;
+  library->FromXml(element.get());
+  const int32_t next = NextLibType(libtype);
+  const uint32_t id = UserId(store);
+  if (next > 0) {
+    Send([&](CRequestComposer& c, std::string& out) { return c.ComposeGetLibrary(id, next, out); });
+  } else {
+    Send([&](CRequestComposer& c, std::string& out) { return c.ComposeLibrariesLoaded(id, out); });
+  }
+}
+
+void CReplyDispatcher::OnLibraryFailed(CMachineManager&, const FieldList&) { Box(kBoxLibraryFailed); }
+
+// Administration objects
+
+void CReplyDispatcher::OnSettings(CMachineManager&, const FieldList& fields) {
+  const std::string* xml = FindFirstField("xml", fields);
+  const std::unique_ptr<CXmlElement> element = xml ? Parse(*xml) : nullptr;
+  if (!element) {
+    Box(kBoxSettingsFailed);
+    return;
+  }
+  m_admin.settings.ClearLists();
+  m_admin.settings.FromXml(element.get());
+  Send([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_GET_USERS, out); });
+}
+
+void CReplyDispatcher::OnSettingsUpdate(CMachineManager&, const FieldList& fields) {
+  ForEachXml(fields, 0, [&](const CXmlElement& element) {
+    m_admin.settings.ClearLists();
+    m_admin.settings.FromXml(&element);
+  });
+}
+
+void CReplyDispatcher::OnUsers(CMachineManager&, const FieldList& fields) {
+  ForEachXml(fields, kBoxSettingsFailed, [&](const CXmlElement& element) {
+    m_admin.users.RemoveAll();
+    m_admin.users.FromXml(&element);
+    Send([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_GET_PORT_DEFINE, out); });
+  });
+}
+
+void CReplyDispatcher::OnPortDefine(CMachineManager&, const FieldList& fields) {
+  ForEachXml(fields, kBoxSettingsFailed, [&](const CXmlElement& element) {
+    m_admin.ports.FromXml(&element);
+    Send([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_GET_ACCOUNTS, out); });
+  });
+}
+
+void CReplyDispatcher::OnAccounts(CMachineManager& store, const FieldList& fields) {
+  ForEachXml(fields, kBoxSettingsFailed, [&](const CXmlElement& element) {
+    m_admin.accounts.Clear();
+    m_admin.accounts.FromXml(&element);
+    Send([id = UserId(store)](CRequestComposer& c, std::string& out) { return c.ComposeGetGlobalRule(id, out); });
+  });
+}
