@@ -167,6 +167,7 @@ class CColumnTreeCtrl : public QTreeWidget {
 
   CColumnTreeItem* NewItem(CColumnTreeItem::Kind kind, const QString& text, int image, CColumnTreeItem* parent);
   void Unindex(CColumnTreeItem* item);
+  void RemoveKeys(CColumnTreeItem* item);
   bool IsGroupOfRoot(const QTreeWidgetItem* item) const;
   bool IsMachineOfRoot(const QTreeWidgetItem* item) const;
   template <typename Key>
