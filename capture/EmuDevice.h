@@ -1,0 +1,179 @@
+// The emulated capture device, standing in for the kernel capture driver behind the driver seam. It answers the
+// control calls exactly as the driver interface defines them (device type 0x12, buffered, exact record sizes),
+// hands out adapter ids, maps two rings per open adapter, fills the receive ring with delivered frames and
+// drains the send ring by the ring rules, signals the adapters' events, and lets tests inject frames and faults.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/Driver.h"
+#include "capture/DriverRecords.h"
+#include "capture/EventTable.h"
+
+struct EmuSentFrame {
+  std::vector<uint8_t> bytes;
+  uint8_t kind = 0;
+  uint8_t flag = 0;
+};
+
+// Event slots of an adapter, in the order of the event registration record.
+enum EmuEvent { kEmuSend = 0, kEmuRecv, kEmuException, kEmuExitSend, kEmuEventCount };
+
+struct EmuAdapter {
+  std::u16string name;
+  uint8_t mac[6] = {};
+  uint8_t info[sizeof(ADAPTINFO)] = {};
+  uint32_t prefix = 0;
+
+  // While open; under the device mutex.
+  uint32_t id = 0;
+  uint32_t workMode = 0;
+  uint32_t startFlag = 0;
+  bool promisc = false;
+  uint32_t events[kEmuEventCount] = {};
+  std::u16string eventNames[kEmuEventCount];
+  void* mappings[2] = {};
+
+  // The ring mapping and the receive ring's writers; under ringMutex.
+  std::mutex ringMutex;
+  uint8_t* recvRing = nullptr;
+  uint8_t* sendRing = nullptr;
+  bool capturing = false;
+  uint32_t recvEvent = 0;
+  std::atomic<uint64_t> dropped{0};
+
+  // The thread that drains the send ring.
+  std::thread drain;
+  std::atomic<bool> drainStop{false};
+  std::atomic<bool> holdSend{false};
+  std::mutex sentMutex;
+  std::condition_variable sentCv;
+  std::deque<EmuSentFrame> sent;
+  uint64_t sentCount = 0;
+
+  // The AF_PACKET backend's socket and reader.
+  int socket = -1;
+  int wakeFd = -1;
+  std::thread feed;
+};
+
+class CEmuDevice : public IQXCapDriver {
+ public:
+  // An unavailable device refuses to open.
+  explicit CEmuDevice(bool available = true);
+  ~CEmuDevice() override;
+  CEmuDevice(const CEmuDevice&) = delete;
+  CEmuDevice& operator=(const CEmuDevice&) = delete;
+
+  uint32_t Open(const char16_t* path) override;
+  bool Control(uint32_t device, uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
+               uint32_t* returned) override;
+  void Close(uint32_t device) override;
+  uint32_t CreateEvent(const char16_t* name) override { return events_.Create(name); }
+  uint32_t OpenEvent(const char16_t* name) override { return events_.Open(name); }
+  bool SetEvent(uint32_t event) override { return events_.Set(event); }
+  int WaitEvents(const uint32_t* events, uint32_t count, uint32_t timeoutMs) override {
+    return events_.Wait(events, count, timeoutMs);
+  }
+  void CloseEvent(uint32_t event) override { events_.Close(event); }
+
+  // Test control (EmuControl.h describes each).
+  void ResetForTest();
+  bool SetAdapters(const std::vector<std::pair<std::u16string, std::array<uint8_t, 6>>>& adapters);
+  void SetListBytes(std::optional<std::vector<uint8_t>> bytes);
+  bool Inject(uint32_t index, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag);
+  bool RaiseException(uint32_t index);
+  bool RaiseReset();
+  void HoldSend(uint32_t index, bool hold);
+  bool TakeSent(uint32_t index, EmuSentFrame& frame);
+  uint64_t SentCount(uint32_t index);
+  bool WaitSent(uint32_t index, uint64_t count, uint32_t timeoutMs);
+  void KeepSent(bool keep) { keepSent_ = keep; }
+  void FailCall(uint32_t code, uint32_t times);
+  void ZeroAdapterId(uint32_t times);
+  void UnmapRings(uint32_t times);
+  void FailEvents(uint32_t times) { events_.FailCreates(times); }
+  uint32_t CallCount(uint32_t code);
+  uint8_t* Ring(uint32_t index, bool send);
+  uint32_t Value(uint32_t index, uint32_t what);
+  std::u16string EventName(uint32_t index, uint32_t which);
+
+ protected:
+  // Backend hooks, called under the device mutex.
+  virtual bool AttachAdapter(EmuAdapter&) { return true; }
+  virtual void DetachAdapter(EmuAdapter&) {}
+  virtual bool StartFeed(EmuAdapter&) { return true; }
+  virtual void StopFeed(EmuAdapter&) {}
+  virtual void SetPromiscuous(EmuAdapter&) {}
+  // Called on the drain thread for every frame taken from the send ring.
+  virtual void Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag);
+
+  // Writes a frame into a capturing adapter's receive ring and signals its receive event.
+  bool Deliver(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag);
+  void AddAdapter(const std::u16string& name, const uint8_t mac[6]);
+  // Closes the device; a backend calls it from its destructor, while its hooks still exist.
+  void Shutdown();
+
+ private:
+  using Handler = bool (CEmuDevice::*)(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t outLength,
+                                      uint32_t& written);
+  struct CodeRule;
+  static const CodeRule* FindRule(uint32_t code);
+  bool TakeFault(std::map<uint32_t, uint32_t>& faults, uint32_t key);
+  bool TakeCount(uint32_t& times);
+  std::shared_ptr<EmuAdapter> AdapterAt(uint32_t index);
+  EmuAdapter* ById(uint32_t id);
+  EmuAdapter* ByName(const uint8_t* name, uint32_t bytes);
+  void CloseAdapterLocked(EmuAdapter& adapter);
+  void StopCaptureLocked(EmuAdapter& adapter);
+  void ReleaseEventsLocked(EmuAdapter& adapter);
+  void DrainLoop(std::shared_ptr<EmuAdapter> adapter);
+  void SetDefaults();
+
+  bool GetAdaptList(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool OpenAdapter(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool CloseAdapter(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool LockShareMemory(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool StartCapture(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool SetResetEvent(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool StopCapture(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool GetAdaptInfo(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool SetAdaptInfo(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool SetFilterRule(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool ResetFilterRule(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool SetNetMask(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool SetProxy(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool SetPromisc(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool SetWorkMode(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+  bool CreateEvents(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t&);
+
+  const bool available_;
+  CEventTable events_;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<EmuAdapter>> adapters_;
+  std::optional<std::vector<uint8_t>> listBytes_;
+  uint32_t handle_ = 0;
+  uint32_t nextHandle_ = 1;
+  uint32_t nextId_ = 1;
+  uint32_t resetEvent_ = 0;
+  std::u16string resetName_;
+  uint32_t proxy_ = 0;
+  uint32_t netMask_ = 0;
+  bool ruleSet_ = false;
+  uint32_t ruleHead_ = 0;
+  std::map<uint32_t, uint32_t> failCalls_;
+  std::map<uint32_t, uint32_t> callCounts_;
+  uint32_t zeroIds_ = 0;
+  uint32_t unmapped_ = 0;
+  std::atomic<bool> keepSent_{true};
+};

@@ -1,0 +1,69 @@
+// The adapter-name list as the driver returns it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capture/NameList.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::u16string& units) {
+  std::vector<uint8_t> bytes;
+  for (char16_t unit : units) {
+    bytes.push_back(static_cast<uint8_t>(unit));
+    bytes.push_back(static_cast<uint8_t>(unit >> 8));
+  }
+  return bytes;
+}
+
+struct ListCase {
+  std::u16string list;
+  std::vector<std::u16string> names;
+};
+
+class NameListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(NameListTest, TakesEveryNulEndedName) {
+  const std::vector<uint8_t> bytes = Bytes(GetParam().list);
+  EXPECT_EQ(ParseAdapterNames(bytes.data(), bytes.size()), GetParam().names);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameListTest,
+    ::testing::Values(ListCase{u""s, {}},                                        // nothing returned
+                      ListCase{u"\0\0"s, {}},                                    // an empty list
+                      ListCase{u"A\0\0"s, {u"A"}},                               // one short name
+                      ListCase{u"eth0\0\0"s, {u"eth0"}},                          // one name
+                      ListCase{u"eth0\0eth1\0\0"s, {u"eth0", u"eth1"}},            // two names
+                      ListCase{u"eth0\0eth1\0"s, {u"eth0", u"eth1"}},              // bytes end after a NUL
+                      ListCase{u"eth0\0et"s, {u"eth0"}},                          // a name the bytes end inside
+                      ListCase{u"\0eth0\0\0"s, {}},                               // a NUL first ends the list
+                      ListCase{u"a\0\0b\0\0"s, {u"a"}},                           // nothing after the double NUL
+                      ListCase{u"\u4E2D\u6587\0\0"s, {u"\u4E2D\u6587"}}));         // any UTF-16 unit
+
+TEST(NameListLimitsTest, AtMostTwentyNamesOfAtMost255Units) {
+  std::u16string list;
+  for (int i = 0; i < 21; ++i) list += u"n" + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u'\0';
+  list += u'\0';
+  std::vector<uint8_t> bytes = Bytes(list);
+  const auto names = ParseAdapterNames(bytes.data(), bytes.size());
+  ASSERT_EQ(names.size(), 20u);
+  EXPECT_EQ(names.back(), u"nT");
+
+  bytes = Bytes(std::u16string(300, u'x') + u'\0' + u"y" + u'\0' + u'\0');
+  const auto cut = ParseAdapterNames(bytes.data(), bytes.size());
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_EQ(cut[0], std::u16string(255, u'x'));
+  EXPECT_EQ(cut[1], u"y");
+}
+
+TEST(NameListLimitsTest, OddByteCountIgnoresTheHalfUnit) {
+  std::vector<uint8_t> bytes = Bytes(u"ab\0"s);
+  bytes.push_back('c');
+  EXPECT_EQ(ParseAdapterNames(bytes.data(), bytes.size()), std::vector<std::u16string>{u"ab"});
+}
+
+}  // namespace
