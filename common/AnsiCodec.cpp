@@ -215,7 +215,14 @@ std::u16string FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   size_t i = 0;
-  while (i < text.size()) AppendUtf16(out, DecodeUtf8(text, i));
+  while (i < text.size()) {
+    // ASCII runs, the bulk of XML on the wire, are widened without decoding.
+    size_t run = i;
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+    out.append(text.begin() + i, text.begin() + run);
+    i = run;
+    if (i < text.size()) AppendUtf16(out, DecodeUtf8(text, i));
+  }
   return out;
 }
 
