@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,6 +272,10 @@ struct ModeCase {
   const char16_t* prefix;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) {
+  *out << (c.communicateOnly ? "OnlyCommunicate" : "ComAndCap") << "_mode" << c.workMode;
+}
+
 class CapDllModeTest : public CapDllTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(CapDllModeTest, PromiscuousModeAndEventNames) {
@@ -322,6 +327,11 @@ TEST_F(CapDllTest, AnOpenAdapterCannotBeOpenedAgainUntilClosed) {
 }
 
 enum class Fault { kZeroId, kEvent, kRegisterEvents, kStartCapture, kOpenCall, kNoRings };
+
+void PrintTo(Fault fault, std::ostream* out) {
+  static const char* const names[] = {"ZeroId", "Event", "RegisterEvents", "StartCapture", "OpenCall", "NoRings"};
+  *out << names[static_cast<int>(fault)];
+}
 
 class CapDllOpenFaultTest : public CapDllTest, public ::testing::WithParamInterface<Fault> {};
 
@@ -402,6 +412,10 @@ struct ForwardCase {
   std::vector<bool> callbackSetsKindFour;
   std::vector<uint8_t> expectedSent;  // first bytes: 0xF0 + i marks the frame sent from callback i
 };
+
+void PrintTo(const ForwardCase& c, std::ostream* out) {
+  *out << "mode" << c.workMode << "_" << c.injectedKinds.size() << "frames";
+}
 
 class CapDllForwardTest : public CapDllTest, public ::testing::WithParamInterface<ForwardCase> {};
 
@@ -558,6 +572,11 @@ TEST_F(CapDllTest, DamagedSendRingIsReportedAndNotWritten) {
 }
 
 enum class Stopper { kOwnPacketCallbackCloses, kPacketCallbackStops, kExceptionCallbackCloses };
+
+void PrintTo(Stopper stopper, std::ostream* out) {
+  static const char* const names[] = {"OwnPacketCallbackCloses", "PacketCallbackStops", "ExceptionCallbackCloses"};
+  *out << names[static_cast<int>(stopper)];
+}
 
 class CapDllSelfStopTest : public CapDllTest, public ::testing::WithParamInterface<Stopper> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,10 @@ struct SizeCase {
   uint32_t inLength;
   uint32_t outLength;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+  *out << "code" << std::hex << c.code << std::dec << "_in" << c.inLength << "_out" << c.outLength;
+}
 
 class EmuDeviceSizeTest : public EmuDeviceTest, public ::testing::WithParamInterface<SizeCase> {};
 

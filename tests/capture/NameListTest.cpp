@@ -1,6 +1,7 @@
 // The adapter-name list as the driver returns it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@ std::vector<uint8_t> Bytes(const std::u16string& units) {
 }
 
 struct ListCase {
+  const char* label;
   std::u16string list;
   std::vector<std::u16string> names;
 };
+
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.label; }
 
 class NameListTest : public ::testing::TestWithParam<ListCase> {};
 
@@ -33,16 +37,16 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NameListTest,
-    ::testing::Values(ListCase{u""s, {}},                                        // nothing returned
-                      ListCase{u"\0\0"s, {}},                                    // an empty list
-                      ListCase{u"A\0\0"s, {u"A"}},                               // one short name
-                      ListCase{u"eth0\0\0"s, {u"eth0"}},                          // one name
-                      ListCase{u"eth0\0eth1\0\0"s, {u"eth0", u"eth1"}},            // two names
-                      ListCase{u"eth0\0eth1\0"s, {u"eth0", u"eth1"}},              // bytes end after a NUL
-                      ListCase{u"eth0\0et"s, {u"eth0"}},                          // a name the bytes end inside
-                      ListCase{u"\0eth0\0\0"s, {}},                               // a NUL first ends the list
-                      ListCase{u"a\0\0b\0\0"s, {u"a"}},                           // nothing after the double NUL
-                      ListCase{u"\u4E2D\u6587\0\0"s, {u"\u4E2D\u6587"}}));         // any UTF-16 unit
+    ::testing::Values(ListCase{"nothing", u""s, {}},
+                      ListCase{"empty", u"\0\0"s, {}},
+                      ListCase{"oneShortName", u"A\0\0"s, {u"A"}},
+                      ListCase{"oneName", u"eth0\0\0"s, {u"eth0"}},
+                      ListCase{"twoNames", u"eth0\0eth1\0\0"s, {u"eth0", u"eth1"}},
+                      ListCase{"endsAfterNul", u"eth0\0eth1\0"s, {u"eth0", u"eth1"}},
+                      ListCase{"endsInsideName", u"eth0\0et"s, {u"eth0"}},
+                      ListCase{"leadingNul", u"\0eth0\0\0"s, {}},
+                      ListCase{"afterDoubleNul", u"a\0\0b\0\0"s, {u"a"}},
+                      ListCase{"anyUnit", u"\u4E2D\u6587\0\0"s, {u"\u4E2D\u6587"}}));
 
 TEST(NameListLimitsTest, AtMostTwentyNamesOfAtMost255Units) {
   std::u16string list;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <deque>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct LengthCase {
   uint32_t block;
   uint32_t offset;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << "at" << c.startOffset << "_length" << c.length; }
 
 class RingLengthTest : public RingTest, public ::testing::WithParamInterface<LengthCase> {};
 
@@ -164,6 +167,8 @@ struct WordCase {
   bool writerSeesIt;  // the writer reads every word but the read offset
 };
 
+void PrintTo(const WordCase& c, std::ostream* out) { *out << "word" << c.offset << "_is" << c.value; }
+
 class RingDamagedWordTest : public RingTest, public ::testing::WithParamInterface<WordCase> {};
 
 TEST_P(RingDamagedWordTest, DamagedHeaderWordIsReportedAndNothingIsRead) {
@@ -252,6 +257,10 @@ struct LengthWordCase {
   uint32_t offset;
   uint32_t length;
 };
+
+void PrintTo(const LengthWordCase& c, std::ostream* out) {
+  *out << "block" << c.block << "_at" << c.offset << "_length" << c.length;
+}
 
 class RingDamagedLengthTest : public RingHeadTest, public ::testing::WithParamInterface<LengthWordCase> {};
 
