@@ -1,0 +1,121 @@
+// The monitoring server stand-in: listens on the command port (requests and replies) and the event port
+// (live records), checks logins against its console users, answers the load chain and the polls, applies the
+// console's edits and pushes live records to the event connections of logged-in users.
+//
+// The object works on the thread it lives on; every public operation may be called from any thread (calls
+// from another thread wait until the server's thread has carried them out).
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/RequestComposer.h"
+#include "sim/LiveRecords.h"
+#include "sim/SimHandlers.h"
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class CMachineItem;
+class CSimData;
+class CPacketParser;
+struct PacketHeader;
+
+class CSimServer : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    QHostAddress listen{QHostAddress::LocalHost};
+    quint16 commandPort = 8082;  // 0: any free port
+    quint16 eventPort = 8083;
+    double liveRate = 3;  // live records a second, the kinds in turn; 0: none
+    uint32_t seed = 1;  // of the made-up live records
+  };
+  enum class Link : uint8_t { kCommand, kEvent };
+  enum class Outcome : uint8_t { kHandled, kRefused, kIgnored };
+  // One request as it arrived. connection numbers the connections from 1; peerPort is the client's port.
+  struct LogEntry {
+    uint64_t connection;
+    uint16_t peerPort;
+    Link link;
+    uint32_t type;
+    Outcome outcome;
+  };
+
+  CSimServer(std::unique_ptr<CSimData> data, Options options, QObject* parent = nullptr);
+  ~CSimServer() override;
+
+  // Binds both ports; false, with a reason, when one cannot be bound.
+  bool Start(QString* error = nullptr);
+  // Closes every connection and both ports.
+  void Stop();
+  quint16 CommandPort() const { return commandPort_.load(); }
+  quint16 EventPort() const { return eventPort_.load(); }
+
+  std::vector<LogEntry> RequestLog() const;
+  // The types that arrived from one client port on one link, in order.
+  std::vector<uint32_t> RequestTypes(uint16_t peerPort, Link link) const;
+  void ClearRequestLog();
+
+  // One made-up record of kind to every registered event connection that may see its machine; false for an
+  // unknown kind or an empty data set.
+  bool PushLiveRecord(uint32_t kind);
+  // A whole packet to every registered event connection, or to every logged-in command connection.
+  void PushEvent(const std::string& packet);
+  void SendToSessions(const std::string& packet);
+  void CloseConnections();
+  void SetLiveRate(double rate);
+  // Runs fn with the data set on the server's thread.
+  void WithData(const std::function<void(CSimData&)>& fn);
+
+ signals:
+  void RequestLogged(quint64 connection, quint32 type);
+
+ private:
+  struct Connection;
+
+  void Run(const std::function<void()>& fn);
+  void Accept(QTcpServer* server, Link link);
+  void Receive(Connection& connection);
+  void Dispatch(Connection& connection, const PacketHeader& header, const FieldList& fields);
+  Outcome Login(Connection& connection, const FieldList& fields);
+  Outcome Register(Connection& connection, const PacketHeader& header);
+  bool CarriesUser(uint32_t type, const PacketHeader& header, int32_t userId) const;
+  // The event connection's user may see records of a machine in group.
+  bool MaySee(const Connection& connection, int32_t group) const;
+  const Connection* SessionOf(const Connection& connection) const;
+  void Log(const Connection& connection, uint32_t type, Outcome outcome);
+  void Send(Connection& connection, const std::string& packet);
+  void Close(uint64_t id);
+  // The online machines, or all of them when none is online.
+  std::vector<CMachineItem*> LiveMachines() const;
+  bool PushLive(uint32_t kind, const std::vector<CMachineItem*>& machines);
+  void LiveTick();
+
+  std::unique_ptr<CSimData> data_;
+  Options options_;
+  CRequestComposer composer_;
+  CSimHandlers handlers_;
+  CLiveRecordMaker liveMaker_;
+
+  QTcpServer* commandServer_ = nullptr;
+  QTcpServer* eventServer_ = nullptr;
+  QTimer* liveTimer_ = nullptr;
+  std::atomic<quint16> commandPort_{0};
+  std::atomic<quint16> eventPort_{0};
+  std::map<uint64_t, std::unique_ptr<Connection>> connections_;
+  uint64_t nextConnection_ = 1;
+
+  mutable std::mutex logLock_;
+  std::vector<LogEntry> log_;
+};
