@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <utility>
 

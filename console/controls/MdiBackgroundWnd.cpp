@@ -63,18 +63,14 @@ bool CMdiBackgroundWnd::LoadBitmaps() {
   return true;
 }
 
-bool CMdiBackgroundWnd::SetBitmap(int resourceId) {
-  QPixmap pixmap = LoadBitmapResource(resourceId);
-  if (pixmap.isNull()) return false;
-  bitmap_ = std::move(pixmap);
-  Repaint();
-  return true;
-}
+bool CMdiBackgroundWnd::SetBitmap(int resourceId) { return LoadSlot(bitmap_, resourceId); }
 
-bool CMdiBackgroundWnd::SetAltBitmap(int resourceId) {
+bool CMdiBackgroundWnd::SetAltBitmap(int resourceId) { return LoadSlot(altBitmap_, resourceId); }
+
+bool CMdiBackgroundWnd::LoadSlot(QPixmap& slot, int resourceId) {
   QPixmap pixmap = LoadBitmapResource(resourceId);
   if (pixmap.isNull()) return false;
-  altBitmap_ = std::move(pixmap);
+  slot = std::move(pixmap);
   Repaint();
   return true;
 }

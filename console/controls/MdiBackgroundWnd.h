@@ -50,6 +50,7 @@ class CMdiBackgroundWnd : public CMdiTabClientWnd {
 
  private:
   void DrawCaption(QPainter& painter, const QRect& client) const;
+  bool LoadSlot(QPixmap& slot, int resourceId);
   void Repaint();
 
   QString caption_;

@@ -203,10 +203,11 @@ TEST_F(MachineTreeExTest, ClicksAndTheSpaceKeyToggleBoxes) {
   EXPECT_EQ(tree.currentItem(), Group(0));
   EXPECT_EQ(CMachineTreeEx::GetState(Group(0)), Qt::Unchecked);
 
-  QDir().mkpath(QStringLiteral("screenshots"));
+  const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  QDir().mkpath(shots);
   tree.CheckGroup(3);
   Toggle(Group(3)->child(0), Qt::Unchecked);
-  tree.grab().save(QStringLiteral("screenshots/machine_tree_ex.png"));
+  tree.grab().save(shots + QStringLiteral("/machine_tree_ex.png"));
 }
 
 TEST_F(MachineTreeExTest, CollectsOnlyCheckedMachinesTheStoreStillHolds) {

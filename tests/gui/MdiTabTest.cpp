@@ -283,10 +283,11 @@ TEST_F(MdiTabTest, BackgroundIsPaintedAsTheModeSays) {
 
   windows[1]->hide();
   tabs->Update(true);
-  QDir().mkpath(QStringLiteral("screenshots"));
+  const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  QDir().mkpath(shots);
   windows[0]->move(20, 20);
   windows[2]->move(360, 60);
-  frame.grab().save(QStringLiteral("screenshots/mdi_tabs.png"));
+  frame.grab().save(shots + QStringLiteral("/mdi_tabs.png"));
 }
 
 }  // namespace
