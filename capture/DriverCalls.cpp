@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <source_location>
 #include <string>
 
 #include "capture/CaptureThreads.h"
@@ -16,14 +15,17 @@ namespace {
 
 constexpr uint32_t kMaxAddresses = 5;
 
-bool CallDriver(uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
-                uint32_t* returned = nullptr, std::source_location where = std::source_location::current()) {
+bool Control(const char* file, int line, uint32_t code, const void* in, uint32_t inLength, void* out,
+             uint32_t outLength, uint32_t* returned = nullptr) {
   uint32_t written = 0;
   const bool ok = QXCapDriver().Control(CapState().hDevice, code, in, inLength, out, outLength, &written);
   if (returned) *returned = ok ? written : 0;
-  if (!ok) QXCAP_Trace(where.file_name(), static_cast<int>(where.line()), "control call %#x failed", code);
+  if (!ok) QXCAP_Trace(file, line, "control call %#x failed", code);
   return ok;
 }
+
+// One control call on the process's device, traced with the caller's place.
+#define CallDriver(...) Control(__FILE__, __LINE__, __VA_ARGS__)
 
 void CloseEventHandle(uint32_t& handle) {
   if (handle) QXCapDriver().CloseEvent(handle);

@@ -2,6 +2,8 @@
 // control calls exactly as the driver interface defines them (device type 0x12, buffered, exact record sizes),
 // hands out adapter ids, maps two rings per open adapter, fills the receive ring with delivered frames and
 // drains the send ring by the ring rules, signals the adapters' events, and lets tests inject frames and faults.
+// On its own it has two adapters, "emu0" and "emu1", that receive only injected frames, and it keeps what it drains
+// from a send ring for tests; the AF_PACKET backend (CPacketDevice) puts real interfaces behind the same rules.
 #pragma once
 
 #include <array>

@@ -150,15 +150,16 @@ TEST_F(EmuDeviceTest, CaptureNeedsRingsAndEventsAndFillsTheReceiveRing) {
   EXPECT_FALSE(Call(ZUZUZUVO_START_CAPTURE, &start, sizeof start));  // nothing mapped yet
   CapEventRecord record;
   const CapShareMemory memory = SetUpAdapter(id, record);
-  ASSERT_NE(memory.qwRecvRing, 0u);
-  ASSERT_NE(memory.qwSendRing, 0u);
-  EXPECT_NE(memory.qwRecvRing, memory.qwSendRing);
+  const uint64_t recvRing = memory.qwRecvRing, sendRing = memory.qwSendRing;  // out of the packed record
+  ASSERT_NE(recvRing, 0u);
+  ASSERT_NE(sendRing, 0u);
+  EXPECT_NE(recvRing, sendRing);
   EXPECT_FALSE(device.Inject(0, reinterpret_cast<const uint8_t*>("x"), 1, 1, 0));  // not capturing
   ASSERT_TRUE(Call(ZUZUZUVO_START_CAPTURE, &start, sizeof start));
   const uint8_t frame[3] = {7, 8, 9};
   ASSERT_TRUE(device.Inject(0, frame, sizeof frame, 1, 2));
   EXPECT_EQ(device.WaitEvents(&record.hRecv, 1, 1000), 0);
-  uint8_t* received = RingReadNext(reinterpret_cast<uint8_t*>(memory.qwRecvRing));
+  uint8_t* received = RingReadNext(reinterpret_cast<uint8_t*>(recvRing));
   ASSERT_NE(received, nullptr);
   EXPECT_EQ(RingRecordLength(received), 13u);
   EXPECT_EQ(received[kRecordKind], 1);
