@@ -91,6 +91,13 @@ bool CSimHandlers::IsDirectPack(uint32_t type) {
   return std::find(std::begin(kDirectPacks), std::end(kDirectPacks), type) != std::end(kDirectPacks);
 }
 
+void CSimHandlers::XmlReply(uint32_t type, std::unique_ptr<CXmlElement> element, std::vector<std::string>& out) {
+  if (!element) return;
+  FieldList fields;
+  AddXmlField(*element, fields);
+  out.push_back(Pack(type, fields));
+}
+
 std::string CSimHandlers::Pack(uint32_t type, const FieldList& fields) {
   std::string packet;
   composer_.PackMessage(fields, packet, type);
@@ -174,27 +181,22 @@ Result CSimHandlers::Handle(uint32_t type, const FieldList& fields, const CPurVi
       Users(user, replies);
       return Result::kHandled;
     case MSG_GET_PORT_DEFINE:
-      AddXmlField(*data_.Ports().ToXml(), reply);
-      out.push_back(Pack(MSG_PORT_DEFINE, reply));
+      XmlReply(MSG_PORT_DEFINE, data_.Ports().ToXml(), out);
       return Result::kHandled;
     case MSG_GET_ACCOUNTS:
-      AddXmlField(*data_.Accounts().ToXml(), reply);
-      out.push_back(Pack(MSG_ACCOUNTS, reply));
+      XmlReply(MSG_ACCOUNTS, data_.Accounts().ToXml(), out);
       return Result::kHandled;
     case MSG_GET_GLOBAL_RULE:
-      AddXmlField(*RuleToXml(*store.GetGlobalRule()), reply);
-      out.push_back(Pack(MSG_GLOBAL_RULE, reply));
+      XmlReply(MSG_GLOBAL_RULE, RuleToXml(*store.GetGlobalRule()), out);
       return Result::kHandled;
     case MSG_GET_GROUP_RULES:
       GroupRules(replies);
       return Result::kHandled;
     case MSG_GET_ALLOWED_IPS:
-      AddXmlField(*store.GetNeverBlocked().ToXml(), reply);
-      out.push_back(Pack(MSG_ALLOWED_IPS, reply));
+      XmlReply(MSG_ALLOWED_IPS, store.GetNeverBlocked().ToXml(), out);
       return Result::kHandled;
     case MSG_GET_IDLE_RANGES:
-      AddXmlField(*store.GetIdleRanges().ToXml(), reply);
-      out.push_back(Pack(MSG_IDLE_RANGES, reply));
+      XmlReply(MSG_IDLE_RANGES, store.GetIdleRanges().ToXml(), out);
       return Result::kHandled;
     case MSG_GET_MACHINE_LIST:
       for (const CMachineItem* machine : data_.ActiveMachines()) AddXmlField(*MachineToXml(*machine), reply);
@@ -268,11 +270,7 @@ Result CSimHandlers::Handle(uint32_t type, const FieldList& fields, const CPurVi
 void CSimHandlers::Settings(uint32_t type, std::vector<std::string>& out) {
   std::vector<std::string> groupLines;
   data_.Store().ListGroups(groupLines);
-  const auto element = SettingsToXml(data_.Settings(), groupLines);
-  if (!element) return;
-  FieldList fields;
-  AddXmlField(*element, fields);
-  out.push_back(Pack(type, fields));
+  XmlReply(type, SettingsToXml(data_.Settings(), groupLines), out);
 }
 
 void CSimHandlers::Users(const CPurViewManager& user, Replies& replies) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 
 class CPurViewManager;
 class CRequestComposer;
+class CXmlElement;
 class CSimData;
 
 class CSimHandlers {
@@ -43,6 +45,8 @@ class CSimHandlers {
   // Packs items into packets of partType and a last packet of lastType (alone when items is empty).
   void PackSplit(const FieldList& items, uint32_t partType, uint32_t lastType, std::vector<std::string>& out);
   std::string Pack(uint32_t type, const FieldList& fields);
+  // A reply whose one field "xml" holds element; nothing when there is no element.
+  void XmlReply(uint32_t type, std::unique_ptr<CXmlElement> element, std::vector<std::string>& out);
 
  private:
   // The load chain and the polls.

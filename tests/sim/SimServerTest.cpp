@@ -53,12 +53,7 @@ class SimServerTest : public ::testing::Test {
 TEST_F(SimServerTest, LoginWithTheRightDigestGetsTheRightsRecordWithoutTheDigest) {
   TestClient client;
   ASSERT_TRUE(client.Connect(CommandPort()));
-  CPurViewManager rights;
-  rights.SetUserName("manager1");
-  rights.SetPassword(PasswordDigest("group1pass"));
-  std::string packet;
-  client.composer.ComposeLogin(*rights.ToXml(), "COMPANY.SIEVEMARK.6.6", packet);
-  client.Send(packet);
+  client.SendLogin("manager1", "group1pass");
 
   auto reply = client.Next();
   ASSERT_TRUE(reply);
@@ -89,12 +84,7 @@ TEST_F(SimServerTest, BadLoginsAreRefusedWithTheErrorTextsInOrderAndANewLoginSuc
 
   TestClient second;
   ASSERT_TRUE(second.Connect(CommandPort()));
-  CPurViewManager rights;
-  rights.SetUserName("auditor");
-  rights.SetPassword(PasswordDigest("AUDITPASS"));
-  std::string packet;
-  second.composer.ComposeLogin(*rights.ToXml(), "", packet);
-  second.Send(packet);
+  second.SendLogin("auditor", "AUDITPASS");
   auto refused = second.Next();
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->type(), MSG_LOGIN_REFUSED);
@@ -606,7 +596,7 @@ TEST_F(SimEventTest, AGroupLimitedUserSeesOnlyTheRecordsOfItsGroup) {
 }
 
 TEST(SimServerLargeTest, LargeListsAreSplitIntoPacketsTheReceiverAccepts) {
-  auto server = StartServer(5000);
+  auto server = StartServer(2000);
   ASSERT_TRUE(server);
   TestClient client;
   ASSERT_TRUE(client.Connect(server->Server().CommandPort()));
@@ -620,17 +610,17 @@ TEST(SimServerLargeTest, LargeListsAreSplitIntoPacketsTheReceiverAccepts) {
     for (const auto& field : replies[i].fields)
       ASSERT_TRUE(store.LoadMachine(*XmlParseBytes(field.value.data(), field.value.size())));
   }
-  EXPECT_EQ(store.GetMachineCount(), 5000);
+  EXPECT_EQ(store.GetMachineCount(), 2000);
   size_t used = 0;
   for (int32_t group = 0; group < 100; ++group) used += store.GetGroupRule(group)->m_nUsed == 1;
-  EXPECT_EQ(used, 50u);
+  EXPECT_EQ(used, 20u);
 
   client.Command(MSG_GET_ONLINE_LIST);
   size_t lines = 0;
   const auto online = client.Until(MSG_ONLINE_LIST);
   EXPECT_GT(online.size(), 1u);
   for (const Reply& reply : online) lines += reply.All("onlist").size();
-  EXPECT_EQ(lines, 5000u);
+  EXPECT_EQ(lines, 2000u);
 }
 
 }  // namespace

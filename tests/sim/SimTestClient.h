@@ -84,13 +84,18 @@ class TestClient {
     return replies;
   }
 
-  bool Login(std::string_view name, std::string_view password) {
+  // The login request as the console composes it: the user name and the digest of the password.
+  void SendLogin(std::string_view name, std::string_view password) {
     CPurViewManager rights;
     rights.SetUserName(name);
     rights.SetPassword(PasswordDigest(password));
     std::string packet;
     composer.ComposeLogin(*rights.ToXml(), "COMPANY.SIEVEMARK.6.6", packet);
     Send(packet);
+  }
+
+  bool Login(std::string_view name, std::string_view password) {
+    SendLogin(name, password);
     auto reply = Next();
     if (!reply || reply->type() != MSG_LOGIN_OK) return false;
     CPurViewManager granted;
