@@ -17,6 +17,9 @@ struct LiveViewSpec;
 
 class CLiveWindows {
  public:
+  // The main frame's layout keeps the alarm window this high.
+  static constexpr int kAlarmFrameHeight = 188;
+
   // Frames are made as children of parent (the main frame's window area), in the main frame's order:
   // statistics, alarms, web, file transfer, games, chat behaviour, chat content, mail.
   explicit CLiveWindows(QWidget* parent = nullptr);

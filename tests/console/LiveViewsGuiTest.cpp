@@ -20,10 +20,18 @@
 #include "console/NoteMessageView.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
+#include "common/AccountManager.h"
+#include "common/PortDefine.h"
+#include "common/SettingsMgr.h"
+#include "common/UserManager.h"
 #include "link/EventLink.h"
+#include "link/MessageTypes.h"
+#include "link/ReplyDispatcher.h"
+#include "link/ReplyLink.h"
 #include "link/RequestComposer.h"
 #include "res/ids/LiveIds.h"
 #include "tests/gui/Screenshot.h"
+#include "tests/link/FakeReplyViews.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -353,6 +361,57 @@ TEST_F(LiveViewsTest, StatisticsFiguresAfterAPollReply) {
   EXPECT_EQ(tree.FindMachineByIp(Ip(1))->Text(4), "7 ");
 }
 
+// The windows' side of the dispatcher as the machine tree view will be: records taken into the store, and
+// the statistics view refreshed from it.
+class StatisticsViews : public FakeViews {
+ public:
+  StatisticsViews(CMachineManager* store, Log& log, CNbtInfoView& statistics)
+      : FakeViews(store, log), m_statistics(statistics) {}
+  void OnMachineRecord(const CMachineItem& record, uint32_t carried) override {
+    if (CMachineItem* held = store->FindMachineByIp(record.m_dwIp)) TakeCarriedParts(*held, record, carried);
+  }
+  void RefreshGroups() override { m_statistics.RefreshGroups(*store); }
+  void RefreshMachines() override { m_statistics.RefreshMachines(*store); }
+
+ private:
+  CNbtInfoView& m_statistics;
+};
+
+class SilentLink : public IReplyLink {
+ public:
+  CRequestComposer& Composer() override { return m_composer; }
+  void SendString(std::string) override {}
+  void SetState(uint32_t) override {}
+  void ReportLinkStatus(int) override {}
+
+ private:
+  CRequestComposer m_composer;
+};
+
+TEST_F(LiveViewsTest, StatisticsFromThePollReplies) {
+  Log log;
+  StatisticsViews views(&m_store, log, m_windows.Statistics());
+  SilentLink link;
+  CSettingsMgr settings;
+  CUserManager users;
+  CPortDefine ports;
+  CAccountManager accounts;
+  CReplyDispatcher dispatcher(link, views, AdminObjects{settings, users, ports, accounts});
+  // index/used/switch mask/traffic/online ms/clicks/...
+  dispatcher.Apply(MSG_GROUP_LIST, {{"glist", "-1/1/0/10240/10000/40/x"}, {"glist", "3/1/0/2048/1000/9/x"}});
+  // The nine "MI" fields, then traffic, online ms, clicks, online flag and three masks.
+  dispatcher.Apply(MSG_ONLINE_LIST, {{"onlist", "192.168.0.2/00:11:22:33:44:02/192.168.0.2/3/0/0/0/pc2/m/"
+                                                "3072/3000/5/1/0/0/0"}});
+  CColumnTreeCtrl& tree = m_windows.Statistics().Tree();
+  EXPECT_EQ(m_windows.Statistics().Root()->Text(3), Q("1024(B/s),1(KB/s)"));
+  EXPECT_EQ(m_windows.Statistics().Root()->Text(4), "40 ");
+  EXPECT_EQ(tree.FindGroupItem(3)->Text(1), Q("0 G: 0M:2 K"));
+  EXPECT_EQ(tree.FindGroupItem(3)->Text(4), "9 ");
+  EXPECT_EQ(tree.FindMachineByIp(Ip(2))->Text(2), Q("0小时:00分钟:03秒"));
+  EXPECT_EQ(tree.FindMachineByIp(Ip(2))->Text(4), "5 ");
+  EXPECT_EQ(tree.FindMachineByIp(Ip(1))->Text(4), "0 ");
+}
+
 TEST(PageUrl, OnlyHttpAndHttpsWithTheCaseKept) {
   const std::pair<const char*, const char*> cases[] = {
       // Host names are case-insensitive and come out in lower case; the rest keeps its case.
@@ -386,6 +445,9 @@ TEST_F(LiveViewsTest, OpenPageOpensTheSelectedRowsAddress) {
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->text(), Q("打开页面"));
   EXPECT_EQ(m_windows.Chat().ContextMenu(), nullptr);
+  emit web.Tree().customContextMenuRequested(QPoint(5, 5));  // after a right press on the tree
+  EXPECT_TRUE(web.ContextMenu()->isVisible());
+  web.ContextMenu()->hide();
 
   Push({kRecordWeb, 10, Ip(1), MacOf(1), {{"tp", kTp}, {"refer", "www.Site.com/Page"}}});
   web.Tree().setCurrentItem(Machine(web, 1));
