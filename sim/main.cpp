@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -29,13 +31,18 @@ int Fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The only file the server writes is the users file, which holds password digests.
+  umask(077);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("lanwarden-server");
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Monitoring server stand-in: answers the console on the command port and pushes live records on the "
-      "event port.");
+      "event port.\n\nBuilt-in console users (without --users-file):\n"
+      "  admin     empty password, accepted only from the server's own machine; all groups, every right\n"
+      "  manager1  password group1pass; group 1 only, may set rules and read logs\n"
+      "  auditor   password auditpass; all groups, may read logs but not set rules");
   parser.addHelpOption();
   const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).", "address", "127.0.0.1");
   const QCommandLineOption commandPort("command-port", "Command port (default 8082; 0: any).", "port", "8082");
