@@ -317,6 +317,12 @@ void CColumnTreeCtrl::SetMachineKeys(CColumnTreeItem* machine, uint32_t ip, cons
   if (machine->macKey_ != 0) byMac_[machine->macKey_].push_back(machine);
 }
 
+void CColumnTreeCtrl::SetItemImage(CColumnTreeItem* item, int image) {
+  if (!item || item->image_ == image) return;
+  item->image_ = image;
+  item->emitDataChanged();
+}
+
 int CColumnTreeCtrl::NextRowSlot(CColumnTreeItem* item) {
   if (!item) return -1;
   item->ringIndex_ = (item->ringIndex_ + 1) % CColumnTreeItem::kRingSize;

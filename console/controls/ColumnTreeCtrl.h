@@ -111,6 +111,8 @@ class CColumnTreeCtrl : public QTreeWidget {
                                      const uint8_t mac[6], int image = 0);
   // Gives a machine item new keys (after the store changed the machine's MAC or address).
   void SetMachineKeys(CColumnTreeItem* machine, uint32_t ip, const uint8_t mac[6]);
+  // Changes an item's image (a machine that goes on or off line).
+  void SetItemImage(CColumnTreeItem* item, int image);
 
   // Row ring: slot := NextRowSlot(machine) (0, 1 ... 7, 0 ...); SetOrInsertRow(text, image, machine, slot)
   // replaces column 0 of the child at that position (its other columns stay until overwritten) or appends a
