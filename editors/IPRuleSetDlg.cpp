@@ -1,0 +1,62 @@
+#include "editors/IPRuleSetDlg.h"
+
+#include "common/MachineManager.h"
+#include "console/controls/MachineTreeEx.h"
+#include "console/controls/MessageBox.h"
+#include "editors/SimpleRulePage.h"
+#include "editors/SimpleRuleRequests.h"
+#include "link/ServerLink.h"
+#include "res/ids/SwitchMaskIds.h"
+
+CIPRuleSetDlg::CIPRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerLink* link, int32_t group,
+                             uint32_t address)
+    : CSimpleRuleDlg(parent, ids::IDD_IP_RULE_SET, ids::IDS_SR_CAPTION_MACHINE, manager, link),
+      group_(group),
+      address_(address) {
+  Tree()->RebuildFiltered(CMachineTreeEx::kRuleMode, group_, address_);
+  // Checking the preset item selects it, so its mask is what the boxes show.
+  if (group_ != kNoGroup) {
+    if (address_ != kNoAddress) {
+      Tree()->CheckMachineByIp(address_);
+    } else {
+      Tree()->CheckGroup(group_);
+    }
+  }
+}
+
+bool CIPRuleSetDlg::MaskOfItem(const QTreeWidgetItem* item, int64_t& mask) const {
+  const CRule* rule = nullptr;
+  switch (item->type()) {
+    case CMachineTreeEx::kRootItem:
+      rule = manager_->GetGlobalRule();
+      break;
+    case CMachineTreeEx::kGroupItem:
+      rule = manager_->GetGroupRule(CPolicyStore::NormalGroup(static_cast<int32_t>(CMachineTreeEx::GetItemKey(item))));
+      break;
+    case CMachineTreeEx::kMachineItem:
+      if (const CMachineItem* record = manager_->FindMachineByIp(CMachineTreeEx::GetItemKey(item))) {
+        rule = &record->GetOwnRule();
+      }
+      break;
+    default:
+      break;
+  }
+  if (!rule) return false;
+  mask = rule->m_nSwitchMask;
+  return true;
+}
+
+void CIPRuleSetDlg::OnOK() {
+  if (!manager_ || !link_) return;
+  std::vector<uint32_t> addresses;
+  Tree()->GetCheckedIps(addresses);
+  if (addresses.empty()) {
+    ShowStringBox(this, ids::IDS_SR_NO_MACHINE_CHECKED);
+    return;
+  }
+  const QString question = QString::fromStdU16String(MachineConfirmText(addresses));
+  if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  SetMachineSimpleRules(*manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, addresses,
+                        ReadSimpleRuleBoxes(this));
+  accept();
+}

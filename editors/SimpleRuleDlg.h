@@ -1,0 +1,47 @@
+// The frame shared by the simple switch-mask editors of the whole network, the groups and the machines: the
+// check-box machine tree on the left, the page of switch boxes on the right, OK and Cancel. The dialogs keep
+// the store and the command link of the machine tree view and look every record up again when they act.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+
+class CMachineManager;
+class CMachineTreeEx;
+class CServerLink;
+class CSimpleRulePage;
+class QTreeWidgetItem;
+class QVBoxLayout;
+
+class CSimpleRuleDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CMachineTreeEx* Tree() const { return tree_; }
+  CSimpleRulePage* Page() const { return page_; }
+
+ public slots:
+  // OK (id 1): the dialog's own checks and question; it closes itself when it has applied the boxes.
+  virtual void OnOK() = 0;
+
+ protected:
+  // manager and link may be null (no machine tree view): the OK handlers then do nothing.
+  CSimpleRuleDlg(QWidget* parent, int templateId, uint32_t captionId, CMachineManager* manager, CServerLink* link);
+
+  // The mask the dialog shows for a tree item, or false to leave the boxes as they are.
+  virtual bool MaskOfItem(const QTreeWidgetItem* item, int64_t& mask) const;
+  // Sends one packet through the command link.
+  void Send(std::string packet) const;
+  QVBoxLayout* LeftColumn() const { return left_; }
+
+  CMachineManager* manager_;
+  CServerLink* link_;
+
+ private:
+  void OnItemSelected(QTreeWidgetItem* item);
+
+  CMachineTreeEx* tree_;
+  CSimpleRulePage* page_;
+  QVBoxLayout* left_;
+};
