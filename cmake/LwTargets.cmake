@@ -15,12 +15,17 @@ function(lw_add_test name)
   if(NOT T_GUI)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  # gtest_discover_tests flattens property lists, so each property takes one value: a GUI test is labelled
+  # "gui" only (its test main selects the offscreen platform), any other test with its own label.
   set(labels ${T_LABELS})
-  set(env "LW_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
   if(T_GUI)
-    list(APPEND labels gui)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    set(labels gui)
   endif()
+  list(LENGTH labels count)
+  if(count GREATER 1)
+    message(FATAL_ERROR "lw_add_test(${name}): one label only")
+  endif()
+  set(env "LW_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
