@@ -16,7 +16,9 @@ static bool RunFile(const std::filesystem::path& path) {
     return false;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  // libFuzzer never passes a null pointer, not even for an empty input.
+  static const uint8_t kEmpty = 0;
+  LLVMFuzzerTestOneInput(bytes.empty() ? &kEmpty : bytes.data(), bytes.size());
   return true;
 }
 
