@@ -24,31 +24,21 @@ CPacketParser::~CPacketParser() = default;
 bool CPacketParser::Feed(uint8_t* buffer, size_t count, size_t& remaining) {
   size_t position = 0;
   while (count - position >= kPacketHeaderSize) {
-    uint8_t* start = buffer + position;
+    const uint8_t* start = buffer + position;
     // Checked before the body has arrived, so that no announced length can stall or derail the framing.
-    PacketHeader header = PacketHeader::Read(start);
+    const PacketHeader header = PacketHeader::Read(start);
     if (!HeaderAcceptable(header)) {
       remaining = 0;
       return true;
     }
-    const size_t wireLength = header.m_dwBodyLength;
-    if (count - position - kPacketHeaderSize < wireLength) break;
-
-    uint8_t* body = start + kPacketHeaderSize;
-    UnscrambleBytes(body, wireLength);
-    // Each coder call starts from a fresh state, so no Reset is needed first.
-    if (!m_lzari->DecompressBuffer(body, wireLength, m_decoded)) m_decoded.clear();
-
-    std::string packet;
-    packet.reserve(kPacketHeaderSize + m_decoded.size());
-    packet.append(reinterpret_cast<const char*>(start), kPacketHeaderSize);
-    packet.append(reinterpret_cast<const char*>(m_decoded.data()), m_decoded.size());
-    WriteBodyLength(reinterpret_cast<uint8_t*>(packet.data()), static_cast<uint32_t>(m_decoded.size()));
+    const size_t length = kPacketHeaderSize + header.m_dwBodyLength;
+    if (count - position < length) break;
+    std::string packet(reinterpret_cast<const char*>(start), length);
     {
       std::lock_guard<CCriticalLock> hold(m_lock);
       m_queue.push_back(std::move(packet));
     }
-    position += kPacketHeaderSize + wireLength;
+    position += length;
   }
   remaining = count - position;
   if (position > 0 && remaining > 0) std::memmove(buffer, buffer + position, remaining);
@@ -60,20 +50,25 @@ size_t CPacketParser::HasMessages() const {
   return m_queue.size();
 }
 
+bool CPacketParser::PopWire(std::string& packet) {
+  std::lock_guard<CCriticalLock> hold(m_lock);
+  if (m_queue.empty()) return false;
+  packet = std::move(m_queue.front());
+  m_queue.pop_front();
+  return true;
+}
+
 const PacketHeader* CPacketParser::Pop(FieldList& list) {
-  {
-    std::lock_guard<CCriticalLock> hold(m_lock);
-    if (m_queue.empty()) return nullptr;
-    m_current = std::move(m_queue.front());
-    m_queue.pop_front();
-  }
-  if (m_current.size() < kPacketHeaderSize) return nullptr;
-  m_currentHeader = PacketHeader::Read(reinterpret_cast<const uint8_t*>(m_current.data()));
-  if (kPacketHeaderSize + m_currentHeader.m_dwBodyLength != m_current.size()) {
-    m_current.clear();
-    return nullptr;
-  }
-  ParseBody(m_current.data() + kPacketHeaderSize, m_currentHeader.m_dwBodyLength, list);
+  if (!PopWire(m_wire)) return nullptr;
+  // Feed queued only whole packets behind an accepted header.
+  m_currentHeader = PacketHeader::Read(reinterpret_cast<const uint8_t*>(m_wire.data()));
+  uint8_t* body = reinterpret_cast<uint8_t*>(m_wire.data()) + kPacketHeaderSize;
+  const size_t wireLength = m_wire.size() - kPacketHeaderSize;
+  UnscrambleBytes(body, wireLength);
+  // Each coder call starts from a fresh state, so no Reset is needed first.
+  if (!m_lzari->DecompressBuffer(body, wireLength, m_decoded)) m_decoded.clear();
+  m_currentHeader.m_dwBodyLength = static_cast<uint32_t>(m_decoded.size());
+  ParseBody(reinterpret_cast<const char*>(m_decoded.data()), m_decoded.size(), list);
   return &m_currentHeader;
 }
 

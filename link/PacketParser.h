@@ -1,5 +1,6 @@
-// Frames received bytes into packets: checks each header, unscrambles and decompresses the body and queues
-// the packet; Pop hands them out one at a time with their fields. Feed and Pop may run on different threads.
+// Frames received bytes into packets: Feed checks each header and queues the packet as it arrived; Pop hands
+// them out one at a time, unscrambling, decompressing and splitting the body on the popping thread, so that
+// the receiving thread only frames. Feed and Pop may run on different threads.
 #pragma once
 
 #include <cstddef>
@@ -22,13 +23,16 @@ class CPacketParser {
   CPacketParser(const CPacketParser&) = delete;
   CPacketParser& operator=(const CPacketParser&) = delete;
 
-  // buffer holds count bytes that start at a packet boundary; the bodies are unscrambled in place. Every
-  // whole packet is queued and what is left is moved to the start of buffer, its length in remaining.
-  // Returns true when a bad header made it give the whole buffer up (remaining 0).
+  // buffer holds count bytes that start at a packet boundary. Every whole packet is queued undecoded and what
+  // is left is moved to the start of buffer, its length in remaining. Returns true when a bad header made it
+  // give the whole buffer up (remaining 0).
   bool Feed(uint8_t* buffer, size_t count, size_t& remaining);
   size_t HasMessages() const;
-  // The header of the next packet, or null; list then holds its fields. The header stays valid until the
-  // next Pop on this parser.
+  // The next queued packet exactly as it arrived (header and wire body), or false when none is queued.
+  bool PopWire(std::string& packet);
+  // The next packet decoded, or null: its header (body length = the decoded length), and list holds its
+  // fields. A body that cannot be decoded gives an empty list. The header stays valid until the next Pop on
+  // this parser. One thread at a time pops.
   const PacketHeader* Pop(FieldList& list);
   // Splits a decoded body into pairs. A piece without ':' ends the list; a last piece without NUL ends at
   // the end of the body.
@@ -37,14 +41,12 @@ class CPacketParser {
   void Reset();
 
  private:
-  // Only Feed uses the coder and its output.
-  std::unique_ptr<CLzari> m_lzari;
-  std::vector<uint8_t> m_decoded;
-
   mutable CCriticalLock m_lock;  // covers m_queue
-  // Each entry: the 46 header bytes (body length = the decoded length), then the decoded body.
-  std::deque<std::string> m_queue;
+  std::deque<std::string> m_queue;  // whole packets as they arrived
 
-  std::string m_current;
+  // Only Pop uses these.
+  std::unique_ptr<CLzari> m_lzari;
+  std::string m_wire;
+  std::vector<uint8_t> m_decoded;
   PacketHeader m_currentHeader;
 };

@@ -45,8 +45,8 @@ class CServerLink : public CLinkSocket {
   // any thread: the packet goes behind the bytes that wait, and the socket is only touched on the UI thread.
   void SendString(std::string packet);
 
-  // The header of the next complete reply or null; type := its m_dwType or 0. The header stays valid until
-  // the next call. Used by the worker.
+  // The header of the next complete reply or null, decoded on the calling thread; type := its m_dwType or 0.
+  // The header stays valid until the next call. Used by the worker.
   const PacketHeader* PopMessage(uint32_t& type, FieldList& list);
 
   CLinkWorker& Worker() { return m_worker; }

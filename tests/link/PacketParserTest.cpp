@@ -115,6 +115,26 @@ TEST(PacketParserTest, FramesAByteAtATimeAcrossFeeds) {
   }
 }
 
+// Feed only frames: the queue holds each packet exactly as it arrived, and the popping thread decodes it.
+TEST(PacketParserTest, FeedQueuesPacketsAsTheyArrivedAndPopDecodes) {
+  CRequestComposer composer;
+  const std::string first = MakePacket(composer, "first");
+  const std::string second = MakePacket(composer, "second");
+  const std::string fed = first + second;
+  std::vector<uint8_t> buffer(fed.begin(), fed.end());
+  CPacketParser parser;
+  size_t remaining = 0;
+  ASSERT_FALSE(parser.Feed(buffer.data(), buffer.size(), remaining));
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), fed) << "the received bytes are left as they came";
+  std::string wire;
+  ASSERT_TRUE(parser.PopWire(wire));
+  EXPECT_EQ(wire, first);
+  FieldList fields;
+  ASSERT_NE(parser.Pop(fields), nullptr);
+  EXPECT_EQ(*FindField("host", fields), "second");
+  EXPECT_FALSE(parser.PopWire(wire));
+}
+
 TEST(PacketParserTest, QueuedHeaderCarriesTheDecodedLength) {
   CRequestComposer composer;
   std::string packet = MakePacket(composer, "host-name");

@@ -157,6 +157,20 @@ TEST_F(ServerLinkFake, RepliesQueuedWhileStoppedAreHandledAfterTheStart) {
   EXPECT_EQ(handled[1], "stopped");
 }
 
+// The receive notification on the UI thread only frames: the reply waits in the parser as it came off the
+// wire, and decoding is left to the worker's pop.
+TEST_F(ServerLinkFake, ReceiveQueuesRepliesUndecodedForTheWorker) {
+  FakeWire& wire = Connected();
+  const std::string reply = MakePacket(MSG_GROUP_RULES_END, "undecoded");
+  wire.Receive(reply + reply);
+  std::string queued;
+  ASSERT_TRUE(link.Parser().PopWire(queued));
+  EXPECT_EQ(queued, reply);
+  ASSERT_TRUE(link.Worker().Start(queue));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handled.size() == 1; }));
+  EXPECT_EQ(handled[0], "undecoded");
+}
+
 // A body that LZARI cannot shrink, sized so that the packet is nearly the longest a receiver accepts.
 std::string LongestPacket() {
   std::mt19937 random(7);
