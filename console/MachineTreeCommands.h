@@ -1,0 +1,97 @@
+// The context menus of the machine tree (the root's, a group's and a machine's with its move pop-up) and the
+// commands behind them: each checks the selected item's level and the console user's right on the group
+// concerned, then sends its request and changes the console's copy, or opens a dialog through the main frame.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class CColumnTreeItem;
+class CMachineItem;
+class CMachineTreeView;
+class CSendMsgDlg;
+class QAction;
+class QMenu;
+class QTreeWidgetItem;
+
+// What the commands open through the main frame and the machine dialogs. An entry left empty keeps its menu
+// entries disabled.
+struct TreeCommandHooks {
+  std::function<void()> globalRule;                                 // the frame's global rule command
+  std::function<void(int32_t group)> groupRule;                     // the group rule dialog for the group
+  std::function<void(int32_t group, uint32_t address)> singleRule;  // the single-machine rule dialog
+  // The frame's send-message command: the dialog shown (created on first use) with a rebuilt tree.
+  std::function<CSendMsgDlg*()> sendMessage;
+  // The add-machine dialog filled for the group (-1 for all) and shown.
+  std::function<void(int32_t group)> addMachine;
+  // The find dialog: true on OK with the kind (0 address, 1 MAC, 3 machine name, 4 mark name) and the text.
+  std::function<bool(QWidget* parent, int& kind, std::u16string& text)> findMachine;
+  // The modify dialog, modal, on the machine at address: after OK the address of the record it holds now.
+  std::function<std::optional<uint32_t>(QWidget* parent, uint32_t address)> modifyMachine;
+};
+
+class CMachineTreeCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  // Takes over the context menu of the view's tree. The view must outlive the commands.
+  CMachineTreeCommands(CMachineTreeView& view, TreeCommandHooks hooks);
+  ~CMachineTreeCommands() override;
+
+  void SetHooks(TreeCommandHooks hooks);
+
+  // The menu for an item of the tree (null: empty space, which selects the root), with its move pop-up
+  // anew; null for a level-3 item.
+  QMenu* PrepareMenu(QTreeWidgetItem* item);
+  QMenu* Menu(int menuId) const;
+  // A right click at a point of the tree's viewport: the menu of the item there, tracked at the cursor.
+  void OnRClick(const QPoint& at);
+
+  // Runs a command on the selected item; ids outside the table do nothing.
+  void OnCommand(int id);
+
+ private:
+  void BuildMenus();
+  void Connect(QAction* action);
+  void RebuildMoveMenu();
+  void UpdateEnabled();
+
+  // Rights: box 143 when the console user may not set rules (or read the logs) of the group; -1 is the root.
+  bool CheckRule(int32_t group);
+  // Box 140 when the command link is not logged in.
+  bool CheckLink();
+  bool SendRequest(const std::function<size_t(class CRequestComposer&, std::string&)>& build);
+  uint32_t UserId() const;
+  std::u16string GroupName(int32_t group) const;
+
+  // The selected machine's item and its record looked up again; an item without one is removed.
+  CMachineItem* SelectedRecord(CColumnTreeItem*& item);
+
+  void AddGroup();
+  void AddMachine();
+  void FindMachine();
+  void Refresh();
+  void Sort(int mode);
+  void GlobalRule();
+  void ResetBoundIps();
+  void SendMessage(int id);
+  void DeleteGroupMachines();
+  void DeleteGroup();
+  void RenameGroup();
+  void DeleteMachine();
+  void ModifyMachine();
+  void SingleRule();
+  void GroupRule();
+  void MoveMachine(int32_t group);
+
+  CMachineTreeView& view_;
+  TreeCommandHooks hooks_;
+  QMenu* rootMenu_ = nullptr;
+  QMenu* groupMenu_ = nullptr;
+  QMenu* machineMenu_ = nullptr;
+  QMenu* moveMenu_ = nullptr;
+};
