@@ -13,25 +13,18 @@ class XmlArena {
   XmlArena(const XmlArena&) = delete;
   XmlArena& operator=(const XmlArena&) = delete;
 
-  void* Allocate(size_t size);
-  bool Contains(const void* p) const;
-
-  // The arena whose nodes this thread is destroying or replacing: deleting a node that lies in it gives no
-  // memory back, the arena does that as a whole. Scopes nest (a parsed root may be a child of another tree).
-  class Scope {
-   public:
-    explicit Scope(const XmlArena* arena) : saved_(current_) { current_ = arena; }
-    ~Scope() { current_ = saved_; }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-    static const XmlArena* Current() { return current_; }
-
-   private:
-    const XmlArena* saved_;
-    static thread_local const XmlArena* current_;
-  };
+  void* Allocate(size_t size) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (static_cast<size_t>(limit_ - next_) < size) return AllocateBlock(size);
+    void* p = next_;
+    next_ += size;
+    return p;
+  }
 
  private:
+  static constexpr size_t kAlign = alignof(std::max_align_t);
+  void* AllocateBlock(size_t size);
+
   struct Block {
     std::unique_ptr<std::byte[]> data;
     size_t size;
@@ -43,5 +36,4 @@ class XmlArena {
   std::vector<Block> blocks_;
   std::byte* next_ = nullptr;
   std::byte* limit_ = nullptr;
-  mutable size_t lastHit_ = 0;  // nodes die in the order they were made, so the last block hit is likely again
 };

@@ -21,10 +21,11 @@ std::u16string LowerCase(std::u16string_view text) {
 }
 
 // The closing tag is "</", the name exactly as read and ">", with no white space inside it.
-bool MatchClosingTag(const char16_t*& cursor, const char16_t* end, std::u16string_view name) {
-  const char16_t* p = xmlscan::SkipBlanks(cursor, end);
-  if (static_cast<size_t>(end - p) < name.size() + 3 || p[0] != u'<' || p[1] != u'/' ||
-      std::u16string_view(p + 2, name.size()) != name || p[2 + name.size()] != u'>') {
+template <typename Char>
+bool MatchClosingTag(const Char*& cursor, const Char* end, std::u16string_view name) {
+  const Char* p = xmlscan::SkipBlanks(cursor, end);
+  if (static_cast<size_t>(end - p) < name.size() + 3 || p[0] != '<' || p[1] != '/' ||
+      !xmlscan::SameUnits(p + 2, name) || p[2 + name.size()] != '>') {
     return false;
   }
   cursor = p + name.size() + 3;
@@ -32,7 +33,8 @@ bool MatchClosingTag(const char16_t*& cursor, const char16_t* end, std::u16strin
 }
 
 // name = "value" or name = 'value'; the value runs to the next quote of the same kind.
-bool ParseAttribute(CXmlNode& node, const char16_t*& p, const char16_t* end) {
+template <typename Char>
+bool ParseAttribute(CXmlNode& node, const Char*& p, const Char* end) {
   if (!ReadName(p, end, node.name) || !Match(p, end, u'=')) return false;
   char16_t quote;
   if (Match(p, end, u'"')) {
@@ -42,7 +44,7 @@ bool ParseAttribute(CXmlNode& node, const char16_t*& p, const char16_t* end) {
   } else {
     return false;
   }
-  const char16_t* close = xmlscan::Find(p, end, quote);
+  const Char* close = xmlscan::Find(p, end, quote);
   if (close == end) return false;
   xmlscan::UnescapeAppend(p, close, node.value);
   return Match(p, end, quote);
@@ -54,26 +56,42 @@ bool ParseAttribute(CXmlNode& node, const char16_t*& p, const char16_t* end) {
 // grow each element's containers step by step.
 struct XmlParseState {
   XmlArena& arena;
-  std::vector<std::unique_ptr<CXmlElement>> children;  // finished children of the open elements, innermost last
-  std::vector<std::unique_ptr<CXmlNode>> attributes;   // of the start tag being read
+  std::vector<XmlOwned<CXmlElement>> children;  // finished children of the open elements, innermost last
+  std::vector<XmlOwned<CXmlNode>> attributes;   // of the start tag being read
 };
+
+void XmlNodeDelete::operator()(CXmlNode* node) const noexcept {
+  if (node->pooled_) {
+    node->~CXmlNode();  // the memory goes with the arena
+  } else {
+    delete node;
+  }
+}
+
+void* XmlPoolAllocate(XmlArena* arena, size_t size) { return arena ? arena->Allocate(size) : ::operator new(size); }
+
+void XmlPoolFree(XmlArena* arena, void* p) noexcept {
+  if (!arena) ::operator delete(p);
+}
 
 void* CXmlNode::operator new(size_t size) { return ::operator new(size); }
 
 void* CXmlNode::operator new(size_t size, XmlArena& arena) { return arena.Allocate(size); }
 
-void CXmlNode::operator delete(void* p) noexcept {
-  const XmlArena* arena = XmlArena::Scope::Current();
-  if (arena && arena->Contains(p)) return;  // goes with the arena
-  ::operator delete(p);
-}
+void CXmlNode::operator delete(void* p) noexcept { ::operator delete(p); }
 
 void CXmlNode::operator delete(void*, XmlArena&) noexcept {}
 
 CXmlElement::CXmlElement(CXmlElement* parent, std::u16string name) : CXmlNode(kElement, parent, std::move(name)) {}
 
+CXmlElement::CXmlElement(CXmlElement* parent, XmlArena& arena)
+    : CXmlNode(kElement, parent, {}),
+      children_(XmlPoolAllocator<XmlOwned<CXmlElement>>(&arena)),
+      attributes_(XmlPoolAllocator<XmlOwned<CXmlNode>>(&arena)) {
+  pooled_ = true;
+}
+
 CXmlElement::~CXmlElement() {
-  XmlArena::Scope scope(arena_ ? arena_.get() : XmlArena::Scope::Current());
   children_.clear();
   attributes_.clear();
   attributeIndex_.reset();
@@ -81,8 +99,9 @@ CXmlElement::~CXmlElement() {
 
 CXmlElement* CXmlElement::AddChild(std::unique_ptr<CXmlElement> child) {
   if (!child || child->parent) return nullptr;
+  children_.emplace_back();  // may throw: the child is still the caller's
   child->parent = this;
-  children_.push_back(std::move(child));
+  children_.back().reset(child.release());
   return children_.back().get();
 }
 
@@ -106,7 +125,7 @@ void CXmlElement::IndexAttribute(size_t index) {
   }
 }
 
-CXmlNode* CXmlElement::PutAttribute(std::unique_ptr<CXmlNode> node) {
+CXmlNode* CXmlElement::PutAttribute(XmlOwned<CXmlNode> node) {
   size_t index = FindAttributeIndex(node->name);
   if (index != kNoAttribute) {
     attributes_[index] = std::move(node);  // the last duplicate wins, in the earlier one's place
@@ -123,7 +142,9 @@ CXmlNode* CXmlElement::SetAttribute(std::u16string_view name, const std::u16stri
   if (index != kNoAttribute) {
     node = attributes_[index].get();
   } else {
-    attributes_.push_back(std::make_unique<CXmlNode>(kAttribute, this, std::u16string(name)));
+    auto fresh = std::make_unique<CXmlNode>(kAttribute, this, std::u16string(name));
+    attributes_.emplace_back();
+    attributes_.back().reset(fresh.release());
     IndexAttribute(attributes_.size() - 1);
     node = attributes_.back().get();
   }
@@ -181,17 +202,24 @@ void CXmlElement::ToString(std::u16string& out, bool crlf) const {
   if (crlf) out.append(u"\r\n");
 }
 
-bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth) {
+template <typename Char>
+bool CXmlElement::ParseRoot(const Char*& cursor, const Char* end, int depth) {
   // Parsed nodes take about eight bytes per character of text.
   if (!arena_) arena_ = std::make_unique<XmlArena>(static_cast<size_t>(end - cursor) * 8);
-  XmlArena::Scope scope(arena_.get());
   XmlParseState state{*arena_, {}, {}};
   return Parse(cursor, end, depth, state);
 }
 
-bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth, XmlParseState& state) {
+bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth) {
+  return ParseRoot(cursor, end, depth);
+}
+
+bool CXmlElement::Parse(const char*& cursor, const char* end, int depth) { return ParseRoot(cursor, end, depth); }
+
+template <typename Char>
+bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlParseState& state) {
   if (depth >= kXmlMaxDepth) return false;
-  const char16_t* p = cursor;
+  const Char* p = cursor;
   if (!Match(p, end, u'<') || !ReadName(p, end, name)) return false;
 
   if (!Match(p, end, u'>')) {
@@ -204,13 +232,27 @@ bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth,
         break;
       }
       if (p == end) return false;
-      std::unique_ptr<CXmlNode> attribute(new (state.arena) CXmlNode(kAttribute, this, std::u16string()));
+      XmlOwned<CXmlNode> attribute(new (state.arena) CXmlNode(kAttribute, this, std::u16string()));
+      attribute->pooled_ = true;
       if (!ParseAttribute(*attribute, p, end)) return false;
       state.attributes.push_back(std::move(attribute));
       if (Match(p, end, u'>')) break;
     }
     attributes_.reserve(attributes_.size() + state.attributes.size());
-    for (auto& attribute : state.attributes) PutAttribute(std::move(attribute));
+    if (attributes_.empty() && state.attributes.size() <= kIndexThreshold) {
+      // Few attributes: duplicates are found by comparing names, no index is built.
+      for (auto& attribute : state.attributes) {
+        auto same = std::find_if(attributes_.begin(), attributes_.end(),
+                                 [&](const auto& earlier) { return EqualsNoCase(earlier->name, attribute->name); });
+        if (same == attributes_.end()) {
+          attributes_.push_back(std::move(attribute));
+        } else {
+          *same = std::move(attribute);  // the last duplicate wins, in the earlier one's place
+        }
+      }
+    } else {
+      for (auto& attribute : state.attributes) PutAttribute(std::move(attribute));
+    }
     state.attributes.clear();
     if (empty) {
       cursor = p;
@@ -220,7 +262,7 @@ bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth,
 
   const size_t firstChild = state.children.size();
   while (p < end) {
-    const char16_t* textEnd = xmlscan::Find(p, end, u'<');
+    const Char* textEnd = xmlscan::Find(p, end, u'<');
     if (textEnd == end) return false;
     if (textEnd > p) {
       // Text pieces around children join with one space.
@@ -228,7 +270,7 @@ bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth,
       xmlscan::UnescapeAppend(p, textEnd, value);
       if (p != textEnd) return false;
     }
-    if (MatchClosingTag(p, end, name)) {
+    if (MatchClosingTag(p, end, std::u16string_view(name))) {
       children_.reserve(children_.size() + (state.children.size() - firstChild));
       std::move(state.children.begin() + firstChild, state.children.end(), std::back_inserter(children_));
       state.children.resize(firstChild);
@@ -239,7 +281,7 @@ bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth,
       if (!xmlscan::SkipPast(p, end, u"-->")) return false;
       continue;
     }
-    std::unique_ptr<CXmlElement> child(new (state.arena) CXmlElement(this, std::u16string()));
+    XmlOwned<CXmlElement> child(new (state.arena) CXmlElement(this, state.arena));
     if (!child->Parse(p, end, depth + 1, state)) return false;
     state.children.push_back(std::move(child));
   }

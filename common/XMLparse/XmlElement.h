@@ -6,14 +6,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 class CXmlElement;
+class CXmlNode;
 class XmlArena;
 struct XmlParseState;
+
+// Owner of a node: a node of a parsed document lives in the document's arena and is only destroyed, its
+// memory goes with the arena; any other node is deleted.
+struct XmlNodeDelete {
+  void operator()(CXmlNode* node) const noexcept;
+};
+template <typename Node>
+using XmlOwned = std::unique_ptr<Node, XmlNodeDelete>;
+
+void* XmlPoolAllocate(XmlArena* arena, size_t size);
+void XmlPoolFree(XmlArena* arena, void* p) noexcept;
+
+// Container memory from an arena (nothing is given back until the arena goes), or from the free store.
+template <typename T>
+struct XmlPoolAllocator {
+  using value_type = T;
+  XmlPoolAllocator() = default;
+  explicit XmlPoolAllocator(XmlArena* arena) : arena(arena) {}
+  template <typename U>
+  XmlPoolAllocator(const XmlPoolAllocator<U>& other) : arena(other.arena) {}  // NOLINT: rebinding
+  T* allocate(size_t n) { return static_cast<T*>(XmlPoolAllocate(arena, n * sizeof(T))); }
+  void deallocate(T* p, size_t) noexcept { XmlPoolFree(arena, p); }
+  bool operator==(const XmlPoolAllocator& other) const { return arena == other.arena; }
+
+  XmlArena* arena = nullptr;
+};
 
 class CXmlNode {
  public:
@@ -31,6 +59,13 @@ class CXmlNode {
   static void operator delete(void* p, XmlArena& arena) noexcept;
 
   int kind;
+
+ private:
+  friend class CXmlElement;
+  friend struct XmlNodeDelete;
+  bool pooled_ = false;  // lives in a parsed document's arena
+
+ public:
   CXmlElement* parent;  // not owning
   std::u16string name;
   std::u16string value;
@@ -59,30 +94,38 @@ class CXmlElement : public CXmlNode {
 
   Position GetFirstChildPosition() const { return children_.empty() ? 0 : 1; }
   CXmlElement* GetNextChild(Position& position) const;
-  const std::vector<std::unique_ptr<CXmlElement>>& Children() const { return children_; }
+  std::span<const XmlOwned<CXmlElement>> Children() const { return {children_.data(), children_.size()}; }
 
   // Appends the element, its attributes, children and text to out.
   void ToString(std::u16string& out, bool crlf) const;
 
-  // Recursive element parser used by XmlParseText; depth counts the open ancestors.
+  // Recursive element parser used by XmlParseText; depth counts the open ancestors. The second form reads
+  // text that is pure ASCII straight from its bytes.
   bool Parse(const char16_t*& cursor, const char16_t* end, int depth);
+  bool Parse(const char*& cursor, const char* end, int depth);
 
   // Attributes in the writer's order.
-  const std::vector<std::unique_ptr<CXmlNode>>& Attributes() const { return attributes_; }
+  std::span<const XmlOwned<CXmlNode>> Attributes() const { return {attributes_.data(), attributes_.size()}; }
 
  private:
   static constexpr size_t kNoAttribute = static_cast<size_t>(-1);
   // Elements with more attributes than this get a hash index; fewer are searched in order, which is faster.
   static constexpr size_t kIndexThreshold = 8;
 
-  bool Parse(const char16_t*& cursor, const char16_t* end, int depth, XmlParseState& state);
+  // An element of a parsed document, in that document's arena.
+  CXmlElement(CXmlElement* parent, XmlArena& arena);
+
+  template <typename Char>
+  bool ParseRoot(const Char*& cursor, const Char* end, int depth);
+  template <typename Char>
+  bool Parse(const Char*& cursor, const Char* end, int depth, XmlParseState& state);
   size_t FindAttributeIndex(std::u16string_view name) const;
   // Files the node under its lower-cased name; a node already filed there is replaced and destroyed.
-  CXmlNode* PutAttribute(std::unique_ptr<CXmlNode> node);
+  CXmlNode* PutAttribute(XmlOwned<CXmlNode> node);
   void IndexAttribute(size_t index);
 
-  std::vector<std::unique_ptr<CXmlElement>> children_;
-  std::vector<std::unique_ptr<CXmlNode>> attributes_;
+  std::vector<XmlOwned<CXmlElement>, XmlPoolAllocator<XmlOwned<CXmlElement>>> children_;
+  std::vector<XmlOwned<CXmlNode>, XmlPoolAllocator<XmlOwned<CXmlNode>>> attributes_;
   // lower-cased (ASCII) name -> index in attributes_; built only once there are many attributes.
   std::unique_ptr<std::unordered_map<std::u16string, size_t>> attributeIndex_;
   // Holds the nodes that parsing made below this element; destroyed after them.

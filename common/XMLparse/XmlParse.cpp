@@ -9,6 +9,10 @@
 #include <cstring>
 #include <exception>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/AnsiCodec.h"
 #include "common/XMLparse/XmlElement.h"
 #include "common/XMLparse/XmlScan.h"
@@ -17,16 +21,18 @@ using xmlscan::Match;
 
 namespace {
 
-bool SkipComments(const char16_t*& p, const char16_t* end) {
+template <typename Char>
+bool SkipComments(const Char*& p, const Char* end) {
   while (Match(p, end, u"<!--")) {
     if (!xmlscan::SkipPast(p, end, u"-->")) return false;
   }
   return true;
 }
 
-std::unique_ptr<CXmlElement> ParseDocument(std::u16string_view text, bool requireDeclaration) {
-  const char16_t* p = text.data();
-  const char16_t* const end = p + text.size();
+template <typename Char>
+std::unique_ptr<CXmlElement> ParseDocument(std::basic_string_view<Char> text, bool requireDeclaration) {
+  const Char* p = text.data();
+  const Char* const end = p + text.size();
   // The declaration's contents are not read.
   if (Match(p, end, u"<?xml version=\"")) {
     if (!xmlscan::SkipPast(p, end, u"?>")) return nullptr;
@@ -50,6 +56,23 @@ std::u16string DecodeUtf16(const unsigned char* bytes, size_t length, bool bigEn
   return text;
 }
 
+// True when every byte is below 0x80: such UTF-8 is its own UTF-16, unit for unit.
+bool IsAscii(const unsigned char* p, size_t length) {
+  const unsigned char* const end = p + length;
+#if defined(__SSE2__)
+  for (; end - p >= 64; p += 64) {
+    __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)));
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)));
+    if (_mm_movemask_epi8(any)) return false;
+  }
+#endif
+  unsigned char any = 0;
+  for (; p < end; ++p) any |= *p;
+  return any < 0x80;
+}
+
 struct FileCloser {
   int fd;
   ~FileCloser() { ::close(fd); }
@@ -59,7 +82,7 @@ struct FileCloser {
 
 std::unique_ptr<CXmlElement> XmlParseText(std::u16string_view text, bool requireDeclaration) {
   try {
-    return ParseDocument(text, requireDeclaration);
+    return ParseDocument<char16_t>(text, requireDeclaration);
   } catch (const std::exception&) {  // memory exhausted: everything built so far is already freed
     return nullptr;
   }
@@ -76,6 +99,11 @@ std::unique_ptr<CXmlElement> XmlParseBytes(const void* bytes, size_t length, boo
       text = DecodeUtf16(b + 2, length - 2, true);
     } else {
       size_t skip = (length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) ? 3 : 0;
+      // What the console writes is ASCII; it is read from the bytes without a wide copy.
+      if (IsAscii(b + skip, length - skip)) {
+        return ParseDocument(std::string_view(reinterpret_cast<const char*>(b) + skip, length - skip),
+                             requireDeclaration);
+      }
       text = FromUtf8(std::string_view(reinterpret_cast<const char*>(b) + skip, length - skip));
     }
     return XmlParseText(text, requireDeclaration);

@@ -1,7 +1,9 @@
 // Scanning steps shared by the XML reader's document, element and attribute parsers. The cursor only moves
-// when a step succeeds.
+// when a step succeeds. Each step works on UTF-16 text and, for documents that are pure ASCII, on the bytes
+// themselves: ASCII bytes are the UTF-16 code units of the same value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,81 +15,156 @@
 
 namespace xmlscan {
 
-// The first c in [p, end), or end. Documents are mostly long runs between markup, so eight units are
-// compared at a time where the processor allows it.
-inline const char16_t* Find(const char16_t* p, const char16_t* end, char16_t c) {
 #if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
-  for (; end - p >= 8; p += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted))) return p + __builtin_ctz(mask) / 2;
+// Bit mask of the units of the next 16 bytes that match, two bits per UTF-16 unit.
+inline int MatchMask(const char* p, char c) {
+  return _mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c)));
+}
+inline int MatchMask(const char16_t* p, char16_t c) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                           _mm_set1_epi16(static_cast<short>(c))));
+}
+// '&', an ASCII control or space, or anything beyond ASCII.
+inline int SpecialMask(const char* p) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Signed bytes: everything beyond ASCII is negative, so one comparison takes it with the controls.
+  return _mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(units, _mm_set1_epi8('&')), _mm_cmplt_epi8(units, _mm_set1_epi8('!'))));
+}
+inline int SpecialMask(const char16_t* p) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i special = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'&')),
+                   _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(u' ')), zero)),
+      _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero),
+                    _mm_set1_epi16(-1)));
+  return _mm_movemask_epi8(special);
+}
+#endif
+
+// The unit value, whatever the signedness of the code-unit type.
+inline char16_t Unit(char c) { return static_cast<unsigned char>(c); }
+inline char16_t Unit(char16_t c) { return c; }
+
+// The first c in [p, end), or end. Documents are mostly long runs between markup, so 16 bytes are compared at
+// a time where the processor allows it.
+template <typename Char>
+const Char* Find(const Char* p, const Char* end, char16_t c) {
+#if defined(__SSE2__)
+  constexpr long kStep = 16 / sizeof(Char);
+  for (; end - p >= kStep; p += kStep) {
+    if (int mask = MatchMask(p, static_cast<Char>(c))) return p + __builtin_ctz(mask) / sizeof(Char);
   }
 #endif
-  while (p < end && *p != c) ++p;
+  while (p < end && Unit(*p) != c) ++p;
   return p;
 }
 
 // The first unit in [p, end) that text decoding must look at: '&', an ASCII control or space, or anything
 // beyond ASCII (which may be white space); or end.
-inline const char16_t* FindSpecial(const char16_t* p, const char16_t* end) {
+template <typename Char>
+const Char* FindSpecial(const Char* p, const Char* end) {
 #if defined(__SSE2__)
-  const __m128i amp = _mm_set1_epi16(u'&');
-  const __m128i space = _mm_set1_epi16(u' ');
-  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  const __m128i zero = _mm_setzero_si128();
-  for (; end - p >= 8; p += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(units, amp), _mm_cmpeq_epi16(_mm_subs_epu16(units, space), zero)),
-        _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero), _mm_set1_epi16(-1)));
-    if (int mask = _mm_movemask_epi8(special)) return p + __builtin_ctz(mask) / 2;
+  constexpr long kStep = 16 / sizeof(Char);
+  for (; end - p >= kStep; p += kStep) {
+    if (int mask = SpecialMask(p)) return p + __builtin_ctz(mask) / sizeof(Char);
   }
 #endif
-  while (p < end && *p != u'&' && *p > u' ' && *p < 0x80) ++p;
+  while (p < end && Unit(*p) != u'&' && Unit(*p) > u' ' && Unit(*p) < 0x80) ++p;
   return p;
 }
 
 // The reader's own white space between tokens: space, tab, CR and LF only.
-inline const char16_t* SkipBlanks(const char16_t* p, const char16_t* end) {
-  while (p < end && (*p == u' ' || *p == u'\t' || *p == u'\r' || *p == u'\n')) ++p;
+inline bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+template <typename Char>
+const Char* SkipBlanks(const Char* p, const Char* end) {
+  while (p < end && IsBlank(Unit(*p))) ++p;
   return p;
 }
 
-// Skips blanks, then compares literal case-sensitively; moves the cursor past both only on a full match.
-inline bool Match(const char16_t*& cursor, const char16_t* end, std::u16string_view literal) {
-  const char16_t* p = SkipBlanks(cursor, end);
-  if (static_cast<size_t>(end - p) < literal.size() || std::u16string_view(p, literal.size()) != literal) {
-    return false;
+// [p, p + literal.size()) equals literal; the caller has checked that the units are there.
+template <typename Char>
+bool SameUnits(const Char* p, std::u16string_view literal) {
+  for (size_t i = 0; i < literal.size(); ++i) {
+    if (Unit(p[i]) != literal[i]) return false;
   }
+  return true;
+}
+
+// Skips blanks, then compares literal case-sensitively; moves the cursor past both only on a full match.
+template <typename Char>
+bool Match(const Char*& cursor, const Char* end, std::u16string_view literal) {
+  const Char* p = SkipBlanks(cursor, end);
+  if (static_cast<size_t>(end - p) < literal.size() || !SameUnits(p, literal)) return false;
   cursor = p + literal.size();
   return true;
 }
 
-inline bool Match(const char16_t*& cursor, const char16_t* end, char16_t c) {
-  const char16_t* p = SkipBlanks(cursor, end);
-  if (p == end || *p != c) return false;
+template <typename Char>
+bool Match(const Char*& cursor, const Char* end, char16_t c) {
+  const Char* p = SkipBlanks(cursor, end);
+  if (p == end || Unit(*p) != c) return false;
   cursor = p + 1;
   return true;
 }
 
 inline bool IsNameChar(char16_t c) { return c == u':' || c == u'_' || XmlIsLetterOrDigit(c); }
 
+// Name characters among the ASCII units, one bit each.
+struct AsciiNameChars {
+  uint64_t bits[2] = {};
+  constexpr AsciiNameChars() {
+    for (char16_t c = 0; c < 0x80; ++c) {
+      const bool name = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                        c == u':' || c == u'_';
+      if (name) bits[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+  }
+  constexpr bool Has(char16_t c) const { return (bits[c >> 6] >> (c & 63)) & 1; }
+};
+inline constexpr AsciiNameChars kAsciiNameChars;
+
+inline bool IsNameCharFast(char16_t c) { return c < 0x80 ? kAsciiNameChars.Has(c) : IsNameChar(c); }
+
+// Appends the units of [first, last) to out.
+inline void AppendUnits(std::u16string& out, const char16_t* first, const char16_t* last) { out.append(first, last); }
+inline void AppendUnits(std::u16string& out, const char* first, const char* last) {
+  // Widened in place: appending a range of another type would build a temporary string first.
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(last - first));
+  char16_t* to = out.data() + at;
+#if defined(__SSE2__)
+  for (; last - first >= 16; first += 16, to += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+  }
+#endif
+  for (; first < last; ++first) *to++ = Unit(*first);
+}
+
 // Skips blanks, then takes the longest run of name characters; an empty run fails.
-inline bool ReadName(const char16_t*& cursor, const char16_t* end, std::u16string& name) {
-  const char16_t* first = SkipBlanks(cursor, end);
-  const char16_t* p = first;
-  while (p < end && IsNameChar(*p)) ++p;
+template <typename Char>
+bool ReadName(const Char*& cursor, const Char* end, std::u16string& name) {
+  const Char* first = SkipBlanks(cursor, end);
+  const Char* p = first;
+  while (p < end && IsNameCharFast(Unit(*p))) ++p;
   if (p == first) return false;
-  name.assign(first, p);
+  name.clear();
+  AppendUnits(name, first, p);
   cursor = p;
   return true;
 }
 
 // Moves the cursor just past the next occurrence of terminator; fails when there is none.
-inline bool SkipPast(const char16_t*& cursor, const char16_t* end, std::u16string_view terminator) {
-  for (const char16_t* p = Find(cursor, end, terminator[0]); p < end; p = Find(p + 1, end, terminator[0])) {
+template <typename Char>
+bool SkipPast(const Char*& cursor, const Char* end, std::u16string_view terminator) {
+  for (const Char* p = Find(cursor, end, terminator[0]); p < end; p = Find(p + 1, end, terminator[0])) {
     if (static_cast<size_t>(end - p) < terminator.size()) return false;
-    if (std::u16string_view(p, terminator.size()) == terminator) {
+    if (SameUnits(p, terminator)) {
       cursor = p + terminator.size();
       return true;
     }
@@ -110,5 +187,6 @@ inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 // Appends the decoded text of [cursor, end) to out and moves the cursor as far as it decoded; the decoding
 // stops early only at "&#" followed by something other than a decimal digit.
 void UnescapeAppend(const char16_t*& cursor, const char16_t* end, std::u16string& out);
+void UnescapeAppend(const char*& cursor, const char* end, std::u16string& out);
 
 }  // namespace xmlscan

@@ -17,53 +17,63 @@ struct Entity {
 constexpr Entity kEntities[] = {{u"amp;", u'&'},   {u"lt;", u'<'},    {u"gt;", u'>'},
                                 {u"quot;", u'"'},  {u"apos;", u'\''}, {u"nbsp;", u' '}};
 
+// [p, p + name.size()) equals name ignoring case; the caller has checked that the units are there.
+template <typename Char>
+bool SameNoCase(const Char* p, std::u16string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (xmlscan::FoldCase(xmlscan::Unit(p[i])) != xmlscan::FoldCase(name[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace xmlscan {
+namespace {
 
-void UnescapeAppend(const char16_t*& cursor, const char16_t* end, std::u16string& out) {
+template <typename Char>
+void Unescape(const Char*& cursor, const Char* end, std::u16string& out) {
   const size_t start = out.size();
-  const char16_t* p = cursor;
+  const Char* p = cursor;
   while (p < end) {
-    const char16_t c = *p;
+    const char16_t c = Unit(*p);
     if (XmlIsSpace(c)) {
       // A run of white space is one space, none at the start of the output.
       do ++p;
-      while (p < end && XmlIsSpace(*p));
+      while (p < end && XmlIsSpace(Unit(*p)));
       if (out.size() > start) out.push_back(u' ');
       continue;
     }
     if (c != u'&') {
-      const char16_t* run = p;
+      const Char* run = p;
       do {
         p = FindSpecial(p + 1, end);
-      } while (p < end && *p != u'&' && !XmlIsSpace(*p));
+      } while (p < end && *p != '&' && !XmlIsSpace(Unit(*p)));
       // The decoded rest is never longer than the coded rest: one allocation for most values.
       if (out.capacity() - out.size() < static_cast<size_t>(end - run)) out.reserve(out.size() + (end - run));
-      out.append(run, p);
+      AppendUnits(out, run, p);
       continue;
     }
-    const char16_t* amp = p++;
+    const Char* amp = p++;
     if (p == end) break;  // a trailing "&" is dropped
-    if (*p == u'#') {
+    if (*p == '#') {
       ++p;
       if (p == end) break;  // a trailing "&#" is dropped
-      if (!IsAsciiDigit(*p)) {
+      if (!IsAsciiDigit(Unit(*p))) {
         p = amp;  // not a decimal reference: stop here, the caller fails
         break;
       }
       // The number is taken modulo 65536; whatever stands before the ';' (the writer's "u") is dropped.
       uint32_t number = 0;
-      while (p < end && IsAsciiDigit(*p)) number = number * 10 + static_cast<uint32_t>(*p++ - u'0');
+      while (p < end && IsAsciiDigit(Unit(*p))) number = number * 10 + static_cast<uint32_t>(Unit(*p++) - u'0');
       out.push_back(static_cast<char16_t>(number));
-      while (p < end && *p != u';') ++p;
+      while (p < end && *p != ';') ++p;
       if (p < end) ++p;
       continue;
     }
     bool known = false;
     for (const Entity& entity : kEntities) {
-      if (static_cast<size_t>(end - p) >= entity.name.size() &&
-          EqualsNoCase(std::u16string_view(p, entity.name.size()), entity.name)) {
+      if (static_cast<size_t>(end - p) >= entity.name.size() && SameNoCase(p, entity.name)) {
         out.push_back(entity.character);
         p += entity.name.size();
         known = true;
@@ -74,6 +84,11 @@ void UnescapeAppend(const char16_t*& cursor, const char16_t* end, std::u16string
   }
   cursor = p;
 }
+
+}  // namespace
+
+void UnescapeAppend(const char16_t*& cursor, const char16_t* end, std::u16string& out) { Unescape(cursor, end, out); }
+void UnescapeAppend(const char*& cursor, const char* end, std::u16string& out) { Unescape(cursor, end, out); }
 
 }  // namespace xmlscan
 

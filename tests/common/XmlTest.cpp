@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +295,36 @@ TEST(XmlBytes, EveryEncodingGivesTheSameTree) {
   EXPECT_EQ(XmlParseBytes("\xEF\xBB\xBF", 3), nullptr);
   const std::string marked = "\xEF\xBB\xBF<a/>";
   EXPECT_NE(XmlParseBytes(marked.data(), marked.size()), nullptr);
+}
+
+// ASCII bytes are read straight from the buffer: every document must read exactly as its wide text does.
+TEST(XmlBytes, AsciiBytesReadAsTheirWideText) {
+  std::vector<std::u16string> documents;
+  for (const RoundTripCase& c : kRoundTrips) documents.emplace_back(c.input);
+  const char16_t* const kMore[] = {
+      u"<a>x\u000B\u000Cy\u0085</a>", u"<a v=\"\u0000\"/>", u"<a>&#x41;</a>", u"<a>&#</a >", u"<a></A>", u"<a x=1/>",
+      u"<a x='1\"/>", u"<a><![CDATA[x]]></a>", u"<a><!-- open </a>", u"<!DOCTYPE a><!-- open", u"<a b=\"1\" B='2' c=\"3\"/>",
+      u"<CBandWidthManager><FS FT=\"0\" FV=\"0/1/2000/4000/0/300/100/300/8 and a longer tail\"/></CBandWidthManager>",
+      u"<a>0123456789abcdef0123456789abcdef&amp;0123456789abcdef\t\t0123456789abcdef0123456789</a>"};
+  for (const char16_t* text : kMore) documents.emplace_back(text);
+  documents.push_back(u"<a>"s + std::u16string(1, u'\0') + u"x</a>");
+  for (const std::u16string& text : documents) {
+    if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x80; })) continue;
+    const std::string bytes(text.begin(), text.end());
+    SCOPED_TRACE(bytes);
+    auto root = XmlParseBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(root ? ToUtf8(Write(*root)) : "null", ParseAndWrite(text));
+  }
+}
+
+TEST(XmlBytes, ExhaustedMemoryWhileReadingBytesGivesNull) {
+  const std::string document = "<r a=\"long enough to need memory\"><c x='1'>text</c><c/>"
+                               "<CBandWidthManager><FS FT=\"0\" FV=\"0/1/2000/4000/0/300/100/300/8\"/>"
+                               "</CBandWidthManager></r>";
+  const std::u16string expected = Write(*XmlParseBytes(document.data(), document.size()));
+  const long nulls = failalloc::CountNullResults([&] { return XmlParseBytes(document.data(), document.size()); },
+                                                 [&](const CXmlElement& root, long) { return Write(root) == expected; });
+  EXPECT_GT(nulls, 10);
 }
 
 class XmlFile : public ::testing::Test {
