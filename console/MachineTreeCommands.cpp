@@ -1,6 +1,7 @@
 #include "console/MachineTreeCommands.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -8,7 +9,10 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
+#include "console/AddMachineDlg.h"
+#include "console/FindMachineDlg.h"
 #include "console/MachineTreeView.h"
+#include "console/MotifyMachineInfoDlg.h"
 #include "console/SendMessageDlg.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
@@ -85,6 +89,39 @@ void ForEachAction(QMenu* menu, const std::function<void(QAction*)>& visit) {
 }
 
 }  // namespace
+
+TreeCommandHooks MachineDialogHooks(CMachineTreeView& view) {
+  TreeCommandHooks hooks;
+  auto dialog = std::make_shared<QPointer<CAddMachineDlg>>();
+  hooks.addMachine = [&view, dialog](int32_t group) {
+    if (!*dialog) {
+      AddMachineOwner owner{
+          [&view] { return view.GetMachineManager(); },
+          [&view] { return view.GetServerLink(); },
+          [&view] {
+            std::vector<std::string> lines;
+            if (const CMachineManager* store = view.GetMachineManager()) store->ListGroups(lines);
+            return lines;
+          },
+          [&view](uint32_t first, uint32_t last, int32_t g) { view.MoveIpRangeToGroup(first, last, g); }};
+      *dialog = new CAddMachineDlg(&view, std::move(owner), group);
+    }
+    (*dialog)->FillGroupCombos(group);
+    (*dialog)->showNormal();
+  };
+  hooks.findMachine = &RunFindMachineDlg;
+  hooks.modifyMachine = [&view](QWidget* parent, uint32_t address) -> std::optional<uint32_t> {
+    CMachineManager* store = view.GetMachineManager();
+    CServerLink* link = view.GetServerLink();
+    if (!store || !link) return std::nullopt;
+    CMotifyMachineInfoDlg dialog(parent, *store, *link, address);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    // After an address change this is the record under the new address.
+    const CMachineItem* record = dialog.Record();
+    return record ? std::optional<uint32_t>(record->m_dwIp) : std::nullopt;
+  };
+  return hooks;
+}
 
 CMachineTreeCommands::CMachineTreeCommands(CMachineTreeView& view, TreeCommandHooks hooks)
     : QObject(&view), view_(view), hooks_(std::move(hooks)) {

@@ -34,6 +34,10 @@ struct TreeCommandHooks {
   std::function<std::optional<uint32_t>(QWidget* parent, uint32_t address)> modifyMachine;
 };
 
+// The hooks that the machine dialogs serve: the add-machine dialog (created hidden on first use, a child of
+// the view), the find dialog and the modify dialog.
+TreeCommandHooks MachineDialogHooks(CMachineTreeView& view);
+
 class CMachineTreeCommands : public QObject {
   Q_OBJECT
 

@@ -4,6 +4,9 @@
 #include "console/MachineTreeCommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include "common/UserManager.h"
 #include "console/ConsoleSettings.h"
 #include "console/LiveWindows.h"
+#include "console/AddMachineDlg.h"
 #include "console/MachineDoc.h"
 #include "console/MachineTreeView.h"
 #include "console/SendMessageDlg.h"
@@ -33,6 +37,7 @@
 #include "link/PollTimers.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
+#include "res/ids/MachineDlgIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "tests/link/LinkTestUtil.h"
 #include "tests/link/PacketTestUtil.h"
@@ -414,6 +419,34 @@ TEST_F(MachineTreeCommandsTest, FindSelectsTheMachineOrShowsBox175) {
     commands.OnCommand(ids::ID_TREE_FIND_MACHINE);
   }
   EXPECT_EQ(boxes, std::vector<std::u16string>(3, LoadStr(175)));
+}
+
+TEST_F(MachineTreeCommandsTest, MachineDialogsOpenFromTheTree) {
+  commands.SetHooks(MachineDialogHooks(view));
+  SelectGroup(3);
+  commands.OnCommand(ids::ID_TREE_ADD_MACHINE);
+  auto* add = FindById<CAddMachineDlg>(&view, ids::IDD_MACHINE_ADD);
+  ASSERT_NE(add, nullptr);
+  EXPECT_TRUE(add->isVisible());
+  SelectRoot();
+  commands.OnCommand(ids::ID_TREE_ADD_MACHINE);
+  EXPECT_EQ(view.findChildren<CAddMachineDlg*>().size(), 1);  // created once, shown again
+  add->hide();
+
+  // The modify dialog, modal: a new mark name, then OK; the item shows the record as it is now.
+  SelectMachine(30);
+  QTimer::singleShot(0, [] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    FindById<QLineEdit>(dialog, ids::IDC_MODIFY_MARK)->setText(QStringLiteral("front"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  commands.OnCommand(ids::ID_TREE_MODIFY_MACHINE);
+  EXPECT_EQ(Store().FindMachineByIp(Ip(30))->GetMarkName(), "front");
+  EXPECT_TRUE(view.FindMachineItemByIp(Ip(30))->text(0).contains(QStringLiteral("[标记名 front]")));
+  const std::vector<DecodedPacket> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header.m_dwType, static_cast<uint32_t>(MSG_MODIFY_MACHINE));
 }
 
 }  // namespace
