@@ -1,0 +1,130 @@
+// The console's end of both links wired as the machine document wires it: the command link with its worker,
+// reply queue and dispatcher over a store and the administration objects, and the event link, which the fake
+// windows connect when the group rules have been loaded, as the machine tree view does.
+#pragma once
+
+#include <QEventLoop>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/AccountManager.h"
+#include "common/MachineManager.h"
+#include "common/PortDefine.h"
+#include "common/SettingsMgr.h"
+#include "common/UserManager.h"
+#include "common/codec/Md5.h"
+#include "link/EventLink.h"
+#include "link/MessageTypes.h"
+#include "link/ReplyDispatcher.h"
+#include "link/ReplyLink.h"
+#include "link/ReplyQueue.h"
+#include "link/ServerLink.h"
+#include "sim/SimServer.h"
+#include "tests/link/FakeReplyViews.h"
+
+// The edition name that every login request of the console carries.
+inline constexpr std::string_view kEditionName = "COMPANY.SIEVEMARK.6.6";
+
+class ConsoleLinks {
+ public:
+  ConsoleLinks(uint16_t commandPort, uint16_t eventPort) {
+    store.CreateDefaultGroups();
+    link.SetAddress("127.0.0.1");
+    link.SetPort(commandPort);
+    events.SetAddress("127.0.0.1");
+    events.SetPort(eventPort);
+    queue.SetHandler([this](const PacketHeader& header, const FieldList& fields) {
+      log.push_back("reply " + std::to_string(header.m_dwType));
+      if (header.m_dwType == MSG_LIBRARY) {
+        const std::string* kind = FindField("libtype", fields);
+        libtypes.push_back(kind ? std::stoi(*kind) : -1);
+      }
+      dispatcher.Apply(header, fields);
+    });
+    views.onLoggedIn = [this] {
+      events.SetUserId(static_cast<uint32_t>(store.GetPurView()->m_nUserId));
+      events.ConnectToServer();
+    };
+    QObject::connect(&link, &CLinkSocket::statusReport,
+                     [this](int code, const QString&) { commandStatuses.push_back(code); });
+    QObject::connect(&events, &CLinkSocket::statusReport,
+                     [this](int code, const QString&) { eventStatuses.push_back(code); });
+  }
+  ~ConsoleLinks() {
+    link.Shutdown();
+    events.Close();
+  }
+  ConsoleLinks(const ConsoleLinks&) = delete;
+  ConsoleLinks& operator=(const ConsoleLinks&) = delete;
+
+  // The login request of name and password, hashed as the login dialog hashes it; then a connect and, when it
+  // is not running yet, the worker.
+  void Login(std::string_view name, std::string_view password) {
+    CPurViewManager* rights = store.GetPurView();
+    rights->SetUserName(name);
+    rights->SetPassword(Md5String(password));
+    std::string packet;
+    link.Composer().ComposeLogin(*rights->ToXml(), kEditionName, packet);
+    link.SetLoginPacket(std::move(packet));
+    link.Reconnect();
+    if (!link.Worker().IsRunning()) link.Worker().Start(queue);
+  }
+
+  CMachineManager store;
+  CSettingsMgr settings;
+  CUserManager users;
+  CPortDefine ports;
+  CAccountManager accounts;
+  // The calls on the windows, each reply as "reply <type>" just before it is applied.
+  Log log;
+  FakeViews views{&store, log};
+  // The kinds of the library replies in the order they were applied.
+  std::vector<int32_t> libtypes;
+  std::vector<int> commandStatuses;
+  std::vector<int> eventStatuses;
+
+  CReplyQueue queue;
+  CServerLink link;
+  CEventLink events;
+  CServerReplyLink replyLink{link};
+  CReplyDispatcher dispatcher{replyLink, views, AdminObjects{settings, users, ports, accounts}};
+};
+
+// Whether the server has logged a request of type on link.
+inline bool Logged(const CSimServer& server, CSimServer::Link link, uint32_t type) {
+  for (const CSimServer::LogEntry& entry : server.RequestLog()) {
+    if (entry.link == link && entry.type == type) return true;
+  }
+  return false;
+}
+
+// The types of the requests that arrived on link, in order, over every connection.
+inline std::vector<uint32_t> LoggedTypes(const CSimServer& server, CSimServer::Link link) {
+  std::vector<uint32_t> types;
+  for (const CSimServer::LogEntry& entry : server.RequestLog()) {
+    if (entry.link == link) types.push_back(entry.type);
+  }
+  return types;
+}
+
+// Runs the event loop until done() holds or the time is up. Unlike QTest::qWaitFor it never sleeps while
+// events wait, so a chain of round trips runs at the speed the console would see.
+inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  poll.start(2);
+  loop.exec();
+  return done();
+}
