@@ -1,35 +1,19 @@
 // The machine tree view against the server stand-in over loopback: after the login chain the tree shows the
 // server's groups and machines with the right root text; renames, moves and deletes reach the server and the
 // tree follows its replies; a group change made on the server moves the item at the next online list.
-#include <QTest>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "common/AccountManager.h"
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
-#include "common/PortDefine.h"
-#include "common/SettingsMgr.h"
-#include "common/UserManager.h"
-#include "console/ConsoleSettings.h"
-#include "console/LiveWindows.h"
-#include "console/MachineDoc.h"
-#include "console/MachineTreeView.h"
 #include "console/controls/ColumnTreeCtrl.h"
-#include "console/controls/MessageBox.h"
 #include "link/ServerLink.h"
 #include "res/ids/MachineTreeIds.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/sim/SimTestClient.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "tests/console/SimLoginTest.h"
 
 namespace {
 
-constexpr int kWaitMs = 10000;
 constexpr int64_t kOneGigabyte = int64_t{1} << 30;
 
 // What the server holds of one machine.
@@ -40,48 +24,22 @@ struct ServerMachine {
   std::string name;
 };
 
-class MachineTreeSimTest : public testing::Test {
+class MachineTreeSimTest : public SimLoginTest {
  protected:
-  void SetUp() override {
-    server = StartServer();
-    ASSERT_TRUE(server);
-    setenv(CMachineDoc::kCommandPortVariable, std::to_string(server->Server().CommandPort()).c_str(), 1);
-    setenv(CMachineDoc::kEventPortVariable, std::to_string(server->Server().EventPort()).c_str(), 1);
-    // Every machine off line, so the day's traffic stays as set: one gigabyte in all.
-    server->Server().WithData([this](CSimData& data) {
-      bool first = true;
-      for (CMachineItem* machine : data.ActiveMachines()) {
-        machine->m_nOnline = 0;
-        machine->GetOwnRule().m_stats.m_nTraffic = first ? kOneGigabyte : 0;
-        first = false;
-        if (machine->m_nGroup < CSimData::kListedGroups) machines.push_back(machine->m_dwIp);
-      }
-      for (int32_t index = 0; index < CSimData::kListedGroups; ++index) {
-        if (data.UsedGroup(index)) groups.push_back(index);
-      }
-    });
-    ASSERT_GE(groups.size(), 3u);
-    ASSERT_GE(machines.size(), 3u);
-
-    settings.strServer = u"127.0.0.1";
-    settings.strUserName = u"admin";
-    settings.PasswordDigest = "d41d8cd98f00b204e9800998ecf8427e";  // the empty password
-    SetMessageBoxResponder([this](const BoxRequest& box) {
-      boxes.push_back(box.text);
-      return box.buttons == BoxButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
-    });
-    view.SetLiveWindows(&live);
-    ASSERT_TRUE(view.Start(admin, settings));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return view.CountMachineItems() == static_cast<int>(machines.size()) && view.TimerPeriod(100) > 0; },
-        kWaitMs));
+  // Every machine off line, so the day's traffic stays as set: one gigabyte in all.
+  void PrepareData(CSimData& data) override {
+    bool first = true;
+    for (CMachineItem* machine : data.ActiveMachines()) {
+      machine->m_nOnline = 0;
+      machine->GetOwnRule().m_stats.m_nTraffic = first ? kOneGigabyte : 0;
+      first = false;
+    }
   }
 
-  void TearDown() override {
-    SetMessageBoxResponder({});
-    doc.OnCloseDocument();
-    unsetenv(CMachineDoc::kCommandPortVariable);
-    unsetenv(CMachineDoc::kEventPortVariable);
+  void SetUp() override {
+    SimLoginTest::SetUp();
+    ASSERT_GE(groups.size(), 3u);
+    ASSERT_GE(machines.size(), 3u);
   }
 
   ServerMachine OnServer(uint32_t ip) {
@@ -105,21 +63,6 @@ class MachineTreeSimTest : public testing::Test {
     CColumnTreeItem* item = view.FindMachineItemByIp(ip);
     return item ? view.GroupOfItem(item) : -2;
   }
-
-  std::unique_ptr<CSimServerThread> server;
-  std::vector<uint32_t> machines;  // the server's active machines of listed groups, by address
-  std::vector<int32_t> groups;     // the server's used groups of 0..98
-  TempFolder folder;
-  CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
-  CSettingsMgr serverSettings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
-  AdminObjects admin{serverSettings, users, ports, accounts};
-  CMachineDoc doc;
-  CLiveWindows live;
-  CMachineTreeView view{doc};
-  std::vector<QString> boxes;
 };
 
 TEST_F(MachineTreeSimTest, AfterLoginTheTreeShowsTheServersGroupsAndMachines) {

@@ -1,0 +1,86 @@
+// A fixture that logs the machine tree view in as admin against the server stand-in over loopback, with the
+// real-time windows attached, and waits until the tree shows the server's machines and the polls run.
+#pragma once
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/AccountManager.h"
+#include "common/AnsiCodec.h"
+#include "common/PortDefine.h"
+#include "common/SettingsMgr.h"
+#include "common/UserManager.h"
+#include "console/ConsoleSettings.h"
+#include "console/LiveWindows.h"
+#include "console/MachineDoc.h"
+#include "console/MachineTreeView.h"
+#include "console/controls/MessageBox.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/sim/SimTestClient.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+class SimLoginTest : public testing::Test {
+ protected:
+  static constexpr int kWaitMs = 10000;
+
+  void SetUp() override {
+    server = StartServer();
+    ASSERT_TRUE(server);
+    setenv(CMachineDoc::kCommandPortVariable, std::to_string(server->Server().CommandPort()).c_str(), 1);
+    setenv(CMachineDoc::kEventPortVariable, std::to_string(server->Server().EventPort()).c_str(), 1);
+    server->Server().WithData([this](CSimData& data) {
+      PrepareData(data);
+      for (const CMachineItem* machine : data.ActiveMachines()) {
+        if (machine->m_nGroup < CSimData::kListedGroups) machines.push_back(machine->m_dwIp);
+      }
+      for (int32_t index = 0; index < CSimData::kListedGroups; ++index) {
+        if (data.UsedGroup(index)) groups.push_back(index);
+      }
+    });
+
+    settings.strServer = u"127.0.0.1";
+    settings.strUserName = u"admin";
+    settings.PasswordDigest = "d41d8cd98f00b204e9800998ecf8427e";  // the empty password
+    SetMessageBoxResponder([this](const BoxRequest& box) {
+      boxes.push_back(box.text);
+      return box.buttons == BoxButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    view.SetLiveWindows(&live);
+    ASSERT_TRUE(view.Start(admin, settings));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.CountMachineItems() == static_cast<int>(machines.size()) && view.TimerPeriod(100) > 0; },
+        kWaitMs));
+  }
+
+  void TearDown() override {
+    SetMessageBoxResponder({});
+    doc.OnCloseDocument();
+    unsetenv(CMachineDoc::kCommandPortVariable);
+    unsetenv(CMachineDoc::kEventPortVariable);
+  }
+
+  // Changes the server's data set before the console logs in.
+  virtual void PrepareData(CSimData&) {}
+
+  std::unique_ptr<CSimServerThread> server;
+  std::vector<uint32_t> machines;  // the server's active machines of listed groups, by address
+  std::vector<int32_t> groups;     // the server's used groups of 0..98
+  TempFolder folder;
+  CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
+  CSettingsMgr serverSettings;
+  CUserManager users;
+  CPortDefine ports;
+  CAccountManager accounts;
+  AdminObjects admin{serverSettings, users, ports, accounts};
+  CMachineDoc doc;
+  CLiveWindows live;
+  CMachineTreeView view{doc};
+  std::vector<QString> boxes;
+};
