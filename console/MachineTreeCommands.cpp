@@ -219,15 +219,18 @@ void CMachineTreeCommands::RebuildMoveMenu() {
 }
 
 void CMachineTreeCommands::UpdateEnabled() {
-  auto available = [this](int id) {
+  auto frameHas = [this](const auto& hook, int frameCommand) {
+    return static_cast<bool>(hook) && (!hooks_.frameCommandAvailable || hooks_.frameCommandAvailable(frameCommand));
+  };
+  auto available = [&](int id) {
     if (IsLaterCommand(id)) return false;
     switch (id) {
-      case ids::ID_TREE_GLOBAL_RULE: return static_cast<bool>(hooks_.globalRule);
-      case ids::ID_TREE_GROUP_RULE: return static_cast<bool>(hooks_.groupRule);
-      case ids::ID_TREE_SINGLE_RULE: return static_cast<bool>(hooks_.singleRule);
+      case ids::ID_TREE_GLOBAL_RULE: return frameHas(hooks_.globalRule, ids::ID_TREE_FRAME_GLOBAL_RULE);
+      case ids::ID_TREE_GROUP_RULE: return frameHas(hooks_.groupRule, ids::ID_TREE_FRAME_GROUP_RULE);
+      case ids::ID_TREE_SINGLE_RULE: return frameHas(hooks_.singleRule, ids::ID_TREE_FRAME_IP_RULE);
       case ids::ID_TREE_SEND_TO_ALL:
       case ids::ID_TREE_SEND_TO_GROUP:
-      case ids::ID_TREE_SEND_TO_MACHINE: return static_cast<bool>(hooks_.sendMessage);
+      case ids::ID_TREE_SEND_TO_MACHINE: return frameHas(hooks_.sendMessage, ids::ID_TREE_SEND_MESSAGE);
       case ids::ID_TREE_ADD_MACHINE: return static_cast<bool>(hooks_.addMachine);
       case ids::ID_TREE_FIND_MACHINE: return static_cast<bool>(hooks_.findMachine);
       case ids::ID_TREE_MODIFY_MACHINE: return static_cast<bool>(hooks_.modifyMachine);

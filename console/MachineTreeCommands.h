@@ -32,6 +32,9 @@ struct TreeCommandHooks {
   std::function<bool(QWidget* parent, int& kind, std::u16string& text)> findMachine;
   // The modify dialog, modal, on the machine at address: after OK the address of the record it holds now.
   std::function<std::optional<uint32_t>(QWidget* parent, uint32_t address)> modifyMachine;
+  // Whether the main frame offers a command now (its dialog registered); when set, the entries that run a
+  // frame command follow it.
+  std::function<bool(int frameCommand)> frameCommandAvailable;
 };
 
 // The hooks that the machine dialogs serve: the add-machine dialog (created hidden on first use, a child of

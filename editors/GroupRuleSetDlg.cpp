@@ -15,18 +15,6 @@ CGroupRuleSetDlg::CGroupRuleSetDlg(QWidget* parent, CMachineManager* manager, CS
   if (group_ != kNoGroup) Tree()->CheckGroup(group_);
 }
 
-bool CGroupRuleSetDlg::MaskOfItem(const QTreeWidgetItem* item, int64_t& mask) const {
-  const CRule* rule = nullptr;
-  if (item->type() == CMachineTreeEx::kRootItem) {
-    rule = manager_->GetGlobalRule();
-  } else {
-    rule = manager_->GetGroupRule(CPolicyStore::NormalGroup(static_cast<int32_t>(CMachineTreeEx::GetItemKey(item))));
-  }
-  if (!rule) return false;
-  mask = rule->m_nSwitchMask;
-  return true;
-}
-
 void CGroupRuleSetDlg::OnOK() {
   if (!manager_ || !link_) return;
   std::vector<int32_t> groups;

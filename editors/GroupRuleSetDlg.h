@@ -15,9 +15,6 @@ class CGroupRuleSetDlg : public CSimpleRuleDlg {
 
   void OnOK() override;
 
- protected:
-  bool MaskOfItem(const QTreeWidgetItem* item, int64_t& mask) const override;
-
  private:
   int32_t group_;
 };

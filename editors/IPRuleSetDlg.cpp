@@ -24,26 +24,10 @@ CIPRuleSetDlg::CIPRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerL
   }
 }
 
-bool CIPRuleSetDlg::MaskOfItem(const QTreeWidgetItem* item, int64_t& mask) const {
-  const CRule* rule = nullptr;
-  switch (item->type()) {
-    case CMachineTreeEx::kRootItem:
-      rule = manager_->GetGlobalRule();
-      break;
-    case CMachineTreeEx::kGroupItem:
-      rule = manager_->GetGroupRule(CPolicyStore::NormalGroup(static_cast<int32_t>(CMachineTreeEx::GetItemKey(item))));
-      break;
-    case CMachineTreeEx::kMachineItem:
-      if (const CMachineItem* record = manager_->FindMachineByIp(CMachineTreeEx::GetItemKey(item))) {
-        rule = &record->GetOwnRule();
-      }
-      break;
-    default:
-      break;
-  }
-  if (!rule) return false;
-  mask = rule->m_nSwitchMask;
-  return true;
+const CRule* CIPRuleSetDlg::RuleOfItem(const QTreeWidgetItem* item) const {
+  if (item->type() != CMachineTreeEx::kMachineItem) return CSimpleRuleDlg::RuleOfItem(item);
+  const CMachineItem* record = manager_->FindMachineByIp(CMachineTreeEx::GetItemKey(item));
+  return record ? &record->GetOwnRule() : nullptr;
 }
 
 void CIPRuleSetDlg::OnOK() {

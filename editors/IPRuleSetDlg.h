@@ -19,7 +19,8 @@ class CIPRuleSetDlg : public CSimpleRuleDlg {
   void OnOK() override;
 
  protected:
-  bool MaskOfItem(const QTreeWidgetItem* item, int64_t& mask) const override;
+  // A machine item: the machine's own rule set.
+  const CRule* RuleOfItem(const QTreeWidgetItem* item) const override;
 
  private:
   int32_t group_;

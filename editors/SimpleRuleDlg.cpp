@@ -46,11 +46,20 @@ CSimpleRuleDlg::CSimpleRuleDlg(QWidget* parent, int templateId, uint32_t caption
           [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnItemSelected(current); });
 }
 
-bool CSimpleRuleDlg::MaskOfItem(const QTreeWidgetItem* item, int64_t& mask) const { return false; }
+const CRule* CSimpleRuleDlg::RuleOfItem(const QTreeWidgetItem* item) const {
+  switch (item->type()) {
+    case CMachineTreeEx::kRootItem:
+      return manager_->GetGlobalRule();
+    case CMachineTreeEx::kGroupItem:
+      return manager_->GetGroupRule(CPolicyStore::NormalGroup(static_cast<int32_t>(CMachineTreeEx::GetItemKey(item))));
+    default:
+      return nullptr;
+  }
+}
 
 void CSimpleRuleDlg::OnItemSelected(QTreeWidgetItem* item) {
-  int64_t mask = 0;
-  if (item && manager_ && MaskOfItem(item, mask)) SimpleRuleToDialog(this, mask);
+  if (!item || !manager_) return;
+  if (const CRule* rule = RuleOfItem(item)) SimpleRuleToDialog(this, rule->m_nSwitchMask);
 }
 
 void CSimpleRuleDlg::Send(std::string packet) const {

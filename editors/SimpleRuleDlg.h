@@ -8,6 +8,7 @@
 #include <string>
 
 class CMachineManager;
+class CRule;
 class CMachineTreeEx;
 class CServerLink;
 class CSimpleRulePage;
@@ -29,8 +30,9 @@ class CSimpleRuleDlg : public QDialog {
   // manager and link may be null (no machine tree view): the OK handlers then do nothing.
   CSimpleRuleDlg(QWidget* parent, int templateId, uint32_t captionId, CMachineManager* manager, CServerLink* link);
 
-  // The mask the dialog shows for a tree item, or false to leave the boxes as they are.
-  virtual bool MaskOfItem(const QTreeWidgetItem* item, int64_t& mask) const;
+  // The rule set whose mask the dialog shows for a tree item (the root: the whole network's; a group item:
+  // the group's), or null to leave the boxes as they are.
+  virtual const CRule* RuleOfItem(const QTreeWidgetItem* item) const;
   // Sends one packet through the command link.
   void Send(std::string packet) const;
   QVBoxLayout* LeftColumn() const { return left_; }

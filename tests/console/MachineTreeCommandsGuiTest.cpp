@@ -39,29 +39,13 @@
 #include "res/StringTable.h"
 #include "res/ids/MachineDlgIds.h"
 #include "res/ids/TreeCommandIds.h"
-#include "tests/link/LinkTestUtil.h"
-#include "tests/link/PacketTestUtil.h"
+#include "tests/editors/LinkCapture.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
 
 uint32_t Ip(int last) { return *ParseIp("192.168.1." + std::to_string(last)); }
 std::string Ansi(const char* utf8) { return ToAnsi(FromUtf8(utf8)); }
-
-std::vector<DecodedPacket> Packets(const std::string& bytes) {
-  CPacketParser parser;
-  std::vector<uint8_t> buffer(bytes.begin(), bytes.end());
-  size_t remaining = 0;
-  parser.Feed(buffer.data(), buffer.size(), remaining);
-  std::vector<DecodedPacket> packets;
-  DecodedPacket packet;
-  while (const PacketHeader* header = parser.Pop(packet.fields)) {
-    packet.header = *header;
-    packets.push_back(packet);
-    packet.fields.clear();
-  }
-  return packets;
-}
 
 struct User {
   const char* name;
@@ -126,7 +110,7 @@ class MachineTreeCommandsTest : public testing::Test {
     return *Store().AddMachine(std::move(record));
   }
   std::vector<DecodedPacket> Sent() {
-    std::vector<DecodedPacket> packets = Packets(commandNet.Last().written.substr(read_));
+    std::vector<DecodedPacket> packets = DecodeAll(commandNet.Last().written.substr(read_));
     read_ = commandNet.Last().written.size();
     return packets;
   }

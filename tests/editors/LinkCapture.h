@@ -6,12 +6,23 @@
 #include "link/PacketParser.h"
 #include "link/ServerLink.h"
 #include "tests/link/LinkTestUtil.h"
+#include "tests/link/PacketTestUtil.h"
 
-struct SentRequest {
-  PacketHeader header;
-  FieldList fields;
-  const std::string* Field(std::string_view key) const { return FindField(key, fields); }
-};
+// Every whole packet of a byte stream, in order.
+inline std::vector<DecodedPacket> DecodeAll(const std::string& bytes) {
+  CPacketParser parser;
+  std::vector<uint8_t> buffer(bytes.begin(), bytes.end());
+  size_t remaining = 0;
+  parser.Feed(buffer.data(), buffer.size(), remaining);
+  std::vector<DecodedPacket> packets;
+  DecodedPacket packet;
+  while (const PacketHeader* header = parser.Pop(packet.fields)) {
+    packet.header = *header;
+    packets.push_back(packet);
+    packet.fields.clear();
+  }
+  return packets;
+}
 
 class LinkCapture {
  public:
@@ -24,21 +35,8 @@ class LinkCapture {
     net.Last().written.clear();
   }
 
-  // Every whole packet written since the login or the last Clear, in order.
-  std::vector<SentRequest> Sent() {
-    std::vector<SentRequest> out;
-    CPacketParser parser;
-    std::vector<uint8_t> bytes(net.Last().written.begin(), net.Last().written.end());
-    size_t remaining = 0;
-    parser.Feed(bytes.data(), bytes.size(), remaining);
-    SentRequest request;
-    while (const PacketHeader* header = parser.Pop(request.fields)) {
-      request.header = *header;
-      out.push_back(request);
-    }
-    return out;
-  }
-  void Clear() { net.Last().written.clear(); }
+  // Every packet written since the login.
+  std::vector<DecodedPacket> Sent() const { return DecodeAll(net.wires.back()->written); }
 
   FakeNet net;
   CServerLink link;

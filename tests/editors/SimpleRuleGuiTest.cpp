@@ -23,7 +23,6 @@
 #include "editors/SimpleRuleRequests.h"
 #include "link/MessageTypes.h"
 #include "res/StringTable.h"
-#include "tests/link/PacketTestUtil.h"
 #include "tests/gui/Screenshot.h"
 
 namespace {
@@ -156,7 +155,7 @@ TEST_F(SimpleRuleTest, GlobalDialogShowsTheGlobalMaskAndSendsTheNewOneAfterYes) 
   const int64_t expected = Mask(Bit(0) | Bit(31) | Bit(33) | Bit(63));
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(manager.GetGlobalRule()->m_nSwitchMask, expected);
-  const std::vector<SentRequest> sent = capture.Sent();
+  const std::vector<DecodedPacket> sent = capture.Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header.m_dwType, static_cast<uint32_t>(MSG_SET_SIMPLE_RULE));
   EXPECT_EQ(sent[0].header.AccountWord(0), 7u);
@@ -195,11 +194,11 @@ TEST_F(SimpleRuleTest, GroupDialogSendsOneRequestPerCheckedGroupKeepingBitsWitho
   // The boxes as they stand go to both groups; each keeps its own bits without a box.
   EXPECT_EQ(manager.GetGroupRule(3)->m_nSwitchMask, Mask(Bit(33) | Bit(4) | Bit(31)));
   EXPECT_EQ(manager.GetGroupRule(5)->m_nSwitchMask, Mask(Bit(63) | Bit(4) | Bit(31)));
-  const std::vector<SentRequest> sent = capture.Sent();
+  const std::vector<DecodedPacket> sent = capture.Sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].fields, (FieldList{{"rtype", "20"}, {"rid", "3.0.0.0"},
                                        {"rvalue", std::to_string(Mask(Bit(33) | Bit(4) | Bit(31)))}}));
-  EXPECT_EQ(*sent[1].Field("rid"), "5.0.0.0");
+  EXPECT_EQ(*FindField("rid", sent[1].fields), "5.0.0.0");
   EXPECT_EQ(sent[1].header.AccountWord(0), 7u);
 }
 
@@ -215,7 +214,7 @@ TEST_F(SimpleRuleTest, PresetGroupIsShownSoOkWithoutAChangeKeepsItsMask) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(manager.GetGroupRule(5)->m_nSwitchMask, mask);
   ASSERT_EQ(capture.Sent().size(), 1u);
-  EXPECT_EQ(*capture.Sent()[0].Field("rvalue"), std::to_string(mask));
+  EXPECT_EQ(*FindField("rvalue", capture.Sent()[0].fields), std::to_string(mask));
 }
 
 TEST_F(SimpleRuleTest, PresetMachineIsShownSoOkWithoutAChangeKeepsItsMask) {
@@ -236,7 +235,7 @@ TEST_F(SimpleRuleTest, PresetMachineIsShownSoOkWithoutAChangeKeepsItsMask) {
   // Bit 16 has no box and keeps its value; the hidden box 1242 followed the mask shown.
   EXPECT_EQ(manager.FindMachineByIp(Ip("10.0.5.2"))->GetOwnRule().m_nSwitchMask, mask);
   EXPECT_EQ(manager.FindMachineByIp(Ip("10.0.5.1"))->GetOwnRule().m_nSwitchMask, Mask(Bit(0)));
-  const std::vector<SentRequest> sent = capture.Sent();
+  const std::vector<DecodedPacket> sent = capture.Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header.m_dwType, static_cast<uint32_t>(MSG_SET_MACHINE_RULE));
   EXPECT_EQ(sent[0].fields, (FieldList{{"srule", "00:1A:2B:3C:4D:02/10.0.5.2/" + std::to_string(mask)}}));
