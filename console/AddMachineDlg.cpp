@@ -8,7 +8,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
-#include "console/DlgText.h"
+#include "console/DlgParts.h"
 #include "console/MachineDlgChecks.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/IpAddressEdit.h"

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "console/DlgText.h"
+#include "console/DlgParts.h"
 #include "console/MachineDlgChecks.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/IpAddressEdit.h"
@@ -55,14 +55,8 @@ CFindMachineDlg::CFindMachineDlg(QWidget* parent)
     connect(button, &QRadioButton::toggled, this, [this, i] { OnKindButton(i); });
   }
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(DlgText(ids::IDS_MACHINE_OK), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(DlgText(ids::IDS_MACHINE_CANCEL), QDialogButtonBox::RejectRole);
-  SetControlId(ok, ids::IDC_MACHINE_OK);
-  SetControlId(cancel, ids::IDC_MACHINE_CANCEL);
-  ok->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CFindMachineDlg::OnOK);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons =
+      MakeOkCancel(this, ids::IDS_MACHINE_OK, ids::IDS_MACHINE_CANCEL, &CFindMachineDlg::OnOK);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "console/ConsoleSettings.h"
-#include "console/DlgText.h"
+#include "console/DlgParts.h"
 #include "console/LoginCheck.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/IpAddressEdit.h"
@@ -34,14 +34,7 @@ CLoginDlg::CLoginDlg(QWidget* parent, CConsoleSettings& settings)
   form->addRow(DlgText(ids::IDS_LOGIN_PASSWORD_LABEL), m_password);
   form->addRow(DlgText(ids::IDS_LOGIN_SERVER_LABEL), m_server);
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(DlgText(ids::IDS_LOGIN_OK), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(DlgText(ids::IDS_LOGIN_CANCEL), QDialogButtonBox::RejectRole);
-  SetControlId(ok, ids::IDC_LOGIN_OK);
-  SetControlId(cancel, ids::IDC_LOGIN_CANCEL);
-  ok->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CLoginDlg::OnOK);
-  connect(buttons, &QDialogButtonBox::rejected, this, &CLoginDlg::OnCancel);
+  QDialogButtonBox* buttons = MakeOkCancel(this, ids::IDS_LOGIN_OK, ids::IDS_LOGIN_CANCEL, &CLoginDlg::OnOK);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/MachineManager.h"
-#include "console/DlgText.h"
+#include "console/DlgParts.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
@@ -43,14 +43,8 @@ CMotifyMachineInfoDlg::CMotifyMachineInfoDlg(QWidget* parent, CMachineManager& m
   note->setTextFormat(Qt::PlainText);
   note->setWordWrap(true);
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(DlgText(ids::IDS_MACHINE_OK), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(DlgText(ids::IDS_MACHINE_CANCEL), QDialogButtonBox::RejectRole);
-  SetControlId(ok, ids::IDC_MACHINE_OK);
-  SetControlId(cancel, ids::IDC_MACHINE_CANCEL);
-  ok->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CMotifyMachineInfoDlg::OnOK);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons =
+      MakeOkCancel(this, ids::IDS_MACHINE_OK, ids::IDS_MACHINE_CANCEL, &CMotifyMachineInfoDlg::OnOK);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);

@@ -26,13 +26,11 @@
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
 #include "link/MessageTypes.h"
-#include "link/ServerLink.h"
 #include "res/StringTable.h"
 #include "res/ids/MachineDlgIds.h"
 #include "tests/console/FakeNbtResponder.h"
 #include "tests/gui/Screenshot.h"
-#include "tests/link/LinkTestUtil.h"
-#include "tests/link/PacketTestUtil.h"
+#include "tests/editors/LinkCapture.h"
 
 namespace {
 
@@ -61,34 +59,14 @@ class MachineDlgTest : public testing::Test {
       return box.buttons == BoxButtons::YesNo ? answer : QMessageBox::Ok;
     });
 
-    link.SetTransportFactory(net.Factory());
-    link.SetAddress("127.0.0.1");
-    std::string login;
-    link.Composer().ComposeCommand(MSG_LOGIN, 0, login);
-    link.SetLoginPacket(login);
-    link.Reconnect();
-    net.Last().Connect();
-    link.SetState(CServerLink::kLoggedIn);
     link.Composer().SetSessionUserId(kUserId);
-    Sent();  // the login
   }
   void TearDown() override { SetMessageBoxResponder({}); }
 
   // What the link has sent since the last call.
   std::vector<DecodedPacket> Sent() {
-    const std::string& written = net.Last().written;
-    CPacketParser parser;
-    std::vector<uint8_t> buffer(written.begin() + static_cast<ptrdiff_t>(m_read), written.end());
-    m_read = written.size();
-    size_t remaining = 0;
-    parser.Feed(buffer.data(), buffer.size(), remaining);
-    std::vector<DecodedPacket> packets;
-    DecodedPacket packet;
-    while (const PacketHeader* header = parser.Pop(packet.fields)) {
-      packet.header = *header;
-      packets.push_back(packet);
-      packet.fields.clear();
-    }
+    std::vector<DecodedPacket> packets = capture.Sent();
+    capture.net.Last().written.clear();
     return packets;
   }
   // The one request sent since the last call, of type.
@@ -129,13 +107,12 @@ class MachineDlgTest : public testing::Test {
   };
 
   CMachineManager manager;
-  FakeNet net;
-  CServerLink link;
-  size_t m_read = 0;
+  LinkCapture capture;
+  CServerLink& link = capture.link;
   std::vector<QString> boxes;
   QMessageBox::StandardButton answer = QMessageBox::Yes;
-  std::vector<std::string> groupLines = {"-1 [] All Machine", "0 [] " + Ansi(u"默认组0"), "3 [] " + Ansi(u"销售部"),
-                                         "5 [] lab"};
+  std::vector<std::string> groupLines = {"-1 [] All Machine", "0 [] " + Ansi(u"默认组0"),
+                                         "3 [] " + Ansi(u"销售部"), "5 [] lab"};
   std::vector<Move> moves;
 };
 
@@ -268,8 +245,8 @@ TEST_F(MachineDlgTest, RangeMoveAsksThenSendsRequest258AndMovesTheTree) {
   end->SetText(u"192.168.1.30");
   answer = QMessageBox::No;
   QTest::mouseClick(press, Qt::LeftButton);
-  EXPECT_EQ(Boxes(), std::vector<QString>{Q("注意:从 开始IP地址:192.168.1.20 到结束IP:192.168.1.30 之间所有IP地址都被"
-                                              "转移到本组中,你确定要转移吗?")});
+  EXPECT_EQ(Boxes(), std::vector<QString>{Q("注意:从 开始IP地址:192.168.1.20 到结束IP:192.168.1.30 "
+                                              "之间所有IP地址都被转移到本组中,你确定要转移吗?")});
   EXPECT_TRUE(Sent().empty());
   EXPECT_TRUE(moves.empty());
   EXPECT_TRUE(dialog.isVisible());
