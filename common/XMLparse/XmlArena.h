@@ -13,6 +13,7 @@ class XmlArena {
   XmlArena(const XmlArena&) = delete;
   XmlArena& operator=(const XmlArena&) = delete;
 
+  // Memory for objects aligned to at most a pointer.
   void* Allocate(size_t size) {
     size = (size + kAlign - 1) & ~(kAlign - 1);
     if (static_cast<size_t>(limit_ - next_) < size) return AllocateBlock(size);
@@ -22,7 +23,8 @@ class XmlArena {
   }
 
  private:
-  static constexpr size_t kAlign = alignof(std::max_align_t);
+  // Nodes and their pointer lists need no more than pointer alignment; more would waste a word per node.
+  static constexpr size_t kAlign = alignof(void*);
   void* AllocateBlock(size_t size);
 
   struct Block {

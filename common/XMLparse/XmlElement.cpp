@@ -76,6 +76,8 @@ void XmlPoolFree(XmlArena* arena, void* p) noexcept {
 
 void* CXmlNode::operator new(size_t size) { return ::operator new(size); }
 
+static_assert(alignof(CXmlElement) <= alignof(void*) && alignof(XmlOwned<CXmlNode>) <= alignof(void*));
+
 void* CXmlNode::operator new(size_t size, XmlArena& arena) { return arena.Allocate(size); }
 
 void CXmlNode::operator delete(void* p) noexcept { ::operator delete(p); }

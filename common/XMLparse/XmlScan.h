@@ -54,8 +54,14 @@ template <typename Char>
 const Char* Find(const Char* p, const Char* end, char16_t c) {
 #if defined(__SSE2__)
   constexpr long kStep = 16 / sizeof(Char);
-  for (; end - p >= kStep; p += kStep) {
-    if (int mask = MatchMask(p, static_cast<Char>(c))) return p + __builtin_ctz(mask) / sizeof(Char);
+  if (end - p >= kStep) {
+    for (; end - p >= kStep; p += kStep) {
+      if (int mask = MatchMask(p, static_cast<Char>(c))) return p + __builtin_ctz(mask) / sizeof(Char);
+    }
+    // The last units again in one step: the ones already looked at do not match.
+    if (p == end) return end;
+    if (int mask = MatchMask(end - kStep, static_cast<Char>(c))) return end - kStep + __builtin_ctz(mask) / sizeof(Char);
+    return end;
   }
 #endif
   while (p < end && Unit(*p) != c) ++p;
@@ -68,8 +74,13 @@ template <typename Char>
 const Char* FindSpecial(const Char* p, const Char* end) {
 #if defined(__SSE2__)
   constexpr long kStep = 16 / sizeof(Char);
-  for (; end - p >= kStep; p += kStep) {
-    if (int mask = SpecialMask(p)) return p + __builtin_ctz(mask) / sizeof(Char);
+  if (end - p >= kStep) {
+    for (; end - p >= kStep; p += kStep) {
+      if (int mask = SpecialMask(p)) return p + __builtin_ctz(mask) / sizeof(Char);
+    }
+    if (p == end) return end;
+    if (int mask = SpecialMask(end - kStep)) return end - kStep + __builtin_ctz(mask) / sizeof(Char);
+    return end;
   }
 #endif
   while (p < end && Unit(*p) != u'&' && Unit(*p) > u' ' && Unit(*p) < 0x80) ++p;
@@ -137,10 +148,17 @@ inline void AppendUnits(std::u16string& out, const char* first, const char* last
   out.resize(at + static_cast<size_t>(last - first));
   char16_t* to = out.data() + at;
 #if defined(__SSE2__)
-  for (; last - first >= 16; first += 16, to += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+  if (last - first >= 8) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; last - first >= 8; first += 8, to += 8) {
+      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+    }
+    // The last eight again, overlapping what is already widened.
+    const long rest = last - first;
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(last - 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + rest - 8), _mm_unpacklo_epi8(bytes, zero));
+    return;
   }
 #endif
   for (; first < last; ++first) *to++ = Unit(*first);
