@@ -1,0 +1,245 @@
+// The console's main window: the menu bar, the tray menu and three button bars with their commands, the
+// status bar, the notification-area icon, the MDI area with its tab bar and the nine child windows in their
+// fixed layout, the title "caption--status", and the server's administration data that the reply dispatcher
+// fills. The administration commands pass the rights gate first. Closing the window only hides it; the
+// program ends through ExitApplication.
+//
+// Dialogs of the editors and the log queries are registered by the program; a command whose dialog is not
+// registered stays in its menu, disabled.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/AccountManager.h"
+#include "common/PortDefine.h"
+#include "common/UserManager.h"
+#include "link/ReplyDispatcher.h"
+
+class CConsoleSettings;
+class CLiveWindows;
+class CMachineChildFrm;
+class CMachineDoc;
+class CMachineManager;
+class CMachineTreeView;
+class CMdiBackgroundWnd;
+class CSendMsgDlg;
+class CServerLink;
+class CSettingsMgr;
+class CSystemTray;
+class CToolBarEx;
+class CXmlElement;
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int32_t kNoGroup = -1;
+  static constexpr uint32_t kNoAddress = 0xFFFFFFFF;
+  // The command link's state from which the console counts as logged in.
+  static constexpr uint32_t kLoggedInState = 3;
+  // The wait between saving the console users and logging in again.
+  static constexpr int kUsersSavedReconnectMs = 1000;
+
+  // What a dialog opened through the frame is given: a group and an IPv4 address (network order) to preset,
+  // and for the content-filter and bandwidth commands the filter category or traffic kind of the command.
+  struct DialogArgs {
+    int32_t group = kNoGroup;
+    uint32_t address = kNoAddress;
+    int32_t kind = -1;
+  };
+  using DialogOpener = std::function<void(CMainFrame& frame, const DialogArgs& args)>;
+  // An administration dialog on the frame's server data: true when it closed with OK, or for the account
+  // and user dialogs when it reports a change.
+  using AdminDialog = std::function<bool(CMainFrame& frame)>;
+  // Picks a drive of the server; the chosen text, or none on Cancel.
+  using ServerFolderPicker = std::function<std::optional<std::u16string>(CMainFrame& frame)>;
+  using RightsViewer = std::function<void(CMainFrame& frame, const std::u16string& groupText)>;
+  // The login dialog of a new login: true on OK.
+  using LoginDialog = std::function<bool(QWidget* parent)>;
+
+  // What the application does at exit: give the single-instance lock up, and end the message loop once the
+  // frame has closed.
+  struct ExitHooks {
+    std::function<void()> releaseInstance;
+    std::function<void()> endLoop;
+  };
+
+  // settings must outlive the frame.
+  explicit CMainFrame(CConsoleSettings& settings, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Replaces the notification-area icon (tests); only before Create.
+  void SetTray(std::unique_ptr<CSystemTray> tray);
+  void SetExitHooks(ExitHooks hooks);
+
+  // The frame's creation: menus, button bars, status bar, tray icon, the MDI area's tab and background
+  // window, the title, and the edition INI file. False when a part cannot be made.
+  bool Create();
+  // Once: the machine document and its frame, then the real-time windows on the shared log document, in the
+  // order machine tree, statistics, alarms, web, file transfer, game, QQ, chat, mail.
+  void CreateChildFrames();
+  // Starts the machine document with the tree view as the receiver of its replies: links, login, worker.
+  // The links' status reports reach the title; replies wait while a modal window is open. login is the
+  // dialog of every later login. False without a tree view or when started already.
+  bool StartMachineDocument(LoginDialog login);
+
+  // Runs a command as its menu entry, tray entry or button would; false for a command the frame does not
+  // have or whose dialog is not registered.
+  bool OnCommand(int commandId);
+  bool IsCommandAvailable(int commandId) const;
+
+  // Registered dialogs. Each enables its command.
+  void SetDialogOpener(int commandId, DialogOpener opener);
+  void SetAdminDialog(int commandId, AdminDialog dialog);
+  void SetServerFolderPicker(ServerFolderPicker picker);
+  void SetRightsViewer(RightsViewer viewer);
+  // The dialog of a command with presets, behind the command's rights gate (the tree commands use these).
+  bool OpenDialog(int commandId, const DialogArgs& args);
+  bool OpenGroupRule(int32_t group);
+  bool OpenSingleMachineRule(int32_t group, uint32_t address);
+  bool OpenLogQuery(int32_t group, uint32_t address);
+
+  // The rights gate of the administration commands: logged in (else box 172), and a console user whose group
+  // limit is -1 with the rule right on all machines (else box 143).
+  bool CheckConnectedAndAdmin();
+
+  // A status text of either link (WM_USER+258): the title becomes caption "--" text; the tray's tip and
+  // balloon show the text.
+  void OnStatusText(const QString& text);
+  QString Caption() const { return m_caption; }
+
+  // Exit: the exit flag, the worker stopped before the command link closes, the close posted, the
+  // single-instance lock given up. With restart the application starts the program anew once it has ended.
+  void ExitApplication(bool restart = false);
+  bool IsExiting() const { return m_exiting; }
+  bool RestartRequested() const { return m_restart; }
+
+  // The check mark of command 33410 in the first menu.
+  void SetServiceMenuCheck(int flag);
+  // The layout: the machine frame on the left, the alarm frame at the bottom right, the real-time frames
+  // above it one on top of the other. restore also shows each frame normal and activates the machine frame.
+  void LayoutFrames(bool restore);
+  void RestoreWindows() { LayoutFrames(true); }
+
+  // Always 1: the console and the server share a machine (the log queries read it).
+  int ConsoleOnServer() const { return 1; }
+
+  CConsoleSettings& Settings() const { return m_settings; }
+  AdminObjects Admin();
+  CSettingsMgr& ServerSettings() const { return *m_serverSettings; }
+  CUserManager& Users() { return m_users; }
+  CPortDefine& Ports() { return m_ports; }
+  CAccountManager& Accounts() { return m_accounts; }
+
+  CMachineDoc* MachineDocument() const { return m_doc.get(); }
+  CMachineTreeView* MachineTreeView() const;
+  // Through the tree view, as every part of the program reaches them; null while there is none.
+  CMachineManager* GetMachineManager() const;
+  CServerLink* GetServerLink() const;
+  CLiveWindows* LiveWindows() const { return m_live.get(); }
+  CMachineChildFrm* MachineFrame() const { return m_machineFrame; }
+  // The child frame that a window command (32895, 32896, ...) shows, or null.
+  QMdiSubWindow* FrameOfCommand(int commandId) const;
+  QMdiArea* MdiArea() const { return m_area; }
+  CMdiBackgroundWnd* Background() const { return m_background; }
+  CSystemTray* Tray() const { return m_tray.get(); }
+  CSendMsgDlg* SendMessageDialog() const;
+  CToolBarEx* QueryBar() const { return m_queryBar; }
+  CToolBarEx* RuleBar() const { return m_ruleBar; }
+  CToolBarEx* FilterBar() const { return m_filterBar; }
+  QMenu* TrayMenu() const { return m_trayMenu; }
+  // The menu bar's pop-up at index (0 系统设置 ... 7 帮助), or null.
+  QMenu* MenuPopup(int index) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct CommandRow;
+  struct MenuRow;
+
+  void BuildCommandTable();
+  void BuildMenus();
+  bool CreateCommandBars();
+  bool CreateStatusBar();
+  void UpdateCommandState(int commandId);
+  const CommandRow* FindCommand(int commandId) const;
+
+  // Commands.
+  void OnConnect();
+  void OnStopService();
+  void OnRestartServer();
+  void OnFactoryRules();
+  void OnRightsView();
+  void OnServerData(int commandId);
+  void OnSettingsTransfer(bool exporting);
+  void OnExportIpMac();
+  void OnHide();
+  void OnLanguage(std::u16string_view code);
+  void OnShowFrame(int commandId);
+  void OnArrangeIcons();
+  void OnAutoUpdate();
+  void OnAbout();
+  void OnHelp();
+  void OnMakerSite();
+  void OnSendMessage();
+  void OnTrayShow();
+  void OnTrayNotify(int reason);
+
+  // The server data a command sends after its dialog; null when it cannot be built.
+  std::unique_ptr<CXmlElement> ServerDataXml(int commandId) const;
+  // Request 5048 with the element; false when it could not be composed.
+  bool SendSettingsXml(const CXmlElement& element);
+  // A request without fields with the session user id.
+  void SendSessionCommand(uint32_t type);
+  uint32_t UserId() const;
+
+  CConsoleSettings& m_settings;
+  // The administration data; declared before the document, which the dispatcher fills them from.
+  std::unique_ptr<CSettingsMgr> m_serverSettings;
+  CUserManager m_users;
+  CPortDefine m_ports;
+  CAccountManager m_accounts;
+  std::unique_ptr<CMachineDoc> m_doc;
+  std::unique_ptr<CLiveWindows> m_live;
+
+  QString m_caption;
+  bool m_exiting = false;
+  bool m_restart = false;
+  bool m_created = false;
+  ExitHooks m_exitHooks;
+
+  QMdiArea* m_area = nullptr;
+  CMdiBackgroundWnd* m_background = nullptr;
+  CMachineChildFrm* m_machineFrame = nullptr;
+  CMachineTreeView* m_treeView = nullptr;
+  QPointer<CSendMsgDlg> m_sendMessage;
+  CToolBarEx* m_queryBar = nullptr;
+  CToolBarEx* m_ruleBar = nullptr;
+  CToolBarEx* m_filterBar = nullptr;
+  std::vector<QMenu*> m_popups;
+  QMenu* m_trayMenu = nullptr;
+  std::unique_ptr<CSystemTray> m_tray;
+
+  std::vector<CommandRow> m_commands;
+  std::map<int, DialogOpener> m_openers;
+  std::map<int, AdminDialog> m_adminDialogs;
+  ServerFolderPicker m_folderPicker;
+  RightsViewer m_rightsViewer;
+};

@@ -1,0 +1,125 @@
+// What the main frame's and the application's tests share: the console's settings in a fresh folder over an
+// in-memory registry, the server stand-in with its demo data on free loopback ports (the console finds them
+// through the port variables), a log of every box, and waiting for a frame to be logged in.
+#pragma once
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/AnsiCodec.h"
+#include "console/ConsoleSettings.h"
+#include "console/LoginCheck.h"
+#include "console/MachineDoc.h"
+#include "console/MainFrame.h"
+#include "console/MachineTreeView.h"
+#include "console/controls/ColumnTreeCtrl.h"
+#include "console/controls/MessageBox.h"
+#include "link/ServerLink.h"
+#include "platform/MemoryRegistry.h"
+#include "res/StringTable.h"
+#include "res/ids/MainFrameIds.h"
+#include "sim/DemoData.h"
+#include "sim/SimData.h"
+#include "sim/SimServerThread.h"
+#include "tests/platform/TempFolder.h"
+
+inline QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
+
+// Every box shown, answered with a fixed button.
+struct BoxLog {
+  std::vector<QString> texts;
+  QMessageBox::StandardButton answer = QMessageBox::Yes;
+
+  void Install() {
+    SetMessageBoxResponder([this](const BoxRequest& request) {
+      texts.push_back(request.text);
+      return request.buttons == BoxButtons::Ok ? QMessageBox::Ok : answer;
+    });
+  }
+  // The string ids of the boxes in order, for the texts of the given ids (others read 0).
+  std::vector<uint32_t> Ids(std::initializer_list<uint32_t> known) const {
+    std::vector<uint32_t> out;
+    for (const QString& text : texts) {
+      uint32_t id = 0;
+      for (uint32_t candidate : known) {
+        if (text == Str(candidate)) id = candidate;
+      }
+      out.push_back(id);
+    }
+    return out;
+  }
+};
+
+class ConsoleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previousRegistry = SetCurrentRegistry(std::make_unique<CMemoryRegistry>());
+    std::filesystem::create_directories(folder / "program");
+    settings = std::make_unique<CConsoleSettings>(FromUtf8(folder / "program"), FromUtf8(folder / "data"));
+    settings->Language = u"gb";
+    boxes.Install();
+  }
+  void TearDown() override {
+    SetMessageBoxResponder({});
+    server.reset();
+    settings.reset();
+    SetCurrentRegistry(std::move(previousRegistry));
+    unsetenv(CMachineDoc::kCommandPortVariable);
+    unsetenv(CMachineDoc::kEventPortVariable);
+    CStringTable::Instance().Reset();
+  }
+
+  // The stand-in with the demo data and the built-in users, on ports the console is pointed at.
+  CSimServer& StartServer(double liveRate = 0) {
+    auto data = std::make_unique<CSimData>();
+    FillDemoData(*data);
+    AddBuiltInUsers(data->Users());
+    CSimServer::Options options;
+    options.commandPort = 0;
+    options.eventPort = 0;
+    options.liveRate = liveRate;
+    server = std::make_unique<CSimServerThread>(std::move(data), options);
+    QString error;
+    EXPECT_TRUE(server->Start(&error)) << error.toStdString();
+    setenv(CMachineDoc::kCommandPortVariable, std::to_string(server->Server().CommandPort()).c_str(), 1);
+    setenv(CMachineDoc::kEventPortVariable, std::to_string(server->Server().EventPort()).c_str(), 1);
+    return server->Server();
+  }
+
+  // The user, the digest of the password and the stand-in's address stored as the login dialog stores them.
+  void StoreLogin(const std::u16string& user, const std::u16string& password) {
+    ASSERT_TRUE(StoreLoginEntry({user, password, u"127.0.0.1"}, *settings));
+  }
+
+  // The request types that reached the stand-in's command port, in order.
+  std::vector<uint32_t> CommandRequests() const {
+    std::vector<uint32_t> types;
+    for (const CSimServer::LogEntry& entry : server->Server().RequestLog()) {
+      if (entry.link == CSimServer::Link::kCommand) types.push_back(entry.type);
+    }
+    return types;
+  }
+
+  // Until the frame's title shows the working state and the tree holds the store's groups.
+  static bool WaitLoggedIn(CMainFrame& frame, int timeoutMs = 10000) {
+    const QString title = frame.Caption() + "--" + Str(217);
+    return QTest::qWaitFor(
+        [&] {
+          const CMachineTreeView* tree = frame.MachineTreeView();
+          return frame.windowTitle() == title && tree && tree->RootItem() && tree->RootItem()->childCount() > 0;
+        },
+        timeoutMs);
+  }
+
+  TempFolder folder;
+  std::unique_ptr<CRegistryBackend> previousRegistry;
+  std::unique_ptr<CConsoleSettings> settings;
+  std::unique_ptr<CSimServerThread> server;
+  BoxLog boxes;
+};
