@@ -20,6 +20,7 @@
 #include "common/SettingsMgr.h"
 #include "common/UserManager.h"
 #include "common/codec/Md5.h"
+#include "console/MachineDoc.h"
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
 #include "link/ReplyDispatcher.h"
@@ -28,9 +29,6 @@
 #include "link/ServerLink.h"
 #include "sim/SimServer.h"
 #include "tests/link/FakeReplyViews.h"
-
-// The edition name that every login request of the console carries.
-inline constexpr std::string_view kEditionName = "COMPANY.SIEVEMARK.6.6";
 
 class ConsoleLinks {
  public:
@@ -71,7 +69,7 @@ class ConsoleLinks {
     rights->SetUserName(name);
     rights->SetPassword(Md5String(password));
     std::string packet;
-    link.Composer().ComposeLogin(*rights->ToXml(), kEditionName, packet);
+    link.Composer().ComposeLogin(*rights->ToXml(), CMachineDoc::kEditionName, packet);
     link.SetLoginPacket(std::move(packet));
     link.Reconnect();
     if (!link.Worker().IsRunning()) link.Worker().Start(queue);
