@@ -27,6 +27,7 @@
 #include "console/LogChildFrame.h"
 #include "console/MachineChildFrm.h"
 #include "console/MachineDoc.h"
+#include "console/MachineTreeCommands.h"
 #include "console/MachineTreeView.h"
 #include "console/NbtInfoView.h"
 #include "console/NoteMessageView.h"
@@ -185,6 +186,9 @@ CMainFrame::CMainFrame(CConsoleSettings& settings, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
   SetMachineManagerSource({});
+  // No layout while the windows go.
+  if (m_area) m_area->viewport()->removeEventFilter(this);
+  if (m_background) m_background->MdiDestroy();
   // The document goes while the views that it calls still exist; then the windows, before the objects that
   // the views point into.
   if (m_doc) m_doc->OnCloseDocument();
@@ -460,7 +464,8 @@ QMenu* CMainFrame::MenuPopup(int index) const {
 }
 
 bool CMainFrame::CreateCommandBars() {
-  auto make = [this](const BarLayout& layout) -> CToolBarEx* {
+  bool first = true;
+  auto make = [this, &first](const BarLayout& layout) -> CToolBarEx* {
     auto* bar = new CToolBarEx(this);
     if (bar->CreateWithIcons(layout.icons, layout.commands, layout.labels) != 1) {
       delete bar;
@@ -468,6 +473,9 @@ bool CMainFrame::CreateCommandBars() {
     }
     SetControlId(bar, layout.id);
     connect(bar, &CToolBarEx::CommandTriggered, this, [this](int id) { OnCommand(id); });
+    // One row for each bar, so that every button stays in reach.
+    if (!first) addToolBarBreak(Qt::TopToolBarArea);
+    first = false;
     addToolBar(Qt::TopToolBarArea, bar);
     return bar;
   };
@@ -518,6 +526,18 @@ void CMainFrame::CreateChildFrames() {
     showMaximized();
   });
   SetMachineManagerSource([this] { return GetMachineManager(); });
+
+  // The tree's context menus open the frame's dialogs; their entries follow what the frame offers.
+  TreeCommandHooks hooks = MachineDialogHooks(*m_treeView);
+  hooks.globalRule = [this] { OnCommand(ids::ID_GLOBAL_RULE); };
+  hooks.groupRule = [this](int32_t group) { OpenGroupRule(group); };
+  hooks.singleRule = [this](int32_t group, uint32_t address) { OpenSingleMachineRule(group, address); };
+  hooks.sendMessage = [this] {
+    OnCommand(ids::ID_SEND_MESSAGE);
+    return SendMessageDialog();
+  };
+  hooks.frameCommandAvailable = [this](int commandId) { return IsCommandAvailable(commandId); };
+  new CMachineTreeCommands(*m_treeView, std::move(hooks));  // a child of the view
   LayoutFrames(false);
 }
 

@@ -1,1 +1,306 @@
-#include <gtest/gtest.h>
+// The console's start-up and exit against the server stand-in: the login dialog first (Cancel sends
+// nothing), the logged-in frame with every real-time window, one console per user (a second start of the
+// program reaches the running one; a lock nobody answers gives box 182), an exit that stops the worker
+// before the link closes and sends nothing after, the restart of a language switch, and the interface
+// language at start-up. Screenshots of the logged-in frame are written beside the test program.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+#include <chrono>
+#include <fstream>
+
+#include "FrameTestUtil.h"
+#include "console/ConsoleApp.h"
+#include "console/ExternalProgram.h"
+#include "console/InterfaceLanguage.h"
+#include "console/LiveLogView.h"
+#include "console/LiveWindows.h"
+#include "console/LogChildFrame.h"
+#include "console/LoginDlg.h"
+#include "console/MachineChildFrm.h"
+#include "console/NbtInfoView.h"
+#include "console/NoteMessageView.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/IpAddressEdit.h"
+#include "link/MessageTypes.h"
+#include "link/PollTimers.h"
+#include "res/ids/LoginIds.h"
+#include "tests/gui/Screenshot.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace ids;
+
+class ConsoleAppTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    runtime = folder / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    options.instanceFolder = QString::fromStdString(runtime);
+    options.endLoop = [this] { ++loopsEnded; };
+  }
+  void TearDown() override {
+    loginAnswer.reset();
+    SetProgramStarter({});
+    ConsoleTest::TearDown();
+  }
+
+  // Answers the next login dialog: its fields filled and OK, or Cancel.
+  void AnswerLogin(bool ok, const QString& user = "admin", const QString& password = "",
+                   const QString& address = "127.0.0.1") {
+    loginAnswer = std::make_unique<QTimer>();
+    loginAnswer->setInterval(5);
+    QObject::connect(loginAnswer.get(), &QTimer::timeout, [=, this] {
+      auto* dialog = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      loginAnswer->stop();
+      ++loginsShown;
+      if (ok) {
+        FindById<QLineEdit>(dialog, ids::IDC_LOGIN_USER)->setText(user);
+        FindById<QLineEdit>(dialog, ids::IDC_LOGIN_PASSWORD)->setText(password);
+        FindById<CIpAddressEdit>(dialog, ids::IDC_LOGIN_SERVER)->SetText(address.toStdU16String());
+      }
+      FindById<QPushButton>(dialog, ok ? ids::IDC_LOGIN_OK : ids::IDC_LOGIN_CANCEL)->click();
+    });
+    loginAnswer->start();
+  }
+
+  // A console that has logged in as admin.
+  std::unique_ptr<CConsoleApp> RunningConsole() {
+    AnswerLogin(true);
+    auto app = std::make_unique<CConsoleApp>(*settings, options);
+    EXPECT_TRUE(app->InitInstance());
+    EXPECT_NE(app->MainFrame(), nullptr);
+    if (app->MainFrame()) {
+      EXPECT_TRUE(WaitLoggedIn(*app->MainFrame()));
+    }
+    return app;
+  }
+
+  // Whether a new console could take the lock now.
+  bool LockIsFree() {
+    CSingleInstance probe(CSingleInstance::kDefaultName, QString::fromStdString(runtime));
+    return probe.Acquire(200ms) == CSingleInstance::Start::First;
+  }
+
+  // Rows of records under the machines of a log view.
+  static int RecordRows(const CLogView& view) {
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(&view.Tree()); *it; ++it) {
+      const QTreeWidgetItem* item = *it;
+      if (item->parent() && item->parent()->parent() && item->parent()->parent()->parent()) ++rows;
+    }
+    return rows;
+  }
+
+  std::string runtime;
+  CConsoleApp::Options options;
+  std::unique_ptr<QTimer> loginAnswer;
+  int loginsShown = 0;
+  int loopsEnded = 0;
+};
+
+TEST_F(ConsoleAppTest, CancelAtTheLoginEndsTheProgramAndSendsNothing) {
+  StartServer();
+  AnswerLogin(false);
+  CConsoleApp app(*settings, options);
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(loginsShown, 1);
+  EXPECT_EQ(app.MainFrame(), nullptr);
+  QTest::qWait(50);
+  EXPECT_TRUE(server->Server().RequestLog().empty());
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(ConsoleAppTest, OkLogsInAndEveryRealTimeWindowExists) {
+  StartServer(100);
+  auto app = RunningConsole();
+  CMainFrame* frame = app->MainFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(loginsShown, 1);
+  EXPECT_EQ(frame->windowTitle(), Str(IDS_CAPTION) + "--" + Str(217));
+  EXPECT_TRUE(frame->isMaximized());
+  EXPECT_EQ(app->DocTemplates().size(), 10u);
+  EXPECT_EQ(settings->strUserName, u"admin");
+
+  // The nine child windows in their order, each shown once, the machine window first.
+  const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(windows.size(), 9);
+  CLiveWindows* live = frame->LiveWindows();
+  ASSERT_NE(live, nullptr);
+  const std::vector<QWidget*> views = {frame->MachineTreeView(), &live->Statistics(), &live->Alarms(),
+                                       &live->Web(),             &live->UpDown(),     &live->Game(),
+                                       &live->QQ(),              &live->Chat(),       &live->Mail()};
+  for (int i = 0; i < windows.size(); ++i) {
+    EXPECT_EQ(windows[i]->widget(), views[i]) << i;
+    EXPECT_TRUE(windows[i]->isVisible()) << i;
+  }
+  EXPECT_EQ(windows[0]->geometry().width(), CMachineChildFrm::kPreferredWidth);
+  EXPECT_EQ(windows[2]->geometry().height(), CLiveWindows::kAlarmFrameHeight);
+  EXPECT_GT(frame->MachineTreeView()->CountMachineItems(), 0);
+
+  // Live records reach the windows, and the polls bring the day's figures; then what a user sees.
+  frame->MachineTreeView()->OnTimer(CPollTimers::kOnlineTimer);
+  frame->MachineTreeView()->OnTimer(CPollTimers::kGroupTimer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RecordRows(live->Web()) >= 8 && RecordRows(live->Chat()) >= 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !live->Statistics().Root()->text(1).isEmpty(); }, 5000));
+  frame->MachineTreeView()->Tree().expandAll();
+  live->Statistics().Tree().expandAll();
+  for (CLiveLogView* view : live->LiveViews()) view->Tree().expandAll();
+  frame->showNormal();
+  const QSize size(1280, 800);
+  EXPECT_FALSE(SaveScreenshot(*frame, "mainframe_logged_in", size).isEmpty());
+  EXPECT_TRUE(frame->OnCommand(ID_WINDOW_FLUX));
+  EXPECT_FALSE(SaveScreenshot(*frame, "mainframe_statistics", size).isEmpty());
+  EXPECT_TRUE(frame->OnCommand(ID_WINDOW_WEB));
+  EXPECT_FALSE(SaveScreenshot(*frame, "mainframe_web", size).isEmpty());
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(ConsoleAppTest, SecondStartOfTheProgramShowsTheRunningOneAndEndsBeforeItsLogin) {
+  StartServer();
+  auto app = RunningConsole();
+  CMainFrame* frame = app->MainFrame();
+  ASSERT_NE(frame, nullptr);
+  frame->hide();  // as when it waits in the tray
+  const size_t logins = [&] {
+    size_t n = 0;
+    for (const auto& entry : server->Server().RequestLog()) n += entry.type == MSG_LOGIN;
+    return n;
+  }();
+
+  QProcess second;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder / "second/config"));
+  environment.insert("XDG_DATA_HOME", QString::fromStdString(folder / "second/data"));
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  second.setProcessEnvironment(environment);
+  second.start(QStringLiteral(LW_CLIENT_PROGRAM), {});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  // The running console answers from its own event loop; a second start that reached its login dialog
+  // would never end.
+  const bool ended = QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000);
+  if (!ended) second.kill();
+  ASSERT_TRUE(ended) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(frame->isMaximized());
+  size_t after = 0;
+  for (const auto& entry : server->Server().RequestLog()) after += entry.type == MSG_LOGIN;
+  EXPECT_EQ(after, logins);
+}
+
+TEST_F(ConsoleAppTest, ALockThatNobodyAnswersRefusesTheStartWithBox182) {
+  CSingleInstance holder(CSingleInstance::kDefaultName, QString::fromStdString(runtime));
+  ASSERT_EQ(holder.Acquire(), CSingleInstance::Start::First);
+  AnswerLogin(true);
+  options.answerWait = 300ms;
+  CConsoleApp app(*settings, options);
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_ALREADY_RUNNING)});
+  EXPECT_EQ(loginsShown, 0);
+  EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST_F(ConsoleAppTest, ExitStopsTheWorkerBeforeTheLinkClosesAndSendsNothingAfterwards) {
+  StartServer();
+  auto app = RunningConsole();
+  CMainFrame* frame = app->MainFrame();
+  ASSERT_NE(frame, nullptr);
+  CMachineTreeView* tree = frame->MachineTreeView();
+  CServerLink* link = frame->GetServerLink();
+  ASSERT_NE(link, nullptr);
+  EXPECT_FALSE(LockIsFree());
+
+  // Everything sent so far has arrived once this poll has; then both polls are armed to fire soon.
+  const auto polls = [&] {
+    size_t n = 0;
+    for (uint32_t type : CommandRequests()) n += type == MSG_GET_ONLINE_LIST;
+    return n;
+  };
+  const size_t before = polls();
+  tree->OnTimer(CPollTimers::kOnlineTimer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return polls() > before; }, 5000));
+  tree->SetTimer(CPollTimers::kOnlineTimer, 20);
+  tree->SetTimer(CPollTimers::kGroupTimer, 20);
+
+  EXPECT_TRUE(frame->OnCommand(ID_TRAY_EXIT));
+  EXPECT_TRUE(frame->IsExiting());
+  EXPECT_FALSE(link->Worker().IsRunning());
+  EXPECT_EQ(link->GetState(), CServerLink::kDisconnected);
+  EXPECT_TRUE(LockIsFree());
+  const size_t requests = server->Server().RequestLog().size();
+
+  // Nothing gets out any more: not a command, not a poll, not a packet handed to the link.
+  EXPECT_TRUE(frame->OnCommand(ID_STOP_SERVICE));
+  EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_GATE_NOT_LOGGED_IN)});
+  std::string packet;
+  link->Composer().ComposeSessionCommand(MSG_STOP_SERVICE, packet);
+  link->SendString(packet);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loopsEnded == 1; }, 5000));
+  EXPECT_TRUE(frame->isHidden());
+  EXPECT_EQ(frame->GetServerLink(), nullptr);
+  QTest::qWait(100);  // the armed polls have fired
+  EXPECT_EQ(server->Server().RequestLog().size(), requests);
+  EXPECT_EQ(app->ExitInstance(), 0);
+  EXPECT_EQ(app->MainFrame(), nullptr);
+}
+
+TEST_F(ConsoleAppTest, LanguageSwitchRestartsTheProgramOnceTheOldOneHasEnded) {
+  StartServer();
+  std::filesystem::create_directories(folder / "program/lang");
+  std::ofstream(folder / "program/lang/jp.txt") << "346\tLanwarden Console\n";
+  std::vector<QStringList> started;
+  SetProgramStarter([&](const QString& program, const QStringList& arguments) {
+    started.push_back(QStringList{program} + arguments);
+    return true;
+  });
+  auto app = RunningConsole();
+  CMainFrame* frame = app->MainFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->OnCommand(ID_LANG_JP));
+  EXPECT_EQ(settings->Language, u"jp");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loopsEnded == 1; }, 5000));
+  EXPECT_TRUE(started.empty());  // not while the old window exists
+  app->ExitInstance();
+  EXPECT_TRUE(LockIsFree());
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], QStringList{QCoreApplication::applicationFilePath()});
+}
+
+TEST_F(ConsoleAppTest, InterfaceLanguageAtStartUpComesFromTheLanguageFile) {
+  std::filesystem::create_directories(folder / "program/lang");
+  std::ofstream(folder / "program/lang/en.txt") << "# English\n346\tLanwarden Console\n182\tAlready running\n";
+  std::ofstream(folder / "program/lang/ko.txt") << "not a table\n";
+  struct Case {
+    const char16_t* language;
+    const char* caption;  // null: the program's own
+  };
+  const Case cases[] = {
+      {u"gb", nullptr}, {u"CN", nullptr}, {u"EN", "Lanwarden Console"}, {u"fr", "Lanwarden Console"},
+      {u"jp", nullptr},  // no file
+      {u"ko", nullptr},  // a file that does not read
+  };
+  const QString own = Str(IDS_CAPTION);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.language).toStdString());
+    CStringTable::Instance().Reset();
+    settings->Language = c.language;
+    EXPECT_EQ(LoadInterfaceLanguage(*settings), c.caption != nullptr);
+    EXPECT_EQ(Str(IDS_CAPTION), c.caption ? QString(c.caption) : own);
+    EXPECT_EQ(Str(IDS_GATE_NO_RIGHT).isEmpty(), false);  // texts the file lacks stay
+  }
+}
+
+}  // namespace

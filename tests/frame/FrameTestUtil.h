@@ -106,13 +106,13 @@ class ConsoleTest : public testing::Test {
     return types;
   }
 
-  // Until the frame's title shows the working state and the tree holds the store's groups.
+  // Until the frame's title shows the working state and the tree holds machines of the store.
   static bool WaitLoggedIn(CMainFrame& frame, int timeoutMs = 10000) {
     const QString title = frame.Caption() + "--" + Str(217);
     return QTest::qWaitFor(
         [&] {
           const CMachineTreeView* tree = frame.MachineTreeView();
-          return frame.windowTitle() == title && tree && tree->RootItem() && tree->RootItem()->childCount() > 0;
+          return frame.windowTitle() == title && tree && tree->RootItem() && tree->CountMachineItems() > 0;
         },
         timeoutMs);
   }
