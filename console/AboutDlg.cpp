@@ -5,13 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "console/controls/ControlId.h"
-#include "res/StringTable.h"
+#include "console/DlgParts.h"
 #include "res/ids/MainFrameIds.h"
 
 namespace {
-
-QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
 QLabel* PlainLabel(const QString& text, int id, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -24,12 +21,12 @@ QLabel* PlainLabel(const QString& text, int id, QWidget* parent) {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   SetControlId(this, ids::IDD_ABOUTBOX);
-  setWindowTitle(Str(ids::IDS_ABOUT_CAPTION));
+  setWindowTitle(DlgText(ids::IDS_ABOUT_CAPTION));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(PlainLabel(Str(ids::IDS_ABOUT_PRODUCT), ids::IDC_ABOUT_PRODUCT, this));
-  layout->addWidget(PlainLabel(Str(ids::IDS_ABOUT_CONTACT), ids::IDC_ABOUT_CONTACT, this));
+  layout->addWidget(PlainLabel(DlgText(ids::IDS_ABOUT_PRODUCT), ids::IDC_ABOUT_PRODUCT, this));
+  layout->addWidget(PlainLabel(DlgText(ids::IDS_ABOUT_CONTACT), ids::IDC_ABOUT_CONTACT, this));
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(Str(ids::IDS_ABOUT_OK), QDialogButtonBox::AcceptRole);
+  QPushButton* ok = buttons->addButton(DlgText(ids::IDS_ABOUT_OK), QDialogButtonBox::AcceptRole);
   SetControlId(ok, ids::IDC_ABOUT_OK);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);

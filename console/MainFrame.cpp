@@ -652,6 +652,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   hide();
   if (!m_exiting) {
     event->ignore();
+    // Without a notification area a hidden frame could never come back: closing it ends the program.
+    if (!m_tray || !m_tray->IsEnabled()) ExitApplication();
     return;
   }
   if (m_background) m_background->MdiDestroy();

@@ -1,8 +1,8 @@
 // The console's main window: the menu bar, the tray menu and three button bars with their commands, the
 // status bar, the notification-area icon, the MDI area with its tab bar and the nine child windows in their
 // fixed layout, the title "caption--status", and the server's administration data that the reply dispatcher
-// fills. The administration commands pass the rights gate first. Closing the window only hides it; the
-// program ends through ExitApplication.
+// fills. The administration commands pass the rights gate first. Closing the window only hides it to the
+// tray; the program ends through ExitApplication (or by closing it where there is no tray).
 //
 // Dialogs of the editors and the log queries are registered by the program; a command whose dialog is not
 // registered stays in its menu, disabled.

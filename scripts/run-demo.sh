@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the monitoring server stand-in on 127.0.0.1 with its demo data,
-# and starts the console against it.
+# waits until it listens, and starts the console against it. Log in as admin with an empty password
+# (server address 127.0.0.1). The console's window closes to the tray, whose menu entry 退出 ends it;
+# on a desktop without a tray, closing the window ends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake --preset release
 cmake --build --preset release -j "$(nproc)"
 bin=build/release
-if [ ! -x "$bin/sim/lanwarden-server" ] || [ ! -x "$bin/console/LanwardenClient" ]; then
-  echo "The console and the server stand-in are not built yet; nothing to start." >&2
-  exit 1
-fi
-"$bin/sim/lanwarden-server" --listen 127.0.0.1 --demo &
+log=$(mktemp)
+"$bin/sim/lanwarden-server" --listen 127.0.0.1 --demo >"$log" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
+trap 'kill $server 2>/dev/null || true; rm -f "$log"' EXIT
+for _ in $(seq 100); do
+  grep -q "commands on" "$log" && break
+  if ! kill -0 "$server" 2>/dev/null; then
+    cat "$log" >&2
+    echo "The server stand-in did not start (are ports 8082 and 8083 free?)." >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+head -n 1 "$log"
 "$bin/console/LanwardenClient"

@@ -35,6 +35,17 @@ namespace {
 
 using namespace ids;
 
+// A tray on a platform that has a notification area; balloons are recorded.
+class FakeTray : public CSystemTray {
+ public:
+  std::vector<QString>* balloons;
+  explicit FakeTray(std::vector<QString>* log) : balloons(log) {}
+
+ protected:
+  bool IsTrayAvailable() const override { return true; }
+  void ShowPlatformBalloon(const QString&, const QString& body, int) override { balloons->push_back(body); }
+};
+
 class MainFrameTest : public ConsoleTest {
  protected:
   std::unique_ptr<CMainFrame> MakeFrame(std::unique_ptr<CSystemTray> tray = nullptr) {
@@ -47,14 +58,16 @@ class MainFrameTest : public ConsoleTest {
     return frame;
   }
   // Started against the stand-in as user; a later login dialog is cancelled.
-  std::unique_ptr<CMainFrame> Started(const std::u16string& user, const std::u16string& password) {
+  std::unique_ptr<CMainFrame> Started(const std::u16string& user, const std::u16string& password,
+                                      std::unique_ptr<CSystemTray> tray = nullptr) {
     StoreLogin(user, password);
-    auto frame = MakeFrame();
+    auto frame = MakeFrame(std::move(tray));
     EXPECT_TRUE(frame->StartMachineDocument([](QWidget*) { return false; }));
     return frame;
   }
-  std::unique_ptr<CMainFrame> LoggedIn(const std::u16string& user, const std::u16string& password) {
-    auto frame = Started(user, password);
+  std::unique_ptr<CMainFrame> LoggedIn(const std::u16string& user, const std::u16string& password,
+                                       std::unique_ptr<CSystemTray> tray = nullptr) {
+    auto frame = Started(user, password, std::move(tray));
     EXPECT_TRUE(WaitLoggedIn(*frame));
     return frame;
   }
@@ -82,17 +95,6 @@ class MainFrameTest : public ConsoleTest {
     }
     return nullptr;
   }
-};
-
-// A tray on a platform that has a notification area; balloons are recorded.
-class FakeTray : public CSystemTray {
- public:
-  std::vector<QString>* balloons;
-  explicit FakeTray(std::vector<QString>* log) : balloons(log) {}
-
- protected:
-  bool IsTrayAvailable() const override { return true; }
-  void ShowPlatformBalloon(const QString&, const QString& body, int) override { balloons->push_back(body); }
 };
 
 // The administration commands, what each sends once its gate passes and the question it asks first.
@@ -345,9 +347,12 @@ TEST_F(MainFrameTest, LayoutKeepsTheMachineWindowWidthAndTheAlarmWindowHeight) {
   }
 }
 
-TEST_F(MainFrameTest, ClosingHidesAndKeepsTheLinksUntilExit) {
+TEST_F(MainFrameTest, ClosingHidesToTheTrayAndKeepsTheLinksUntilExit) {
   StartServer();
-  auto frame = LoggedIn(u"admin", u"");
+  std::vector<QString> balloons;
+  auto frame = LoggedIn(u"admin", u"", std::make_unique<FakeTray>(&balloons));
+  ASSERT_TRUE(frame->Tray()->IsEnabled());
+  EXPECT_EQ(frame->Tray()->GetTooltipText(), Str(217));
   frame->close();
   EXPECT_TRUE(frame->isHidden());
   EXPECT_FALSE(frame->IsExiting());
@@ -377,6 +382,17 @@ TEST_F(MainFrameTest, ClosingHidesAndKeepsTheLinksUntilExit) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
   EXPECT_EQ(frame->GetServerLink(), nullptr);  // the documents are closed
   EXPECT_EQ(frame->GetMachineManager(), nullptr);
+}
+
+TEST_F(MainFrameTest, WithoutATrayClosingTheWindowEndsTheProgram) {
+  auto frame = MakeFrame();
+  ASSERT_FALSE(frame->Tray()->IsEnabled());  // the offscreen platform has no notification area
+  bool ended = false;
+  frame->SetExitHooks({{}, [&] { ended = true; }});
+  frame->close();
+  EXPECT_TRUE(frame->isHidden());
+  EXPECT_TRUE(frame->IsExiting());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
 }
 
 TEST_F(MainFrameTest, StopServiceAsksOnceAndTheSecondUseResumes) {
