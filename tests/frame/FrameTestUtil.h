@@ -24,10 +24,8 @@
 #include "platform/MemoryRegistry.h"
 #include "res/StringTable.h"
 #include "res/ids/MainFrameIds.h"
-#include "sim/DemoData.h"
-#include "sim/SimData.h"
-#include "sim/SimServerThread.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/sim/SimTestClient.h"
 
 inline QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
@@ -76,20 +74,11 @@ class ConsoleTest : public testing::Test {
   }
 
   // The stand-in with the demo data and the built-in users, on ports the console is pointed at.
-  CSimServer& StartServer(double liveRate = 0) {
-    auto data = std::make_unique<CSimData>();
-    FillDemoData(*data);
-    AddBuiltInUsers(data->Users());
-    CSimServer::Options options;
-    options.commandPort = 0;
-    options.eventPort = 0;
-    options.liveRate = liveRate;
-    server = std::make_unique<CSimServerThread>(std::move(data), options);
-    QString error;
-    EXPECT_TRUE(server->Start(&error)) << error.toStdString();
+  void StartServer(double liveRate = 0) {
+    server = ::StartServer(-1, liveRate);
+    ASSERT_TRUE(server);
     setenv(CMachineDoc::kCommandPortVariable, std::to_string(server->Server().CommandPort()).c_str(), 1);
     setenv(CMachineDoc::kEventPortVariable, std::to_string(server->Server().EventPort()).c_str(), 1);
-    return server->Server();
   }
 
   // The user, the digest of the password and the stand-in's address stored as the login dialog stores them.
