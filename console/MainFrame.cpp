@@ -750,11 +750,12 @@ void CMainFrame::OnFactoryRules() {
 
 void CMainFrame::OnRightsView() {
   CMachineManager* manager = GetMachineManager();
-  if (!manager) {
+  const CPurViewManager* user = manager ? manager->GetPurView() : nullptr;
+  if (!user) {
     ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
     return;
   }
-  const int32_t limit = manager->GetPurView()->GetOPGid();
+  const int32_t limit = user->GetOPGid();
   std::u16string groupText = LoadStr(ids::IDS_APP_ALL_MACHINES);
   if (limit != -1) {
     const CMachineGroup* group = manager->GetGroupRule(limit);
