@@ -41,7 +41,7 @@ CConsoleApp::LoginDialog CConsoleApp::Login() {
 
 bool CConsoleApp::InitInstance() {
   m_settings.Load();
-  LoadInterfaceLanguage(m_settings);
+  InstallQtTranslation(LoadInterfaceLanguage(m_settings) ? LanguageFileCode(m_settings.Language) : std::u16string());
   // Closing the frame only hides it, and a login dialog may be the only window: the loop ends at exit only.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   if (IsAlreadyRunning()) return false;

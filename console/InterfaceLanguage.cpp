@@ -1,5 +1,8 @@
 #include "console/InterfaceLanguage.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
@@ -47,4 +50,18 @@ bool LoadInterfaceLanguage(const CConsoleSettings& settings) {
   const std::u16string code = LanguageFileCode(settings.Language);
   if (code.empty()) return false;
   return CStringTable::Instance().MergeFile(LanguageFilePath(settings.Path, code));
+}
+
+bool InstallQtTranslation(std::u16string_view fileCode) {
+  static QTranslator translator;
+  QCoreApplication::removeTranslator(&translator);
+  QString locale = QStringLiteral("zh_CN");
+  if (SameLanguage(fileCode, u"big5")) locale = QStringLiteral("zh_TW");
+  else if (SameLanguage(fileCode, u"jp")) locale = QStringLiteral("ja");
+  else if (SameLanguage(fileCode, u"ko")) locale = QStringLiteral("ko");
+  else if (!fileCode.empty()) return false;  // English: Qt's built-in texts
+  if (!translator.load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  return QCoreApplication::installTranslator(&translator);
 }
