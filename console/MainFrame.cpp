@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -182,6 +183,8 @@ CMainFrame::CMainFrame(CConsoleSettings& settings, QWidget* parent)
       m_caption(Str(ids::IDS_CAPTION)) {
   SetControlId(this, ids::IDR_MAINFRAME);
   BuildCommandTable();
+  // Where no window manager maximises the frame, it still opens over the whole screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
 }
 
 CMainFrame::~CMainFrame() {
