@@ -63,22 +63,6 @@ std::string MacText(int last) {
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 std::string Ansi(const char* utf8) { return ToAnsi(FromUtf8(utf8)); }
 
-// Every packet in bytes, in order.
-std::vector<DecodedPacket> Packets(const std::string& bytes) {
-  CPacketParser parser;
-  std::vector<uint8_t> buffer(bytes.begin(), bytes.end());
-  size_t remaining = 0;
-  parser.Feed(buffer.data(), buffer.size(), remaining);
-  std::vector<DecodedPacket> packets;
-  DecodedPacket packet;
-  while (const PacketHeader* header = parser.Pop(packet.fields)) {
-    packet.header = *header;
-    packets.push_back(packet);
-    packet.fields.clear();
-  }
-  return packets;
-}
-
 std::string Field(const DecodedPacket& packet, const char* key) {
   const std::string* value = FindField(key, packet.fields);
   return value ? *value : std::string("<none>");
@@ -166,7 +150,7 @@ class MachineTreeViewTest : public testing::Test {
   // What the command link has sent since the last call.
   std::vector<DecodedPacket> Sent() {
     FakeWire& wire = commandNet.Last();
-    std::vector<DecodedPacket> packets = Packets(wire.written.substr(m_read));
+    std::vector<DecodedPacket> packets = DecodeAll(wire.written.substr(m_read));
     m_read = wire.written.size();
     return packets;
   }
@@ -811,7 +795,7 @@ TEST_F(MachineTreeViewTest, ANewLoginEmptiesTheTreeAndTheStoreBeforeTheDialog) {
   EXPECT_TRUE(view.ConnectToServer());
   ASSERT_EQ(commandNet.wires.size(), wires + 1);
   commandNet.Last().Connect();
-  const auto sent = Packets(commandNet.Last().written);
+  const auto sent = DecodeAll(commandNet.Last().written);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header.m_dwType, MSG_LOGIN);
 }

@@ -1,4 +1,4 @@
-// Small helpers of the packet tests: byte access to packets and a round trip through a parser.
+// Small helpers of the packet tests: byte access to packets and round trips through a parser.
 #pragma once
 
 #include <cstdint>
@@ -38,4 +38,19 @@ inline std::optional<DecodedPacket> Decode(const std::string& packet) {
   if (!header || remaining != 0) return std::nullopt;
   decoded.header = *header;
   return decoded;
+}
+
+// Every whole packet of a byte stream, in order.
+inline std::vector<DecodedPacket> DecodeAll(const std::string& bytes) {
+  CPacketParser parser;
+  std::vector<uint8_t> buffer(bytes.begin(), bytes.end());
+  size_t remaining = 0;
+  parser.Feed(buffer.data(), buffer.size(), remaining);
+  std::vector<DecodedPacket> packets;
+  DecodedPacket packet;
+  while (const PacketHeader* header = parser.Pop(packet.fields)) {
+    packet.header = *header;
+    packets.push_back(packet);
+  }
+  return packets;
 }

@@ -509,24 +509,13 @@ class LoadChain : public testing::Test {
       eventLink.SetUserId(static_cast<uint32_t>(store.GetPurView()->m_nUserId));
       eventLink.ConnectToServer();
       eventNet.Last().Connect();
-      commandPacketsAtRegistration = Packets(commandNet.Last().written).size();
+      commandPacketsAtRegistration = DecodeAll(commandNet.Last().written).size();
     };
     serverLink.Worker().Start(queue);
     serverLink.Reconnect();
     commandNet.Last().Connect();
   }
   void TearDown() override { serverLink.Shutdown(); }
-
-  static std::vector<DecodedPacket> Packets(const std::string& bytes) {
-    std::vector<DecodedPacket> packets;
-    CPacketParser parser;
-    std::vector<uint8_t> buffer(bytes.begin(), bytes.end());
-    size_t remaining = 0;
-    parser.Feed(buffer.data(), buffer.size(), remaining);
-    FieldList fields;
-    while (const PacketHeader* header = parser.Pop(fields)) packets.push_back({*header, fields});
-    return packets;
-  }
 
   // Sends one reply and waits until it has been applied.
   void Reply(uint32_t type, const FieldList& fields) {
@@ -608,7 +597,7 @@ TEST_F(LoadChain, RepliesInOrderGiveTheExactRequestSequenceAndFillEverything) {
     Reply(MSG_LIBRARY, Fields({{"libtype", std::to_string(libtype)}, {"libxml", XmlText(*words.ToXml())}}));
   }
 
-  const std::vector<DecodedPacket> sent = Packets(commandNet.Last().written);
+  const std::vector<DecodedPacket> sent = DecodeAll(commandNet.Last().written);
   std::vector<uint32_t> types;
   for (const DecodedPacket& packet : sent) types.push_back(packet.header.m_dwType);
   EXPECT_EQ(types, (std::vector<uint32_t>{2, 5045, 5052, 5054, 5062, 85, 88, 52, 70, 38, 5024, 5024, 5024, 5024, 5024,
@@ -628,7 +617,7 @@ TEST_F(LoadChain, RepliesInOrderGiveTheExactRequestSequenceAndFillEverything) {
   }
 
   // The event link registered once, with the user id, right after request 52 went out.
-  const std::vector<DecodedPacket> events = Packets(eventNet.Last().written);
+  const std::vector<DecodedPacket> events = DecodeAll(eventNet.Last().written);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].header.m_dwType, MSG_EVENT_REGISTER);
   EXPECT_EQ(events[0].header.AccountWord(0), 12u);
