@@ -20,10 +20,6 @@
 #include "console/NoteMessageView.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
-#include "common/AccountManager.h"
-#include "common/PortDefine.h"
-#include "common/SettingsMgr.h"
-#include "common/UserManager.h"
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
 #include "link/ReplyDispatcher.h"
@@ -392,11 +388,8 @@ TEST_F(LiveViewsTest, StatisticsFromThePollReplies) {
   Log log;
   StatisticsViews views(&m_store, log, m_windows.Statistics());
   SilentLink link;
-  CSettingsMgr settings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
-  CReplyDispatcher dispatcher(link, views, AdminObjects{settings, users, ports, accounts});
+  AdminStore admin;
+  CReplyDispatcher dispatcher(link, views, admin.Objects());
   // index/used/switch mask/traffic/online ms/clicks/...
   dispatcher.Apply(MSG_GROUP_LIST, {{"glist", "-1/1/0/10240/10000/40/x"}, {"glist", "3/1/0/2048/1000/9/x"}});
   // The nine "MI" fields, then traffic, online ms, clicks, online flag and three masks.

@@ -7,12 +7,8 @@
 
 #include <cstdlib>
 
-#include "common/AccountManager.h"
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
-#include "common/PortDefine.h"
-#include "common/SettingsMgr.h"
-#include "common/UserManager.h"
 #include "common/XMLparse/XmlElement.h"
 #include "console/BrimlowLib.h"
 #include "console/ConsoleSettings.h"
@@ -84,14 +80,11 @@ class MachineDocTest : public testing::Test {
   }
   void TearDown() override { doc.OnCloseDocument(); }
 
-  void Initialize() { ASSERT_TRUE(doc.Initialize(views, AdminObjects{adminSettings, users, ports, accounts}, settings)); }
+  void Initialize() { ASSERT_TRUE(doc.Initialize(views, admin.Objects(), settings)); }
 
   TempFolder folder;
   CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
-  CSettingsMgr adminSettings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
+  AdminStore admin;
   FakeNet commandNet;
   FakeNet eventNet;
   Log log;
@@ -109,7 +102,7 @@ TEST_F(MachineDocTest, InitializeStartsEverythingAndLogsInWithTheStoredUser) {
   EXPECT_TRUE(BrimlowIsRunning());
   EXPECT_TRUE(BrimlowLib().IsStarted());
   EXPECT_TRUE(doc.GetServerLink()->Worker().IsRunning());
-  EXPECT_FALSE(doc.Initialize(views, AdminObjects{adminSettings, users, ports, accounts}, settings));
+  EXPECT_FALSE(doc.Initialize(views, admin.Objects(), settings));
 
   // One connect of the command link, to the stored server on the default port; the event link waits.
   ASSERT_EQ(commandNet.wires.size(), 1u);

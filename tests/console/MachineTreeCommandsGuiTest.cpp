@@ -15,13 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "common/AccountManager.h"
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
-#include "common/PortDefine.h"
-#include "common/SettingsMgr.h"
 #include "common/TextHelpers.h"
-#include "common/UserManager.h"
 #include "console/ConsoleSettings.h"
 #include "console/LiveWindows.h"
 #include "console/AddMachineDlg.h"
@@ -40,6 +36,7 @@
 #include "res/ids/MachineDlgIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "tests/editors/LinkCapture.h"
+#include "tests/link/FakeReplyViews.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -129,11 +126,8 @@ class MachineTreeCommandsTest : public testing::Test {
 
   TempFolder folder;
   CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
-  CSettingsMgr serverSettings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
-  AdminObjects admin{serverSettings, users, ports, accounts};
+  AdminStore adminStore;
+  AdminObjects admin = adminStore.Objects();
   FakeNet commandNet;
   FakeNet eventNet;
   CMachineDoc doc;

@@ -13,13 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/AccountManager.h"
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
-#include "common/PortDefine.h"
-#include "common/SettingsMgr.h"
 #include "common/TextHelpers.h"
-#include "common/UserManager.h"
 #include "console/ConsoleSettings.h"
 #include "console/LiveLogView.h"
 #include "console/LiveWindows.h"
@@ -39,6 +35,7 @@
 #include "link/ServerLink.h"
 #include "res/ids/MachineTreeIds.h"
 #include "tests/gui/Screenshot.h"
+#include "tests/link/FakeReplyViews.h"
 #include "tests/link/LinkTestUtil.h"
 #include "tests/link/PacketTestUtil.h"
 #include "tests/platform/TempFolder.h"
@@ -167,11 +164,8 @@ class MachineTreeViewTest : public testing::Test {
 
   TempFolder folder;
   CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
-  CSettingsMgr serverSettings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
-  AdminObjects admin{serverSettings, users, ports, accounts};
+  AdminStore adminStore;
+  AdminObjects admin = adminStore.Objects();
   FakeNet commandNet;
   FakeNet eventNet;
   CMachineDoc doc;
@@ -441,7 +435,7 @@ TEST_F(MachineTreeViewTest, GroupsComeAndGoWithTheServersReplies) {
   EXPECT_EQ(Store().GetGroupRule(12)->m_nUsed, 1);
   EXPECT_NE(WebTree().FindGroupItem(12), nullptr);
   bool listed = false;
-  for (const std::string& line : serverSettings.m_GroupList) listed |= line.rfind("12 ", 0) == 0;
+  for (const std::string& line : adminStore.settings.m_GroupList) listed |= line.rfind("12 ", 0) == 0;
   EXPECT_TRUE(listed);
 
   // The same group again keeps one item.

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "common/AccountManager.h"
 #include "common/AnsiCodec.h"
-#include "common/PortDefine.h"
-#include "common/SettingsMgr.h"
-#include "common/UserManager.h"
 #include "console/ConsoleSettings.h"
 #include "console/LiveWindows.h"
 #include "console/MachineDoc.h"
 #include "console/MachineTreeView.h"
 #include "console/controls/MessageBox.h"
+#include "tests/link/FakeReplyViews.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/sim/SimTestClient.h"
 
@@ -74,11 +71,8 @@ class SimLoginTest : public testing::Test {
   std::vector<int32_t> groups;     // the server's used groups of 0..98
   TempFolder folder;
   CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
-  CSettingsMgr serverSettings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
-  AdminObjects admin{serverSettings, users, ports, accounts};
+  AdminStore adminStore;
+  AdminObjects admin = adminStore.Objects();
   CMachineDoc doc;
   CLiveWindows live;
   CMachineTreeView view{doc};

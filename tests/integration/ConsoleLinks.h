@@ -14,11 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/AccountManager.h"
 #include "common/MachineManager.h"
-#include "common/PortDefine.h"
-#include "common/SettingsMgr.h"
-#include "common/UserManager.h"
 #include "common/codec/Md5.h"
 #include "console/MachineDoc.h"
 #include "link/EventLink.h"
@@ -30,7 +26,7 @@
 #include "sim/SimServer.h"
 #include "tests/link/FakeReplyViews.h"
 
-class ConsoleLinks {
+class ConsoleLinks : public AdminStore {
  public:
   ConsoleLinks(uint16_t commandPort, uint16_t eventPort) {
     store.CreateDefaultGroups();
@@ -76,10 +72,6 @@ class ConsoleLinks {
   }
 
   CMachineManager store;
-  CSettingsMgr settings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
   // The calls on the windows, each reply as "reply <type>" just before it is applied.
   Log log;
   FakeViews views{&store, log};
@@ -92,7 +84,7 @@ class ConsoleLinks {
   CServerLink link;
   CEventLink events;
   CServerReplyLink replyLink{link};
-  CReplyDispatcher dispatcher{replyLink, views, AdminObjects{settings, users, ports, accounts}};
+  CReplyDispatcher dispatcher{replyLink, views, Objects()};
 };
 
 // Whether the server has logged a request of type on link.

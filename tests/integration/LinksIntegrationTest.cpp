@@ -42,7 +42,7 @@ std::unique_ptr<CXmlElement> OverTheWire(const std::unique_ptr<CXmlElement>& ele
 // The server's data read straight into console objects with the readers and in the order that the load chain
 // uses, without any link: what the console should hold after logging in as the super administrator. Hash
 // sets filled by the same steps iterate alike, so both copies can be compared by their written text.
-struct DirectCopy {
+struct DirectCopy : AdminStore {
   explicit DirectCopy(CSimData& data) {
     store.CreateDefaultGroups();
     std::vector<std::string> groupLines;
@@ -72,10 +72,6 @@ struct DirectCopy {
   }
 
   CMachineManager store;
-  CSettingsMgr settings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
   std::vector<uint32_t> addresses;
 };
 

@@ -1,4 +1,5 @@
-// A fake of the windows' side of the reply dispatcher: it records every call in a shared log.
+// The reply dispatcher's surroundings in the tests: a fake of the windows' side, which records every call in a
+// shared log, and the administration objects that the dispatcher fills.
 #pragma once
 
 #include <functional>
@@ -7,8 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/AccountManager.h"
 #include "common/MachineManager.h"
+#include "common/PortDefine.h"
+#include "common/SettingsMgr.h"
 #include "common/TextHelpers.h"
+#include "common/UserManager.h"
+#include "link/ReplyDispatcher.h"
 #include "link/ReplyViews.h"
 
 using Log = std::vector<std::string>;
@@ -73,4 +79,14 @@ class FakeViews : public IReplyViews {
 
  private:
   void Note(std::string entry) { log.push_back(std::move(entry)); }
+};
+
+// The administration objects that a login fills, owned together.
+struct AdminStore {
+  AdminObjects Objects() { return {settings, users, ports, accounts}; }
+
+  CSettingsMgr settings;
+  CUserManager users;
+  CPortDefine ports;
+  CAccountManager accounts;
 };

@@ -85,7 +85,7 @@ uint32_t Ip(std::string_view dotted) { return ParseIp(dotted).value(); }
 
 const std::string kBadXml = "<CRule";
 
-class DispatcherTable : public testing::Test {
+class DispatcherTable : public testing::Test, protected AdminStore {
  protected:
   std::vector<std::string> Calls() const { return log; }
   void Apply(uint32_t type, const FieldList& fields) { dispatcher.Apply(type, fields); }
@@ -93,13 +93,9 @@ class DispatcherTable : public testing::Test {
 
   Log log;
   CMachineManager store;
-  CSettingsMgr settings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
   FakeViews views{&store, log};
   RecordingLink link{log};
-  CReplyDispatcher dispatcher{link, views, AdminObjects{settings, users, ports, accounts}};
+  CReplyDispatcher dispatcher{link, views, Objects()};
 };
 
 TEST_F(DispatcherTable, LoginWithoutRightsStillLogsInAndAsksForTheSettings) {
@@ -495,7 +491,7 @@ TEST_F(DispatcherTable, PortDefinitionsAndAccountsLeadOnToTheGlobalRule) {
 
 // The whole load chain over the real command link, worker and reply queue, with the event link connected by
 // the views when the group rules have ended.
-class LoadChain : public testing::Test {
+class LoadChain : public testing::Test, protected AdminStore {
  protected:
   void SetUp() override {
     serverLink.SetTransportFactory(commandNet.Factory());
@@ -529,17 +525,13 @@ class LoadChain : public testing::Test {
 
   Log log;
   CMachineManager store;
-  CSettingsMgr settings;
-  CUserManager users;
-  CPortDefine ports;
-  CAccountManager accounts;
   FakeViews views{&store, log};
   FakeNet commandNet;
   FakeNet eventNet;
   CServerLink serverLink;
   CEventLink eventLink;
   CServerReplyLink replyLink{serverLink};
-  CReplyDispatcher dispatcher{replyLink, views, AdminObjects{settings, users, ports, accounts}};
+  CReplyDispatcher dispatcher{replyLink, views, Objects()};
   CReplyQueue queue;
   size_t applied = 0;
   size_t commandPacketsAtRegistration = 0;
