@@ -35,8 +35,8 @@
 #include "res/StringTable.h"
 #include "res/ids/MachineDlgIds.h"
 #include "res/ids/TreeCommandIds.h"
+#include "tests/console/SimLoginTest.h"
 #include "tests/editors/LinkCapture.h"
-#include "tests/link/FakeReplyViews.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -53,7 +53,7 @@ constexpr User kAdmin{"administrator", -1, 1};
 constexpr User kLimited{"group 5 only", 5, 1};
 constexpr User kNoRule{"no rule right", -1, 0};
 
-class MachineTreeCommandsTest : public testing::Test {
+class MachineTreeCommandsTest : public TreeViewTest {
  public:
   void SetUp() override {
     settings.strServer = u"127.0.0.1";
@@ -85,13 +85,10 @@ class MachineTreeCommandsTest : public testing::Test {
     Sent();
   }
   void TearDown() override {
-    SetMessageBoxResponder({});
     SetMachineManagerSource({});
-    doc.OnCloseDocument();
+    TreeViewTest::TearDown();
   }
 
-  CMachineManager& Store() { return *doc.GetMachineManager(); }
-  CServerLink& Link() { return *doc.GetServerLink(); }
   void SetUser(const User& user) {
     Store().GetPurView()->m_nOPGid = user.group;
     Store().GetPurView()->m_bSetRule = user.setRule;
@@ -106,11 +103,7 @@ class MachineTreeCommandsTest : public testing::Test {
     record->m_pGroupRule = Store().GetGroupRule(group);
     return *Store().AddMachine(std::move(record));
   }
-  std::vector<DecodedPacket> Sent() {
-    std::vector<DecodedPacket> packets = DecodeAll(commandNet.Last().written.substr(read_));
-    read_ = commandNet.Last().written.size();
-    return packets;
-  }
+  std::vector<DecodedPacket> Sent() { return sent(commandNet.Last()); }
   void Select(QTreeWidgetItem* item) { view.Tree().setCurrentItem(item); }
   void SelectRoot() { Select(view.RootItem()); }
   void SelectGroup(int32_t group) { Select(view.GroupItem(group)); }
@@ -124,15 +117,8 @@ class MachineTreeCommandsTest : public testing::Test {
     return texts;
   }
 
-  TempFolder folder;
-  CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
-  AdminStore adminStore;
-  AdminObjects admin = adminStore.Objects();
   FakeNet commandNet;
   FakeNet eventNet;
-  CMachineDoc doc;
-  CLiveWindows live;
-  CMachineTreeView view{doc};
   std::vector<std::string> hooksRun;
   CMachineTreeCommands commands{view, TreeCommandHooks{
       [this] { hooksRun.push_back("global"); },
@@ -148,7 +134,7 @@ class MachineTreeCommandsTest : public testing::Test {
   std::vector<std::u16string> boxes;
 
  private:
-  size_t read_ = 0;
+  SentSince sent;
 };
 
 // One command on one item: what it does when the user may run it.

@@ -34,13 +34,12 @@
 #include "link/RequestComposer.h"
 #include "link/ServerLink.h"
 #include "res/ids/MachineTreeIds.h"
+#include "tests/console/SimLoginTest.h"
+#include "tests/editors/LinkCapture.h"
 #include "tests/gui/Screenshot.h"
-#include "tests/link/FakeReplyViews.h"
 #include "tests/link/LinkTestUtil.h"
 #include "tests/link/PacketTestUtil.h"
 #include "tests/platform/TempFolder.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -77,14 +76,12 @@ class RecordingReplyLink final : public IReplyLink {
   std::vector<std::string> sent;
 };
 
-class MachineTreeViewTest : public testing::Test {
+class MachineTreeViewTest : public TreeViewTest {
  protected:
   void SetUp() override {
     unsetenv(CMachineDoc::kCommandPortVariable);
     unsetenv(CMachineDoc::kEventPortVariable);
-    settings.strServer = u"127.0.0.1";
-    settings.strUserName = u"admin";
-    settings.PasswordDigest = "d41d8cd98f00b204e9800998ecf8427e";
+    StoreAdminLogin();
     SetMessageBoxResponder([this](const BoxRequest& box) {
       boxes.push_back(box.text);
       return box.buttons == BoxButtons::YesNo ? answer : QMessageBox::Ok;
@@ -112,14 +109,6 @@ class MachineTreeViewTest : public testing::Test {
     }
   }
 
-  void TearDown() override {
-    SetMessageBoxResponder({});
-    doc.OnCloseDocument();
-  }
-
-  CMachineManager& Store() { return *doc.GetMachineManager(); }
-  CServerLink& Link() { return *doc.GetServerLink(); }
-
   // A machine held by the store, not yet in the tree.
   CMachineItem& AddMachine(int last, int group, const char* name, const char* mark = "", int online = 0) {
     auto record = std::make_unique<CMachineItem>(&Store());
@@ -145,12 +134,7 @@ class MachineTreeViewTest : public testing::Test {
   }
 
   // What the command link has sent since the last call.
-  std::vector<DecodedPacket> Sent() {
-    FakeWire& wire = commandNet.Last();
-    std::vector<DecodedPacket> packets = DecodeAll(wire.written.substr(m_read));
-    m_read = wire.written.size();
-    return packets;
-  }
+  std::vector<DecodedPacket> Sent() { return sent(commandNet.Last()); }
 
   void Apply(uint32_t type, const FieldList& fields) { dispatcher.Apply(type, fields); }
 
@@ -162,15 +146,8 @@ class MachineTreeViewTest : public testing::Test {
   }
   CColumnTreeCtrl& WebTree() { return live.Web().Tree(); }
 
-  TempFolder folder;
-  CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
-  AdminStore adminStore;
-  AdminObjects admin = adminStore.Objects();
   FakeNet commandNet;
   FakeNet eventNet;
-  CMachineDoc doc;
-  CLiveWindows live;
-  CMachineTreeView view{doc};
   RecordingReplyLink replyLink;
   CReplyDispatcher dispatcher{replyLink, view, admin};
   std::vector<QString> boxes;
@@ -179,7 +156,7 @@ class MachineTreeViewTest : public testing::Test {
   int loginDialogs = 0;
 
  private:
-  size_t m_read = 0;
+  SentSince sent;
 };
 
 // Texts

@@ -1,5 +1,6 @@
-// A fixture that logs the machine tree view in as admin against the server stand-in over loopback, with the
-// real-time windows attached, and waits until the tree shows the server's machines and the polls run.
+// The machine tree view fixtures: the view over a real document with the real-time windows attached, and on it
+// one that logs in as admin against the server stand-in over loopback and waits until the tree shows the
+// server's machines and the polls run.
 #pragma once
 
 #include <QTest>
@@ -11,11 +12,13 @@
 #include <vector>
 
 #include "common/AnsiCodec.h"
+#include "common/MachineManager.h"
 #include "console/ConsoleSettings.h"
 #include "console/LiveWindows.h"
 #include "console/MachineDoc.h"
 #include "console/MachineTreeView.h"
 #include "console/controls/MessageBox.h"
+#include "link/ServerLink.h"
 #include "tests/link/FakeReplyViews.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/sim/SimTestClient.h"
@@ -23,7 +26,34 @@
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-class SimLoginTest : public testing::Test {
+// The view and its document, owned in the order they are built; SetUp of a fixture starts the view.
+class TreeViewTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    SetMessageBoxResponder({});
+    doc.OnCloseDocument();
+  }
+
+  // The administrator with the empty password at the loopback server.
+  void StoreAdminLogin() {
+    settings.strServer = u"127.0.0.1";
+    settings.strUserName = u"admin";
+    settings.PasswordDigest = "d41d8cd98f00b204e9800998ecf8427e";
+  }
+
+  CMachineManager& Store() { return *doc.GetMachineManager(); }
+  CServerLink& Link() { return *doc.GetServerLink(); }
+
+  TempFolder folder;
+  CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
+  AdminStore adminStore;
+  AdminObjects admin = adminStore.Objects();
+  CMachineDoc doc;
+  CLiveWindows live;
+  CMachineTreeView view{doc};
+};
+
+class SimLoginTest : public TreeViewTest {
  protected:
   static constexpr int kWaitMs = 10000;
 
@@ -42,9 +72,7 @@ class SimLoginTest : public testing::Test {
       }
     });
 
-    settings.strServer = u"127.0.0.1";
-    settings.strUserName = u"admin";
-    settings.PasswordDigest = "d41d8cd98f00b204e9800998ecf8427e";  // the empty password
+    StoreAdminLogin();
     SetMessageBoxResponder([this](const BoxRequest& box) {
       boxes.push_back(box.text);
       return box.buttons == BoxButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
@@ -57,8 +85,7 @@ class SimLoginTest : public testing::Test {
   }
 
   void TearDown() override {
-    SetMessageBoxResponder({});
-    doc.OnCloseDocument();
+    TreeViewTest::TearDown();
     unsetenv(CMachineDoc::kCommandPortVariable);
     unsetenv(CMachineDoc::kEventPortVariable);
   }
@@ -69,12 +96,5 @@ class SimLoginTest : public testing::Test {
   std::unique_ptr<CSimServerThread> server;
   std::vector<uint32_t> machines;  // the server's active machines of listed groups, by address
   std::vector<int32_t> groups;     // the server's used groups of 0..98
-  TempFolder folder;
-  CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
-  AdminStore adminStore;
-  AdminObjects admin = adminStore.Objects();
-  CMachineDoc doc;
-  CLiveWindows live;
-  CMachineTreeView view{doc};
   std::vector<QString> boxes;
 };

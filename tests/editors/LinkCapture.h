@@ -1,4 +1,5 @@
-// A logged-in command link over a fake transport, and the requests it has sent since the login, decoded.
+// A logged-in command link over a fake transport, and the requests it has sent since the login, decoded; and a
+// reader of what a fake wire has taken step by step.
 #pragma once
 
 #include <vector>
@@ -6,6 +7,19 @@
 #include "link/ServerLink.h"
 #include "tests/link/LinkTestUtil.h"
 #include "tests/link/PacketTestUtil.h"
+
+// The packets that a wire has taken since the last call.
+class SentSince {
+ public:
+  std::vector<DecodedPacket> operator()(const FakeWire& wire) {
+    std::vector<DecodedPacket> packets = DecodeAll(wire.written.substr(m_read));
+    m_read = wire.written.size();
+    return packets;
+  }
+
+ private:
+  size_t m_read = 0;
+};
 
 class LinkCapture {
  public:
