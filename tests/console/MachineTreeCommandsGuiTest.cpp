@@ -35,7 +35,7 @@
 #include "res/StringTable.h"
 #include "res/ids/MachineDlgIds.h"
 #include "res/ids/TreeCommandIds.h"
-#include "tests/console/SimLoginTest.h"
+#include "tests/console/TreeViewTest.h"
 #include "tests/editors/LinkCapture.h"
 #include "tests/platform/TempFolder.h"
 

@@ -34,7 +34,7 @@
 #include "link/RequestComposer.h"
 #include "link/ServerLink.h"
 #include "res/ids/MachineTreeIds.h"
-#include "tests/console/SimLoginTest.h"
+#include "tests/console/TreeViewTest.h"
 #include "tests/editors/LinkCapture.h"
 #include "tests/gui/Screenshot.h"
 #include "tests/link/LinkTestUtil.h"
