@@ -120,20 +120,26 @@ class MachineTreeCommandsTest : public TreeViewTest {
   FakeNet commandNet;
   FakeNet eventNet;
   std::vector<std::string> hooksRun;
-  CMachineTreeCommands commands{view, TreeCommandHooks{
-      [this] { hooksRun.push_back("global"); },
-      [this](int32_t g) { hooksRun.push_back("group " + std::to_string(g)); },
-      [this](int32_t g, uint32_t ip) { hooksRun.push_back("single " + std::to_string(g) + " " + IpToString(ip)); },
-      {},
-      [this](int32_t g) { hooksRun.push_back("add " + std::to_string(g)); },
-      {},
-      [this](QWidget*, uint32_t ip) -> std::optional<uint32_t> {
-        hooksRun.push_back("modify " + IpToString(ip));
-        return std::nullopt;
-      }}};
+  CMachineTreeCommands commands{view, RecordingHooks()};
   std::vector<std::u16string> boxes;
 
  private:
+  // Hooks that only note which dialog a command opened.
+  TreeCommandHooks RecordingHooks() {
+    TreeCommandHooks hooks;
+    hooks.globalRule = [this] { hooksRun.push_back("global"); };
+    hooks.groupRule = [this](int32_t g) { hooksRun.push_back("group " + std::to_string(g)); };
+    hooks.singleRule = [this](int32_t g, uint32_t ip) {
+      hooksRun.push_back("single " + std::to_string(g) + " " + IpToString(ip));
+    };
+    hooks.addMachine = [this](int32_t g) { hooksRun.push_back("add " + std::to_string(g)); };
+    hooks.modifyMachine = [this](QWidget*, uint32_t ip) -> std::optional<uint32_t> {
+      hooksRun.push_back("modify " + IpToString(ip));
+      return std::nullopt;
+    };
+    return hooks;
+  }
+
   SentSince sent;
 };
 
@@ -195,7 +201,9 @@ TEST_P(TreeCommandRightsTest, RunsOrShowsTheRightsBox) {
   } else {
     EXPECT_TRUE(sent.empty());
   }
-  if (c.hook) EXPECT_EQ(hooksRun, allowed ? std::vector<std::string>{c.hook} : std::vector<std::string>{});
+  if (c.hook) {
+    EXPECT_EQ(hooksRun, allowed ? std::vector<std::string>{c.hook} : std::vector<std::string>{});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -338,12 +346,14 @@ TEST_F(MachineTreeCommandsTest, MachineCommandsRemoveAnItemWhoseRecordIsGone) {
 TEST_F(MachineTreeCommandsTest, SendMessageCommandsCheckAllTheGroupOrTheMachine) {
   CSendMsgDlg dialog;
   int shown = 0;
-  commands.SetHooks(TreeCommandHooks{{}, {}, {}, [&]() -> CSendMsgDlg* {
-                                       ++shown;
-                                       dialog.RebuildTree();
-                                       dialog.show();
-                                       return &dialog;
-                                     }});
+  TreeCommandHooks hooks;
+  hooks.sendMessage = [&]() -> CSendMsgDlg* {
+    ++shown;
+    dialog.RebuildTree();
+    dialog.show();
+    return &dialog;
+  };
+  commands.SetHooks(hooks);
   auto checked = [&] {
     std::vector<uint32_t> ips;
     dialog.GetMachineTree()->GetCheckedIps(ips);
@@ -365,11 +375,13 @@ TEST_F(MachineTreeCommandsTest, SendMessageCommandsCheckAllTheGroupOrTheMachine)
 TEST_F(MachineTreeCommandsTest, FindSelectsTheMachineOrShowsBox175) {
   int kind = CMachineTreeEx::kFindIp;
   std::u16string text = u"192.168.1.31";
-  commands.SetHooks(TreeCommandHooks{{}, {}, {}, {}, {}, [&](QWidget*, int& k, std::u16string& t) {
-                                       k = kind;
-                                       t = text;
-                                       return true;
-                                     }});
+  TreeCommandHooks hooks;
+  hooks.findMachine = [&](QWidget*, int& k, std::u16string& t) {
+    k = kind;
+    t = text;
+    return true;
+  };
+  commands.SetHooks(hooks);
   commands.OnCommand(ids::ID_TREE_FIND_MACHINE);
   EXPECT_EQ(view.Tree().currentItem(), view.FindMachineItemByIp(Ip(31)));
   kind = CMachineTreeEx::kFindMac;
