@@ -77,7 +77,7 @@ bool CAccountManager::FromXml(const CXmlElement* element) {
       accounts[AccountNameToKey(child->GetAttribute(u"username"))] = {child->GetAttribute(u"password"),
                                                                        child->GetAttribute(u"remark")};
     } else if (child->IsTag(u"CIPMangager")) {
-      exempt = child.get();
+      exempt = child;
     }
   }
   {

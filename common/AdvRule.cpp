@@ -76,7 +76,7 @@ void ReadWordPart(const CXmlElement& element, CAdvRule::WordPart& part) {
                         : child->IsTag(u"BlockKeyLib") ? &part.block
                                                         : nullptr;
     if (!words) continue;
-    for (const auto& lib : child->Children()) words->FromXml(lib.get());
+    for (const auto& lib : child->Children()) words->FromXml(lib);
   }
 }
 
@@ -99,7 +99,7 @@ void ReadMailPart(const CXmlElement& element, CAdvRule::MailPart& part) {
 void ReadPortPart(const CXmlElement& element, CAdvRule::PortPart& part) {
   part.m_nCtrlType = XmlGetInt32(element, u"m_nCtrlType");
   for (const auto& child : element.Children()) {
-    if (!part.ports.FromXml(child.get())) part.ranges.FromXml(child.get());
+    if (!part.ports.FromXml(child)) part.ranges.FromXml(child);
   }
 }
 
@@ -173,7 +173,7 @@ bool CAdvRule::FromXml(const CXmlElement* element) {
     } else if (child->IsTag(u"IPRule")) {
       m_ipRule.m_nCtrlType = XmlGetInt32(*child, u"m_nCtrlType");
       for (const auto& set : child->Children()) {
-        if (!m_ipRule.addresses.FromXml(set.get())) m_ipRule.ranges.FromXml(set.get());
+        if (!m_ipRule.addresses.FromXml(set)) m_ipRule.ranges.FromXml(set);
       }
     } else if (child->IsTag(u"PORTR")) {
       ReadPorts(*child);

@@ -72,7 +72,7 @@ bool CAdvRuleManager::FromXml(const CXmlElement* element) {
   fresh.reserve(element->Children().size());
   for (const auto& child : element->Children()) {
     auto rule = std::make_unique<CAdvRule>(store_);
-    rule->FromXml(child.get());
+    rule->FromXml(child);
     fresh.push_back(std::move(rule));
   }
   {

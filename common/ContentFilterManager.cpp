@@ -43,6 +43,6 @@ bool CContentFilterManager::ItemFromXml(const CXmlElement* element) {
 bool CContentFilterManager::FromXml(const CXmlElement* element) {
   if (!CXmlElement::IsTag(element, u"CContentFilterManager")) return false;
   Clear();
-  for (const auto& child : element->Children()) ItemFromXml(child.get());
+  for (const auto& child : element->Children()) ItemFromXml(child);
   return true;
 }

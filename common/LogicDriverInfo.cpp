@@ -22,7 +22,7 @@ bool CLogicDriverInfoMgr::FromXml(const CXmlElement* element) {
   if (!element) return true;
   for (const auto& child : element->Children()) {
     CLogicDriverInfo drive;
-    if (drive.FromXml(child.get())) m_Drives.push_back(std::move(drive));
+    if (drive.FromXml(child)) m_Drives.push_back(std::move(drive));
   }
   return true;
 }

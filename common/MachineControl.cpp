@@ -64,7 +64,7 @@ bool CMachineControl::FromXml(const CXmlElement* element) {
   }
   const auto& children = element->Children();
   auto rule = std::find_if(children.begin(), children.end(), [](const auto& child) { return child->IsTag(u"CRule"); });
-  if (rule != children.end()) m_pOwnRule->FromXml(rule->get());
+  if (rule != children.end()) m_pOwnRule->FromXml(*rule);
   return true;
 }
 

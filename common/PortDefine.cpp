@@ -51,7 +51,7 @@ bool CPortDefine::FromXml(const CXmlElement* element) {
   for (const auto& child : element->Children()) {
     for (const auto& [tag, set] : sets) {
       // Only the wrapper's first child is read; a wrapper without children leaves its set empty.
-      if (child->IsTag(tag) && !child->Children().empty()) set->FromXml(child->Children().front().get());
+      if (child->IsTag(tag) && !child->Children().empty()) set->FromXml(child->Children().front());
     }
   }
   return true;

@@ -64,11 +64,11 @@ bool CRule::FromXml(const CXmlElement* element) {
   if (!ri.empty()) ParseRI(ri);
   for (const auto& child : element->Children()) {
     if (child->IsTag(u"CAdvRuleManager")) {
-      if (advRules_) advRules_->FromXml(child.get());
+      if (advRules_) advRules_->FromXml(child);
     } else if (child->IsTag(u"CBandWidthManager")) {
-      bandWidth_->FromXml(child.get());
+      bandWidth_->FromXml(child);
     } else if (child->IsTag(u"CContentFilterManager")) {
-      if (contentFilters_) contentFilters_->FromXml(child.get());
+      if (contentFilters_) contentFilters_->FromXml(child);
     }
   }
   return true;

@@ -124,7 +124,7 @@ void CSettingsMgr::ClearLists() {
 bool CSettingsMgr::FromXml(const CXmlElement* element) {
   if (!CXmlElement::IsTag(element, u"CSettingsMgr")) return false;
   for (const auto& owned : element->Children()) {
-    const CXmlElement* child = owned.get();
+    const CXmlElement* child = owned;
     if (child->IsTag(u"NetWorkSetting")) {
       NetworkFromXml(child);
     } else if (child->IsTag(u"Gernel")) {
@@ -163,7 +163,7 @@ void CSettingsMgr::NetworkFromXml(const CXmlElement* element) {
   Read(*element, m_Network, kNetworkTexts);
   for (const auto& child : element->Children()) {
     if (child->IsTag(u"CStringLib")) {
-      m_SubNets.FromXml(child.get());
+      m_SubNets.FromXml(child);
       break;
     }
   }

@@ -130,7 +130,7 @@ bool CUserManager::FromXml(const CXmlElement* element) {
   Users users;
   for (const auto& child : element->Children()) {
     auto user = std::make_shared<CPurViewManager>();
-    if (!user->FromXml(child.get())) continue;
+    if (!user->FromXml(child)) continue;
     if (user->m_nUserId == 0 && user->m_nReadLogPurview == 0) user->m_nReadLogPurview = kSuperAdminLogMask;
     Place(users, std::move(user));
   }

@@ -2,7 +2,9 @@
 #include "common/XMLparse/XmlElement.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "common/XMLparse/XmlArena.h"
 #include "common/XMLparse/XmlScan.h"
@@ -10,15 +12,11 @@
 using xmlscan::EqualsNoCase;
 using xmlscan::FoldCase;
 using xmlscan::Match;
-using xmlscan::ReadName;
 
 namespace {
 
-std::u16string LowerCase(std::u16string_view text) {
-  std::u16string lower(text);
-  for (char16_t& c : lower) c = FoldCase(c);
-  return lower;
-}
+// A parsed document takes about this many bytes of arena per unit of its text.
+constexpr size_t kArenaBytesPerUnit = 6;
 
 // The closing tag is "</", the name exactly as read and ">", with no white space inside it.
 template <typename Char>
@@ -32,85 +30,162 @@ bool MatchClosingTag(const Char*& cursor, const Char* end, std::u16string_view n
   return true;
 }
 
-// name = "value" or name = 'value'; the value runs to the next quote of the same kind.
-template <typename Char>
-bool ParseAttribute(CXmlNode& node, const Char*& p, const Char* end) {
-  if (!ReadName(p, end, node.name) || !Match(p, end, u'=')) return false;
-  char16_t quote;
-  if (Match(p, end, u'"')) {
-    quote = u'"';
-  } else if (Match(p, end, u'\'')) {
-    quote = u'\'';
-  } else {
-    return false;
-  }
-  const Char* close = xmlscan::Find(p, end, quote);
-  if (close == end) return false;
-  xmlscan::UnescapeAppend(p, close, node.value);
-  return Match(p, end, quote);
+uint32_t HashNoCase(std::u16string_view name) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (char16_t c : name) hash = (hash ^ FoldCase(c)) * 16777619u;
+  return hash;
 }
 
 }  // namespace
 
 // Scratch space of one parse, reused by every element so that collecting children and attributes does not
-// grow each element's containers step by step.
+// grow each element's lists step by step.
 struct XmlParseState {
   XmlArena& arena;
-  std::vector<XmlOwned<CXmlElement>> children;  // finished children of the open elements, innermost last
-  std::vector<XmlOwned<CXmlNode>> attributes;   // of the start tag being read
+  std::vector<CXmlElement*> children;  // finished children of the open elements, innermost last
+  std::vector<CXmlNode*> attributes;   // of the start tag being read
+  std::u16string text;                 // the text read so far of the open elements, innermost last
+
+  // Names repeat throughout a document: the last name read of each of a few hash classes is shared, so that
+  // most names cost neither memory nor a copy. Names are never changed in place, so sharing is safe.
+  struct SharedName {
+    const char16_t* text = nullptr;
+    size_t size = 0;
+  };
+  SharedName names[64] = {};
+
+  // Reads a name into the arena.
+  template <typename Char>
+  bool ReadName(const Char*& p, const Char* end, XmlText& name) {
+    const Char* first;
+    if (!xmlscan::ReadName(p, end, first)) return false;
+    const auto size = static_cast<size_t>(p - first);
+    SharedName& shared = names[(size * 7 + xmlscan::Unit(first[0]) * 3 + xmlscan::Unit(p[-1])) & 63];
+    if (shared.size != size || !xmlscan::SameUnits(first, {shared.text, size})) {
+      char16_t* text = arena.AllocateUnits(size);
+      xmlscan::CopyUnits(text, first, p);
+      shared = {text, size};
+    }
+    name.Refer(shared.text, size);
+    return true;
+  }
+
+  // name = "value" or name = 'value'; the value runs to the next quote of the same kind.
+  template <typename Char>
+  bool ReadAttribute(const Char*& p, const Char* end, XmlText& name, XmlText& value) {
+    if (!ReadName(p, end, name) || !Match(p, end, u'=')) return false;
+    char16_t quote;
+    if (Match(p, end, u'"')) {
+      quote = u'"';
+    } else if (Match(p, end, u'\'')) {
+      quote = u'\'';
+    } else {
+      return false;
+    }
+    const Char* close = xmlscan::Find(p, end, quote);
+    if (close == end) return false;
+    char16_t* text = arena.AllocateUnits(static_cast<size_t>(close - p));
+    char16_t* textEnd = xmlscan::UnescapeTo(p, close, text);
+    arena.Shorten(textEnd, text + (close - p));
+    value.Refer(text, static_cast<size_t>(textEnd - text));
+    return Match(p, end, quote);
+  }
 };
 
-void XmlNodeDelete::operator()(CXmlNode* node) const noexcept {
-  if (node->pooled_) {
-    node->~CXmlNode();  // the memory goes with the arena
+// ---- lists
+
+template <typename Node>
+void XmlNodeList<Node>::Reserve(XmlArena* arena, size_t extra) {
+  if (capacity_ - size_ >= extra) return;
+  const size_t capacity = std::max<size_t>(size_ + extra, size_t{capacity_} * 2);
+  if (capacity > UINT32_MAX) throw std::bad_alloc();
+  const size_t bytes = capacity * sizeof(Node*);
+  auto** items = static_cast<Node**>(arena ? arena->Allocate(bytes) : ::operator new(bytes));
+  if (size_) std::memcpy(items, items_, size_ * sizeof(Node*));
+  if (!arena) ::operator delete(items_);
+  items_ = items;
+  capacity_ = static_cast<uint32_t>(capacity);
+}
+
+template <typename Node>
+void XmlNodeList<Node>::Free() noexcept {
+  ::operator delete(items_);
+  items_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
+template class XmlNodeList<CXmlElement>;
+template class XmlNodeList<CXmlNode>;
+
+// ---- nodes
+
+static_assert(alignof(CXmlElement) <= alignof(void*));
+
+CXmlNode::CXmlNode(int kind, CXmlElement* parent, std::u16string_view name) : kind(kind), parent(parent) {
+  this->name.Own(name);
+}
+
+XmlArena* CXmlNode::TextArena() const noexcept {
+  if (!inArena_) return nullptr;
+  return kind == kElement ? static_cast<const CXmlElement*>(this)->arena_ : parent->arena_;
+}
+
+void CXmlNode::SetText(XmlText& text, std::u16string_view content) {
+  // A node in an arena is never destroyed, so its text must live there too.
+  if (XmlArena* arena = TextArena()) {
+    text.Refer(arena->Copy(content), content.size());
   } else {
-    delete node;
+    text.Own(content);
   }
 }
 
-void* XmlPoolAllocate(XmlArena* arena, size_t size) { return arena ? arena->Allocate(size) : ::operator new(size); }
+void CXmlNode::SetName(std::u16string_view text) { SetText(name, text); }
 
-void XmlPoolFree(XmlArena* arena, void* p) noexcept {
-  if (!arena) ::operator delete(p);
-}
+void CXmlNode::SetValue(std::u16string_view text) { SetText(value, text); }
 
-void* CXmlNode::operator new(size_t size) { return ::operator new(size); }
+CXmlElement::CXmlElement(CXmlElement* parent, std::u16string_view name) : CXmlNode(kElement, parent, name) {}
 
-static_assert(alignof(CXmlElement) <= alignof(void*) && alignof(XmlOwned<CXmlNode>) <= alignof(void*));
-
-void* CXmlNode::operator new(size_t size, XmlArena& arena) { return arena.Allocate(size); }
-
-void CXmlNode::operator delete(void* p) noexcept { ::operator delete(p); }
-
-void CXmlNode::operator delete(void*, XmlArena&) noexcept {}
-
-CXmlElement::CXmlElement(CXmlElement* parent, std::u16string name) : CXmlNode(kElement, parent, std::move(name)) {}
-
-CXmlElement::CXmlElement(CXmlElement* parent, XmlArena& arena)
-    : CXmlNode(kElement, parent, {}),
-      children_(XmlPoolAllocator<XmlOwned<CXmlElement>>(&arena)),
-      attributes_(XmlPoolAllocator<XmlOwned<CXmlNode>>(&arena)) {
-  pooled_ = true;
+CXmlElement::CXmlElement(CXmlElement* parent, XmlArena& arena) noexcept : CXmlNode(kElement, parent), arena_(&arena) {
+  inArena_ = true;
 }
 
 CXmlElement::~CXmlElement() {
-  children_.clear();
-  attributes_.clear();
-  attributeIndex_.reset();
+  if (arena_) {
+    // Everything below lives in the arena or was adopted by it.
+    if (ownsArena_) delete arena_;
+    return;
+  }
+  for (CXmlElement* child : children_.View()) delete child;
+  for (CXmlNode* attribute : attributes_.View()) delete attribute;
+  children_.Free();
+  attributes_.Free();
+  ::operator delete(index_);
 }
 
 CXmlElement* CXmlElement::AddChild(std::unique_ptr<CXmlElement> child) {
   if (!child || child->parent) return nullptr;
-  children_.emplace_back();  // may throw: the child is still the caller's
-  child->parent = this;
-  children_.back().reset(child.release());
-  return children_.back().get();
+  // Everything that can fail comes first: the child stays the caller's.
+  children_.Reserve(arena_, 1);
+  if (arena_) arena_->ReserveAdoption();
+  CXmlElement* added = child.get();
+  added->parent = this;
+  children_.PushReserved(added);
+  if (arena_) {
+    arena_->Adopt(std::move(child));
+  } else {
+    child.release();
+  }
+  return added;
 }
 
+// ---- attributes
+
 size_t CXmlElement::FindAttributeIndex(std::u16string_view name) const {
-  if (attributeIndex_) {
-    auto it = attributeIndex_->find(LowerCase(name));
-    return it == attributeIndex_->end() ? kNoAttribute : it->second;
+  if (index_) {
+    for (uint32_t slot = HashNoCase(name) & indexMask_; index_[slot]; slot = (slot + 1) & indexMask_) {
+      if (EqualsNoCase(attributes_[index_[slot] - 1]->name, name)) return index_[slot] - 1;
+    }
+    return kNoAttribute;
   }
   for (size_t i = 0; i < attributes_.size(); ++i) {
     if (EqualsNoCase(attributes_[i]->name, name)) return i;
@@ -118,50 +193,93 @@ size_t CXmlElement::FindAttributeIndex(std::u16string_view name) const {
   return kNoAttribute;
 }
 
-void CXmlElement::IndexAttribute(size_t index) {
-  if (attributeIndex_) {
-    attributeIndex_->emplace(LowerCase(attributes_[index]->name), index);
-  } else if (attributes_.size() > kIndexThreshold) {
-    attributeIndex_ = std::make_unique<std::unordered_map<std::u16string, size_t>>();
-    for (size_t i = 0; i < attributes_.size(); ++i) attributeIndex_->emplace(LowerCase(attributes_[i]->name), i);
+void CXmlElement::RebuildIndex(size_t count) {
+  // At most a quarter full, so that probes stay short until the next rebuild.
+  size_t slots = 16;
+  while (slots < count * 4) slots *= 2;
+  const size_t bytes = slots * sizeof(uint32_t);
+  auto* index = static_cast<uint32_t*>(arena_ ? arena_->Allocate(bytes) : ::operator new(bytes));
+  std::memset(index, 0, bytes);
+  if (!arena_) ::operator delete(index_);
+  index_ = index;
+  indexMask_ = static_cast<uint32_t>(slots - 1);
+  for (size_t i = 0; i < attributes_.size(); ++i) IndexAttribute(i);
+}
+
+void CXmlElement::IndexAttribute(size_t position) noexcept {
+  uint32_t slot = HashNoCase(attributes_[position]->name) & indexMask_;
+  while (index_[slot]) slot = (slot + 1) & indexMask_;
+  index_[slot] = static_cast<uint32_t>(position + 1);
+}
+
+void CXmlElement::PutAttribute(CXmlNode* node) {
+  const size_t same = FindAttributeIndex(node->name);
+  if (same != kNoAttribute) {
+    // The last duplicate wins, in the earlier one's place.
+    if (!arena_) delete attributes_[same];
+    attributes_[same] = node;
+    return;
+  }
+  const size_t count = attributes_.size() + 1;
+  // The only allocation comes before anything changes.
+  if (count > kIndexThreshold && (!index_ || count * 2 > size_t{indexMask_} + 1)) RebuildIndex(count);
+  attributes_.PushReserved(node);
+  if (index_) IndexAttribute(count - 1);
+}
+
+void CXmlElement::TakeAttributes(std::span<CXmlNode* const> parsed) {
+  attributes_.Reserve(arena_, parsed.size());
+  if (index_ || attributes_.size() + parsed.size() > kIndexThreshold) {
+    for (CXmlNode* attribute : parsed) PutAttribute(attribute);
+    return;
+  }
+  // Few attributes, as in nearly every element: duplicates are found by comparing names.
+  for (CXmlNode* attribute : parsed) {
+    size_t same = 0;
+    while (same < attributes_.size() && !EqualsNoCase(attributes_[same]->name, attribute->name)) ++same;
+    if (same < attributes_.size()) {
+      attributes_[same] = attribute;  // the last duplicate wins, in the earlier one's place
+    } else {
+      attributes_.PushReserved(attribute);
+    }
   }
 }
 
-CXmlNode* CXmlElement::PutAttribute(XmlOwned<CXmlNode> node) {
-  size_t index = FindAttributeIndex(node->name);
-  if (index != kNoAttribute) {
-    attributes_[index] = std::move(node);  // the last duplicate wins, in the earlier one's place
-    return attributes_[index].get();
+CXmlNode* CXmlElement::Attribute(std::u16string_view name) {
+  if (const size_t found = FindAttributeIndex(name); found != kNoAttribute) return attributes_[found];
+  attributes_.Reserve(arena_, 1);
+  if (arena_) {
+    auto* node = new (*arena_) CXmlNode(kAttribute, this);
+    node->inArena_ = true;
+    node->SetName(name);
+    PutAttribute(node);
+    return node;
   }
-  attributes_.push_back(std::move(node));
-  IndexAttribute(attributes_.size() - 1);
-  return attributes_.back().get();
+  auto node = std::make_unique<CXmlNode>(kAttribute, this, name);
+  PutAttribute(node.get());
+  return node.release();
 }
 
 CXmlNode* CXmlElement::SetAttribute(std::u16string_view name, const std::u16string* value) {
-  size_t index = FindAttributeIndex(name);
-  CXmlNode* node;
-  if (index != kNoAttribute) {
-    node = attributes_[index].get();
-  } else {
-    auto fresh = std::make_unique<CXmlNode>(kAttribute, this, std::u16string(name));
-    attributes_.emplace_back();
-    attributes_.back().reset(fresh.release());
-    IndexAttribute(attributes_.size() - 1);
-    node = attributes_.back().get();
-  }
-  if (value) node->value = *value;
+  CXmlNode* node = Attribute(name);
+  if (value) node->SetValue(*value);
+  return node;
+}
+
+CXmlNode* CXmlElement::SetAttribute(std::u16string_view name, std::u16string_view value) {
+  CXmlNode* node = Attribute(name);
+  node->SetValue(value);
   return node;
 }
 
 CXmlNode* CXmlElement::FindAttribute(std::u16string_view name) const {
-  size_t index = FindAttributeIndex(name);
-  return index == kNoAttribute ? nullptr : attributes_[index].get();
+  const size_t found = FindAttributeIndex(name);
+  return found == kNoAttribute ? nullptr : attributes_[found];
 }
 
-std::u16string CXmlElement::GetAttribute(std::u16string_view name, const std::u16string& fallback) const {
+std::u16string CXmlElement::GetAttribute(std::u16string_view name, std::u16string_view fallback) const {
   const CXmlNode* node = FindAttribute(name);
-  return node ? node->value : fallback;
+  return std::u16string(node ? node->value.view() : fallback);
 }
 
 bool CXmlElement::IsTag(const CXmlElement* element, std::u16string_view name) {
@@ -173,17 +291,19 @@ CXmlElement* CXmlElement::GetNextChild(Position& position) const {
     position = 0;
     return nullptr;
   }
-  CXmlElement* child = children_[position - 1].get();
+  CXmlElement* child = children_[position - 1];
   position = position < children_.size() ? position + 1 : 0;
   return child;
 }
 
+// ---- writer
+
 void CXmlElement::ToString(std::u16string& out, bool crlf) const {
   out.push_back(u'<');
-  out.append(name);
-  for (const auto& attribute : attributes_) {
+  out.append(name.view());
+  for (const CXmlNode* attribute : attributes_.View()) {
     out.push_back(u' ');
-    out.append(attribute->name);
+    out.append(attribute->name.view());
     out.append(u"=\"");
     XmlEscape(attribute->value, out);
     out.push_back(u'"');
@@ -195,34 +315,43 @@ void CXmlElement::ToString(std::u16string& out, bool crlf) const {
   }
   out.push_back(u'>');
   if (crlf && !children_.empty()) out.append(u"\r\n");
-  for (const auto& child : children_) child->ToString(out, crlf);
+  for (const CXmlElement* child : children_.View()) child->ToString(out, crlf);
   // The text always follows the children.
   XmlEscape(value, out);
   out.append(u"</");
-  out.append(name);
+  out.append(name.view());
   out.push_back(u'>');
   if (crlf) out.append(u"\r\n");
 }
 
+// ---- reader
+
 template <typename Char>
-bool CXmlElement::ParseRoot(const Char*& cursor, const Char* end, int depth) {
-  // Parsed nodes take about eight bytes per character of text.
-  if (!arena_) arena_ = std::make_unique<XmlArena>(static_cast<size_t>(end - cursor) * 8);
-  XmlParseState state{*arena_, {}, {}};
-  return Parse(cursor, end, depth, state);
+std::unique_ptr<CXmlElement> CXmlElement::ParseDocumentRoot(const Char*& cursor, const Char* end) {
+  auto root = std::make_unique<CXmlElement>();
+  root->arena_ = new XmlArena(static_cast<size_t>(end - cursor) * kArenaBytesPerUnit);
+  root->ownsArena_ = true;
+  XmlParseState state{*root->arena_, {}, {}, {}};
+  // Room for what typical elements hold, so that the lists grow rarely while reading.
+  state.children.reserve(64);
+  state.attributes.reserve(16);
+  if (!root->Parse(cursor, end, 0, state)) return nullptr;
+  return root;
 }
 
-bool CXmlElement::Parse(const char16_t*& cursor, const char16_t* end, int depth) {
-  return ParseRoot(cursor, end, depth);
+std::unique_ptr<CXmlElement> CXmlElement::ParseRoot(const char16_t*& cursor, const char16_t* end) {
+  return ParseDocumentRoot(cursor, end);
 }
 
-bool CXmlElement::Parse(const char*& cursor, const char* end, int depth) { return ParseRoot(cursor, end, depth); }
+std::unique_ptr<CXmlElement> CXmlElement::ParseRoot(const char*& cursor, const char* end) {
+  return ParseDocumentRoot(cursor, end);
+}
 
 template <typename Char>
 bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlParseState& state) {
   if (depth >= kXmlMaxDepth) return false;
   const Char* p = cursor;
-  if (!Match(p, end, u'<') || !ReadName(p, end, name)) return false;
+  if (!Match(p, end, u'<') || !state.ReadName(p, end, name)) return false;
 
   if (!Match(p, end, u'>')) {
     bool empty = false;
@@ -234,27 +363,13 @@ bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlPars
         break;
       }
       if (p == end) return false;
-      XmlOwned<CXmlNode> attribute(new (state.arena) CXmlNode(kAttribute, this, std::u16string()));
-      attribute->pooled_ = true;
-      if (!ParseAttribute(*attribute, p, end)) return false;
-      state.attributes.push_back(std::move(attribute));
+      auto* attribute = new (state.arena) CXmlNode(kAttribute, this);
+      attribute->inArena_ = true;
+      if (!state.ReadAttribute(p, end, attribute->name, attribute->value)) return false;
+      state.attributes.push_back(attribute);
       if (Match(p, end, u'>')) break;
     }
-    attributes_.reserve(attributes_.size() + state.attributes.size());
-    if (attributes_.empty() && state.attributes.size() <= kIndexThreshold) {
-      // Few attributes: duplicates are found by comparing names, no index is built.
-      for (auto& attribute : state.attributes) {
-        auto same = std::find_if(attributes_.begin(), attributes_.end(),
-                                 [&](const auto& earlier) { return EqualsNoCase(earlier->name, attribute->name); });
-        if (same == attributes_.end()) {
-          attributes_.push_back(std::move(attribute));
-        } else {
-          *same = std::move(attribute);  // the last duplicate wins, in the earlier one's place
-        }
-      }
-    } else {
-      for (auto& attribute : state.attributes) PutAttribute(std::move(attribute));
-    }
+    TakeAttributes(state.attributes);
     state.attributes.clear();
     if (empty) {
       cursor = p;
@@ -263,19 +378,36 @@ bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlPars
   }
 
   const size_t firstChild = state.children.size();
+  std::u16string& text = state.text;
+  const size_t textStart = text.size();
+  text.append(value.view());
   while (p < end) {
     const Char* textEnd = xmlscan::Find(p, end, u'<');
     if (textEnd == end) return false;
     if (textEnd > p) {
       // Text pieces around children join with one space.
-      if (!value.empty() && value.back() != u' ') value.push_back(u' ');
-      xmlscan::UnescapeAppend(p, textEnd, value);
-      if (p != textEnd) return false;
+      if (text.size() > textStart && text.back() != u' ') text.push_back(u' ');
+      if (xmlscan::AllBlanks(p, textEnd)) {
+        p = textEnd;  // decodes to nothing, like the line breaks between elements
+      } else {
+        const size_t at = text.size();
+        text.resize(at + static_cast<size_t>(textEnd - p));
+        text.resize(static_cast<size_t>(xmlscan::UnescapeTo(p, textEnd, text.data() + at) - text.data()));
+        if (p != textEnd) return false;
+      }
     }
-    if (MatchClosingTag(p, end, std::u16string_view(name))) {
-      children_.reserve(children_.size() + (state.children.size() - firstChild));
-      std::move(state.children.begin() + firstChild, state.children.end(), std::back_inserter(children_));
-      state.children.resize(firstChild);
+    if (MatchClosingTag(p, end, name.view())) {
+      if (text.size() - textStart != value.size()) {
+        const std::u16string_view collected(text.data() + textStart, text.size() - textStart);
+        value.Refer(state.arena.Copy(collected), collected.size());
+      }
+      text.resize(textStart);
+      const size_t count = state.children.size() - firstChild;
+      if (count) {
+        children_.Reserve(arena_, count);
+        for (size_t i = firstChild; i < state.children.size(); ++i) children_.PushReserved(state.children[i]);
+        state.children.resize(firstChild);
+      }
       cursor = p;
       return true;
     }
@@ -283,9 +415,9 @@ bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlPars
       if (!xmlscan::SkipPast(p, end, u"-->")) return false;
       continue;
     }
-    XmlOwned<CXmlElement> child(new (state.arena) CXmlElement(this, state.arena));
+    auto* child = new (state.arena) CXmlElement(this, state.arena);
     if (!child->Parse(p, end, depth + 1, state)) return false;
-    state.children.push_back(std::move(child));
+    state.children.push_back(child);
   }
   return false;
 }

@@ -1,6 +1,9 @@
 // The program's own small XML document model: elements with a name, a text, attributes and ordered children.
 // Every data-model class reads and writes itself as one element; every XML document on the wire or on disk
-// passes through XmlParse* and CXmlElement::ToString. All strings are UTF-16.
+// passes through XmlParse* and CXmlElement::ToString. All text is UTF-16.
+//
+// Memory: the nodes of a parsed document, their lists and their text live in the document's arena, which goes
+// with the root; nodes made by code come from the free store and own what they hold.
 #pragma once
 
 #include <cstddef>
@@ -9,73 +12,77 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
+
+#include "common/XMLparse/XmlArena.h"
+#include "common/XMLparse/XmlText.h"
 
 class CXmlElement;
-class CXmlNode;
-class XmlArena;
 struct XmlParseState;
-
-// Owner of a node: a node of a parsed document lives in the document's arena and is only destroyed, its
-// memory goes with the arena; any other node is deleted.
-struct XmlNodeDelete {
-  void operator()(CXmlNode* node) const noexcept;
-};
-template <typename Node>
-using XmlOwned = std::unique_ptr<Node, XmlNodeDelete>;
-
-void* XmlPoolAllocate(XmlArena* arena, size_t size);
-void XmlPoolFree(XmlArena* arena, void* p) noexcept;
-
-// Container memory from an arena (nothing is given back until the arena goes), or from the free store.
-template <typename T>
-struct XmlPoolAllocator {
-  using value_type = T;
-  XmlPoolAllocator() = default;
-  explicit XmlPoolAllocator(XmlArena* arena) : arena(arena) {}
-  template <typename U>
-  XmlPoolAllocator(const XmlPoolAllocator<U>& other) : arena(other.arena) {}  // NOLINT: rebinding
-  T* allocate(size_t n) { return static_cast<T*>(XmlPoolAllocate(arena, n * sizeof(T))); }
-  void deallocate(T* p, size_t) noexcept { XmlPoolFree(arena, p); }
-  bool operator==(const XmlPoolAllocator& other) const { return arena == other.arena; }
-
-  XmlArena* arena = nullptr;
-};
 
 class CXmlNode {
  public:
   enum Kind { kNone = 0, kElement = 1, kAttribute = 2 };
 
-  CXmlNode(int kind, CXmlElement* parent, std::u16string name) : kind(kind), parent(parent), name(std::move(name)) {}
+  CXmlNode(int kind, CXmlElement* parent, std::u16string_view name);
   virtual ~CXmlNode() = default;
   CXmlNode(const CXmlNode&) = delete;
   CXmlNode& operator=(const CXmlNode&) = delete;
 
-  // Nodes of a parsed document live in its arena; every other node comes from the free store.
-  static void* operator new(size_t size);
-  static void* operator new(size_t size, XmlArena& arena);
-  static void operator delete(void* p) noexcept;
-  static void operator delete(void* p, XmlArena& arena) noexcept;
+  // A copy of the text becomes the node's name or value, in the memory its element's document uses.
+  void SetName(std::u16string_view text);
+  void SetValue(std::u16string_view text);
+
+  // Nodes of a parsed document are made in its arena and never destroyed one by one.
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void* operator new(size_t size, XmlArena& arena) { return arena.Allocate(size); }
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+  static void operator delete(void*, XmlArena&) noexcept {}
 
   int kind;
 
  private:
-  friend class CXmlElement;
-  friend struct XmlNodeDelete;
-  bool pooled_ = false;  // lives in a parsed document's arena
+  bool inArena_ = false;  // made in a parsed document's arena; never destroyed
 
  public:
   CXmlElement* parent;  // not owning
-  std::u16string name;
-  std::u16string value;
+  XmlText name;
+  XmlText value;
+
+ private:
+  friend class CXmlElement;
+  CXmlNode(int kind, CXmlElement* parent) noexcept : kind(kind), parent(parent) {}
+  // The arena that holds this node's text, or null for the free store.
+  XmlArena* TextArena() const noexcept;
+  void SetText(XmlText& text, std::u16string_view content);
+};
+
+// The children or the attributes of one element: an array in the element's arena, or in the free store.
+template <typename Node>
+class XmlNodeList {
+ public:
+  std::span<Node* const> View() const noexcept { return {items_, size_}; }
+  size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  Node*& operator[](size_t i) noexcept { return items_[i]; }
+  Node* operator[](size_t i) const noexcept { return items_[i]; }
+
+  // Makes room for extra more nodes; on failure (an exception) the list is as it was.
+  void Reserve(XmlArena* arena, size_t extra);
+  void PushReserved(Node* node) noexcept { items_[size_++] = node; }
+  // Gives a free-store list's array back; the nodes are the caller's.
+  void Free() noexcept;
+
+ private:
+  Node** items_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
 };
 
 class CXmlElement : public CXmlNode {
  public:
   using Position = size_t;  // 0 means "no more children"
 
-  explicit CXmlElement(CXmlElement* parent = nullptr, std::u16string name = {});
+  explicit CXmlElement(CXmlElement* parent = nullptr, std::u16string_view name = {});
   ~CXmlElement() override;
 
   // Takes ownership; returns the child, or null (and drops nothing) when it is null or already has a parent.
@@ -84,9 +91,9 @@ class CXmlElement : public CXmlNode {
   // Creates the attribute when absent (name compared ignoring case, kept in the caller's case). A null value
   // leaves an existing value unchanged and a new attribute empty.
   CXmlNode* SetAttribute(std::u16string_view name, const std::u16string* value);
-  CXmlNode* SetAttribute(std::u16string_view name, const std::u16string& value) { return SetAttribute(name, &value); }
+  CXmlNode* SetAttribute(std::u16string_view name, std::u16string_view value);
   CXmlNode* FindAttribute(std::u16string_view name) const;
-  std::u16string GetAttribute(std::u16string_view name, const std::u16string& fallback = {}) const;
+  std::u16string GetAttribute(std::u16string_view name, std::u16string_view fallback = {}) const;
 
   // True when the element's name equals name ignoring case; a null element gives false.
   static bool IsTag(const CXmlElement* element, std::u16string_view name);
@@ -94,42 +101,51 @@ class CXmlElement : public CXmlNode {
 
   Position GetFirstChildPosition() const { return children_.empty() ? 0 : 1; }
   CXmlElement* GetNextChild(Position& position) const;
-  std::span<const XmlOwned<CXmlElement>> Children() const { return {children_.data(), children_.size()}; }
+  std::span<CXmlElement* const> Children() const { return children_.View(); }
+  // Attributes in the writer's order.
+  std::span<CXmlNode* const> Attributes() const { return attributes_.View(); }
 
   // Appends the element, its attributes, children and text to out.
   void ToString(std::u16string& out, bool crlf) const;
 
-  // Recursive element parser used by XmlParseText; depth counts the open ancestors. The second form reads
-  // text that is pure ASCII straight from its bytes.
-  bool Parse(const char16_t*& cursor, const char16_t* end, int depth);
-  bool Parse(const char*& cursor, const char* end, int depth);
-
-  // Attributes in the writer's order.
-  std::span<const XmlOwned<CXmlNode>> Attributes() const { return {attributes_.data(), attributes_.size()}; }
+  // Reads one element from [cursor, end) into a new root that owns the document's arena; null when the text is
+  // not a well-formed element. Text that is pure ASCII is read straight from its bytes.
+  static std::unique_ptr<CXmlElement> ParseRoot(const char16_t*& cursor, const char16_t* end);
+  static std::unique_ptr<CXmlElement> ParseRoot(const char*& cursor, const char* end);
 
  private:
+  friend class CXmlNode;
   static constexpr size_t kNoAttribute = static_cast<size_t>(-1);
   // Elements with more attributes than this get a hash index; fewer are searched in order, which is faster.
   static constexpr size_t kIndexThreshold = 8;
 
-  // An element of a parsed document, in that document's arena.
-  CXmlElement(CXmlElement* parent, XmlArena& arena);
+  // An element of a parsed document, in its arena.
+  CXmlElement(CXmlElement* parent, XmlArena& arena) noexcept;
 
   template <typename Char>
-  bool ParseRoot(const Char*& cursor, const Char* end, int depth);
+  static std::unique_ptr<CXmlElement> ParseDocumentRoot(const Char*& cursor, const Char* end);
   template <typename Char>
   bool Parse(const Char*& cursor, const Char* end, int depth, XmlParseState& state);
+  // Files the parsed attributes of a start tag; a later duplicate replaces the earlier one in its place.
+  void TakeAttributes(std::span<CXmlNode* const> parsed);
   size_t FindAttributeIndex(std::u16string_view name) const;
-  // Files the node under its lower-cased name; a node already filed there is replaced and destroyed.
-  CXmlNode* PutAttribute(XmlOwned<CXmlNode> node);
-  void IndexAttribute(size_t index);
+  // Adds node under its name, or puts it in the place of an attribute of the same name; the caller has reserved
+  // room in the list.
+  void PutAttribute(CXmlNode* node);
+  // A new index of the attributes, with room for count of them.
+  void RebuildIndex(size_t count);
+  void IndexAttribute(size_t position) noexcept;
+  // The attribute of that name, made when absent.
+  CXmlNode* Attribute(std::u16string_view name);
 
-  std::vector<XmlOwned<CXmlElement>, XmlPoolAllocator<XmlOwned<CXmlElement>>> children_;
-  std::vector<XmlOwned<CXmlNode>, XmlPoolAllocator<XmlOwned<CXmlNode>>> attributes_;
-  // lower-cased (ASCII) name -> index in attributes_; built only once there are many attributes.
-  std::unique_ptr<std::unordered_map<std::u16string, size_t>> attributeIndex_;
-  // Holds the nodes that parsing made below this element; destroyed after them.
-  std::unique_ptr<XmlArena> arena_;
+  XmlNodeList<CXmlElement> children_;
+  XmlNodeList<CXmlNode> attributes_;
+  XmlArena* arena_ = nullptr;  // of the document this element belongs to; null for the free store
+  // Open-addressed: slot i holds an attribute's position + 1, or 0; indexMask_ + 1 slots. Built only once there
+  // are many attributes, in the element's memory.
+  uint32_t* index_ = nullptr;
+  uint32_t indexMask_ = 0;
+  bool ownsArena_ = false;  // the root of a parsed document
 };
 
 // Deeper nesting makes the parse fail instead of exhausting the stack.

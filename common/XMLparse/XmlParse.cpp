@@ -42,9 +42,7 @@ std::unique_ptr<CXmlElement> ParseDocument(std::basic_string_view<Char> text, bo
   if (!SkipComments(p, end)) return nullptr;
   if (Match(p, end, u"<!DOCTYPE") && !xmlscan::SkipPast(p, end, u">")) return nullptr;
   if (!SkipComments(p, end)) return nullptr;
-  auto root = std::make_unique<CXmlElement>();
-  if (!root->Parse(p, end, 0)) return nullptr;
-  return root;  // text after the root element is not examined
+  return CXmlElement::ParseRoot(p, end);  // text after the root element is not examined
 }
 
 std::u16string DecodeUtf16(const unsigned char* bytes, size_t length, bool bigEndian) {

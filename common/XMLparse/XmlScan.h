@@ -3,6 +3,7 @@
 // themselves: ASCII bytes are the UTF-16 code units of the same value.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -96,6 +97,12 @@ const Char* SkipBlanks(const Char* p, const Char* end) {
   return p;
 }
 
+// True when [p, end) holds only the reader's white space.
+template <typename Char>
+bool AllBlanks(const Char* p, const Char* end) {
+  return SkipBlanks(p, end) == end;
+}
+
 // [p, p + literal.size()) equals literal; the caller has checked that the units are there.
 template <typename Char>
 bool SameUnits(const Char* p, std::u16string_view literal) {
@@ -124,29 +131,27 @@ bool Match(const Char*& cursor, const Char* end, char16_t c) {
 
 inline bool IsNameChar(char16_t c) { return c == u':' || c == u'_' || XmlIsLetterOrDigit(c); }
 
-// Name characters among the ASCII units, one bit each.
+// Name characters among the ASCII units.
 struct AsciiNameChars {
-  uint64_t bits[2] = {};
+  bool is[0x80] = {};
   constexpr AsciiNameChars() {
     for (char16_t c = 0; c < 0x80; ++c) {
-      const bool name = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                        c == u':' || c == u'_';
-      if (name) bits[c >> 6] |= uint64_t{1} << (c & 63);
+      is[c] = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u':' ||
+              c == u'_';
     }
   }
-  constexpr bool Has(char16_t c) const { return (bits[c >> 6] >> (c & 63)) & 1; }
+  constexpr bool Has(char16_t c) const { return is[c]; }
 };
 inline constexpr AsciiNameChars kAsciiNameChars;
 
 inline bool IsNameCharFast(char16_t c) { return c < 0x80 ? kAsciiNameChars.Has(c) : IsNameChar(c); }
 
-// Appends the units of [first, last) to out.
-inline void AppendUnits(std::u16string& out, const char16_t* first, const char16_t* last) { out.append(first, last); }
-inline void AppendUnits(std::u16string& out, const char* first, const char* last) {
-  // Widened in place: appending a range of another type would build a temporary string first.
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(last - first));
-  char16_t* to = out.data() + at;
+// Copies the units of [first, last) to out and returns the end of the copy.
+inline char16_t* CopyUnits(char16_t* to, const char16_t* first, const char16_t* last) {
+  return std::copy(first, last, to);
+}
+inline char16_t* CopyUnits(char16_t* to, const char* first, const char* last) {
+  char16_t* const copyEnd = to + (last - first);
 #if defined(__SSE2__)
   if (last - first >= 8) {
     const __m128i zero = _mm_setzero_si128();
@@ -155,24 +160,22 @@ inline void AppendUnits(std::u16string& out, const char* first, const char* last
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
     }
     // The last eight again, overlapping what is already widened.
-    const long rest = last - first;
     const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(last - 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + rest - 8), _mm_unpacklo_epi8(bytes, zero));
-    return;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(copyEnd - 8), _mm_unpacklo_epi8(bytes, zero));
+    return copyEnd;
   }
 #endif
   for (; first < last; ++first) *to++ = Unit(*first);
+  return copyEnd;
 }
 
-// Skips blanks, then takes the longest run of name characters; an empty run fails.
+// Skips blanks, then takes the longest run of name characters as [first, cursor); an empty run fails.
 template <typename Char>
-bool ReadName(const Char*& cursor, const Char* end, std::u16string& name) {
-  const Char* first = SkipBlanks(cursor, end);
+bool ReadName(const Char*& cursor, const Char* end, const Char*& first) {
+  first = SkipBlanks(cursor, end);
   const Char* p = first;
   while (p < end && IsNameCharFast(Unit(*p))) ++p;
   if (p == first) return false;
-  name.clear();
-  AppendUnits(name, first, p);
   cursor = p;
   return true;
 }
@@ -202,9 +205,10 @@ inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-// Appends the decoded text of [cursor, end) to out and moves the cursor as far as it decoded; the decoding
+// Writes the decoded text of [cursor, end) to out, which has room for end - cursor units (the decoded text is
+// never longer), returns the end of what it wrote and moves the cursor as far as it decoded; the decoding
 // stops early only at "&#" followed by something other than a decimal digit.
-void UnescapeAppend(const char16_t*& cursor, const char16_t* end, std::u16string& out);
-void UnescapeAppend(const char*& cursor, const char* end, std::u16string& out);
+char16_t* UnescapeTo(const char16_t*& cursor, const char16_t* end, char16_t* out);
+char16_t* UnescapeTo(const char*& cursor, const char* end, char16_t* out);
 
 }  // namespace xmlscan

@@ -1,6 +1,9 @@
-// The writer's escapes and the reader's text decoding.
+// The text of nodes, the writer's escapes and the reader's text decoding.
+#include "common/XMLparse/XmlText.h"
+
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "common/XMLparse/XmlElement.h"
 #include "common/XMLparse/XmlScan.h"
@@ -32,8 +35,8 @@ namespace xmlscan {
 namespace {
 
 template <typename Char>
-void Unescape(const Char*& cursor, const Char* end, std::u16string& out) {
-  const size_t start = out.size();
+char16_t* Unescape(const Char*& cursor, const Char* end, char16_t* out) {
+  char16_t* const start = out;
   const Char* p = cursor;
   while (p < end) {
     const char16_t c = Unit(*p);
@@ -41,7 +44,7 @@ void Unescape(const Char*& cursor, const Char* end, std::u16string& out) {
       // A run of white space is one space, none at the start of the output.
       do ++p;
       while (p < end && XmlIsSpace(Unit(*p)));
-      if (out.size() > start) out.push_back(u' ');
+      if (out > start) *out++ = u' ';
       continue;
     }
     if (c != u'&') {
@@ -49,9 +52,7 @@ void Unescape(const Char*& cursor, const Char* end, std::u16string& out) {
       do {
         p = FindSpecial(p + 1, end);
       } while (p < end && *p != '&' && !XmlIsSpace(Unit(*p)));
-      // The decoded rest is never longer than the coded rest: one allocation for most values.
-      if (out.capacity() - out.size() < static_cast<size_t>(end - run)) out.reserve(out.size() + (end - run));
-      AppendUnits(out, run, p);
+      out = CopyUnits(out, run, p);
       continue;
     }
     const Char* amp = p++;
@@ -66,7 +67,7 @@ void Unescape(const Char*& cursor, const Char* end, std::u16string& out) {
       // The number is taken modulo 65536; whatever stands before the ';' (the writer's "u") is dropped.
       uint32_t number = 0;
       while (p < end && IsAsciiDigit(Unit(*p))) number = number * 10 + static_cast<uint32_t>(Unit(*p++) - u'0');
-      out.push_back(static_cast<char16_t>(number));
+      *out++ = static_cast<char16_t>(number);
       while (p < end && *p != ';') ++p;
       if (p < end) ++p;
       continue;
@@ -74,27 +75,42 @@ void Unescape(const Char*& cursor, const Char* end, std::u16string& out) {
     bool known = false;
     for (const Entity& entity : kEntities) {
       if (static_cast<size_t>(end - p) >= entity.name.size() && SameNoCase(p, entity.name)) {
-        out.push_back(entity.character);
+        *out++ = entity.character;
         p += entity.name.size();
         known = true;
         break;
       }
     }
-    if (!known) out.push_back(u'&');  // an unknown entity stays as it stands
+    if (!known) *out++ = u'&';  // an unknown entity stays as it stands
   }
   cursor = p;
+  return out;
 }
 
 }  // namespace
 
-void UnescapeAppend(const char16_t*& cursor, const char16_t* end, std::u16string& out) { Unescape(cursor, end, out); }
-void UnescapeAppend(const char*& cursor, const char* end, std::u16string& out) { Unescape(cursor, end, out); }
+char16_t* UnescapeTo(const char16_t*& cursor, const char16_t* end, char16_t* out) {
+  return Unescape(cursor, end, out);
+}
+char16_t* UnescapeTo(const char*& cursor, const char* end, char16_t* out) { return Unescape(cursor, end, out); }
 
 }  // namespace xmlscan
 
+void XmlText::Own(std::u16string_view text) {
+  char16_t* copy = nullptr;
+  if (!text.empty()) {
+    copy = new char16_t[text.size()];
+    std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+  }
+  Release();
+  data_ = copy;
+  size_ = text.size();
+  owned_ = copy != nullptr;
+}
+
 std::u16string XmlUnescape(const char16_t*& cursor, size_t length) {
-  std::u16string out;
-  xmlscan::UnescapeAppend(cursor, cursor + length, out);
+  std::u16string out(length, u'\0');  // the decoded text is never longer than the coded
+  out.resize(static_cast<size_t>(xmlscan::UnescapeTo(cursor, cursor + length, out.data()) - out.data()));
   return out;
 }
 

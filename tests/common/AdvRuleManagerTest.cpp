@@ -75,11 +75,11 @@ TEST(AdvRuleManager, ReadsFixtureInOrderAndWritesItBack) {
   ASSERT_EQ(written->Children().size(), 3u);
   EXPECT_TRUE(written->IsTag(u"CAdvRuleManager"));
   CAdvRule second(nullptr);
-  ASSERT_TRUE(second.FromXml(written->Children()[1].get()));
+  ASSERT_TRUE(second.FromXml(written->Children()[1]));
   EXPECT_EQ(second.m_nAS, 3);
   EXPECT_EQ(second.m_nAI, 5);
   CAdvRule defaults(nullptr);
-  EXPECT_TRUE(SameXml(defaults.ToXml().get(), written->Children()[2].get()));
+  EXPECT_TRUE(SameXml(defaults.ToXml().get(), written->Children()[2]));
 
   // Read back, the written list gives the same list.
   CAdvRuleManager copy(nullptr);

@@ -49,7 +49,7 @@ TEST(ContentFilterManager, ReadsFixtureAndWritesEachCategoryBack) {
   EXPECT_EQ(Words(manager, 7), (std::set<std::string>{"a", "b"}));
   EXPECT_TRUE(Words(manager, 1).empty());  // FromXml clears first
 
-  EXPECT_TRUE(SameXml(fixture->Children()[0].get(), manager.ItemToXml(3).get()));
+  EXPECT_TRUE(SameXml(fixture->Children()[0], manager.ItemToXml(3).get()));
   const auto seven = manager.ItemToXml(7);
   EXPECT_EQ(seven->GetAttribute(u"CO"), u"12");
   CContentFilterManager copy;

@@ -2,6 +2,7 @@
 // Include from exactly one source file of the program.
 #pragma once
 
+#include <climits>
 #include <cstdlib>
 #include <new>
 
@@ -42,6 +43,17 @@ long CountNullResults(Build&& build, Check&& check) {
     }
     if (!failed) return nulls;
   }
+}
+// How many allocations body makes.
+template <typename Body>
+long CountAllocations(Body&& body) {
+  constexpr long kPlenty = LONG_MAX / 2;
+  g_budget = kPlenty;
+  g_failed = false;
+  body();
+  const long made = kPlenty - g_budget;
+  g_budget = -1;
+  return made;
 }
 }  // namespace failalloc
 

@@ -84,7 +84,7 @@ TEST(PortDefine, ToXmlWritesAllFourSetsOrNothing) {
                                                    const CXmlElement* gt = Child(element, u"GT");
                                                    CIntManager read;
                                                    if (!gt || gt->Children().size() != 1 ||
-                                                       !read.FromXml(gt->Children().front().get())) {
+                                                       !read.FromXml(gt->Children().front())) {
                                                      ADD_FAILURE() << "GT set missing at allocation " << n;
                                                      return false;
                                                    }

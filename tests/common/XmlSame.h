@@ -50,7 +50,7 @@ inline std::unique_ptr<CXmlElement> Parse(std::u16string_view text) {
 
 inline const CXmlElement* Child(const CXmlElement& element, std::u16string_view tag) {
   for (const auto& child : element.Children())
-    if (child->IsTag(tag)) return child.get();
+    if (child->IsTag(tag)) return child;
   return nullptr;
 }
 

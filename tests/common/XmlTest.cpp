@@ -93,8 +93,8 @@ TEST(XmlRoundTrip, TreeBuiltInCodeKeepsEveryValueExactly) {
   root->SetAttribute(u"RI", awkward);
   root->SetAttribute(u"Empty", nullptr);
   auto* child = root->AddChild(std::make_unique<CXmlElement>(nullptr, u"FS"));
-  child->value = u"text";
-  root->value = u"after";
+  child->SetValue(u"text");
+  root->SetValue(u"after");
 
   const std::u16string written = Write(*root);
   EXPECT_EQ(ToUtf8(written), "<CRule RI=\"&#40664u;&#35748u;&#32452u; &lt;&amp;&gt;&quot;&apos; &#65535u;&#55357u;"
@@ -191,6 +191,37 @@ TEST(XmlModel, ChildrenAreOwnedAndIteratedInOrder) {
   EXPECT_EQ(names, (std::vector<std::u16string>{u"first", u"second"}));
 }
 
+// A parsed tree keeps its nodes in the document's memory; code may still change it like any other tree, and
+// what it adds goes with the document.
+TEST(XmlModel, ParsedTreeTakesEditsAndFreesThemWithTheRoot) {
+  auto root = XmlParseText(u"<MachineList><CMachineControl MI=\"old\"><CRule RI=\"1/1\"/></CMachineControl>"
+                           u"</MachineList>");
+  ASSERT_NE(root, nullptr);
+  CXmlElement* machine = root->Children()[0];
+  machine->SetAttribute(u"mi", u"new value");
+  for (int i = 0; i < 12; ++i) machine->SetAttribute(u"A" + FromUtf8(std::to_string(i)), u"v");
+  machine->SetAttribute(u"a3", u"changed");
+  machine->Children()[0]->SetName(u"CRuleRenamed");
+  machine->Children()[0]->FindAttribute(u"RI")->SetValue(u"2/2");
+  machine->SetValue(u"machine text");
+
+  auto built = std::make_unique<CXmlElement>(nullptr, u"Built");
+  built->SetAttribute(u"k", u"v");
+  built->AddChild(std::make_unique<CXmlElement>(nullptr, u"Inner"));
+  CXmlElement* added = machine->AddChild(std::move(built));
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->parent, machine);
+  root->AddChild(std::make_unique<CXmlElement>(nullptr, u"Tail"))->SetAttribute(u"x", u"1");
+
+  EXPECT_EQ(machine->Attributes().size(), 13u);
+  EXPECT_EQ(machine->GetAttribute(u"A3"), u"changed");
+  EXPECT_EQ(machine->FindAttribute(u"MI")->name, u"MI");  // the document's spelling stays
+  EXPECT_EQ(ToUtf8(Write(*root)),
+            "<MachineList><CMachineControl MI=\"new value\" A0=\"v\" A1=\"v\" A2=\"v\" A3=\"changed\" A4=\"v\" "
+            "A5=\"v\" A6=\"v\" A7=\"v\" A8=\"v\" A9=\"v\" A10=\"v\" A11=\"v\"><CRuleRenamed RI=\"2/2\"/>"
+            "<Built k=\"v\"><Inner/></Built>machine text</CMachineControl><Tail x=\"1\"/></MachineList>");
+}
+
 TEST(XmlReader, MalformedDocumentsAreRefused) {
   const char16_t* const kMalformed[] = {
       u"", u"  \r\n\t ", u"<", u"<a", u"<a>", u"<a>text", u"<a></A>", u"<a></ a>", u"<a></a >", u"<a-b/>", u"<a.b/>",
@@ -241,7 +272,9 @@ TEST(XmlReader, ExhaustedMemoryGivesNullAndFreesWhatWasBuilt) {
   const std::u16string expected = Write(*XmlParseText(document));
   const long nulls = failalloc::CountNullResults([&] { return XmlParseText(document); },
                                                  [&](const CXmlElement& root, long) { return Write(root) == expected; });
-  EXPECT_GT(nulls, 10);
+  // Each allocation that fails gives null.
+  EXPECT_EQ(nulls, failalloc::CountAllocations([&] { XmlParseText(document); }));
+  EXPECT_GT(nulls, 2);
 }
 
 std::u16string Nested(int levels) {
@@ -255,7 +288,7 @@ TEST(XmlReader, NestingDeeperThanTheLimitIsRefused) {
   auto deepest = XmlParseText(Nested(kXmlMaxDepth));
   ASSERT_NE(deepest, nullptr);
   int levels = 1;
-  for (const CXmlElement* e = deepest.get(); !e->Children().empty(); e = e->Children().front().get()) ++levels;
+  for (const CXmlElement* e = deepest.get(); !e->Children().empty(); e = e->Children().front()) ++levels;
   EXPECT_EQ(levels, kXmlMaxDepth);
 
   EXPECT_EQ(XmlParseText(Nested(kXmlMaxDepth + 1)), nullptr);
@@ -324,7 +357,8 @@ TEST(XmlBytes, ExhaustedMemoryWhileReadingBytesGivesNull) {
   const std::u16string expected = Write(*XmlParseBytes(document.data(), document.size()));
   const long nulls = failalloc::CountNullResults([&] { return XmlParseBytes(document.data(), document.size()); },
                                                  [&](const CXmlElement& root, long) { return Write(root) == expected; });
-  EXPECT_GT(nulls, 10);
+  EXPECT_EQ(nulls, failalloc::CountAllocations([&] { XmlParseBytes(document.data(), document.size()); }));
+  EXPECT_GT(nulls, 2);
 }
 
 class XmlFile : public ::testing::Test {
