@@ -114,17 +114,25 @@ void BM_PugixmlParse(benchmark::State& state, Document document) {
 BENCHMARK_CAPTURE(BM_PugixmlParse, policy, PolicyBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PugixmlParse, one_machine, MachineBytes);
 
-void BM_XmlWrite(benchmark::State& state) {
+// The writer appends to the caller's string; a fresh string per document also measures how the allocator
+// grows a 20 MB string, which depends on what ran before. Both are shown.
+void BM_XmlWrite(benchmark::State& state, bool freshString) {
   const CXmlElement& root = PolicyTree();
+  std::u16string out;
   size_t written = 0;
   for (auto _ : state) {
-    std::u16string out;
+    if (freshString) {
+      std::u16string().swap(out);
+    } else {
+      out.clear();
+    }
     root.ToString(out, true);
     written = out.size();
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
 }
-BENCHMARK(BM_XmlWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_XmlWrite, into_fresh_string, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_XmlWrite, into_reused_string, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace

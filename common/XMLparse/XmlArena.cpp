@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "common/XMLparse/XmlElement.h"
 
@@ -17,62 +18,68 @@
 
 namespace {
 
-// Full-size blocks of finished documents wait here for the next document. Memory fresh from the system costs a
-// page fault per 4 KiB, more than reading the text that fills it; documents are read one after another.
-class SpareBlocks {
- public:
-  static constexpr size_t kMaxBlocks = 64;
+// Memory fresh from the system costs a page fault per 4 KiB, more than reading the text that fills it; the
+// console reads documents one after another, so the full-size blocks of one wait here for the next, up to
+// 64 MiB in all.
+constexpr size_t kMaxSpares = 64;
 
-  SpareBlocks() { blocks_.reserve(kMaxBlocks); }
-
-  std::unique_ptr<std::byte[]> Take(size_t size) {
-    std::lock_guard lock(mutex_);
-    if (blocks_.empty()) return std::unique_ptr<std::byte[]>(new std::byte[size]);
-    std::unique_ptr<std::byte[]> block = std::move(blocks_.back());
-    blocks_.pop_back();
-    LW_UNPOISON(block.get(), size);
-    return block;
-  }
-
-  void Give(std::unique_ptr<std::byte[]> block, size_t size) noexcept {
-    std::lock_guard lock(mutex_);
-    if (blocks_.size() == kMaxBlocks) return;  // dropped: the rest goes back to the system
-    LW_POISON(block.get(), size);              // no document may still be reading it
-    blocks_.push_back(std::move(block));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;  // each XmlArena::kMaxBlock bytes
+struct Spares {
+  std::mutex mutex;
+  void* newest = nullptr;  // each spare's first word links to the one given before it
+  size_t count = 0;
 };
 
 // Never destroyed: documents may still be freed while the program exits.
-SpareBlocks& Spares() {
-  static auto* spares = new SpareBlocks;
+Spares& TheSpares() {
+  static auto* spares = new Spares;
   return *spares;
 }
 
 }  // namespace
 
+XmlArena::Block* XmlArena::TakeSpare() noexcept {
+  Spares& spares = TheSpares();
+  std::lock_guard lock(spares.mutex);
+  if (!spares.newest) return nullptr;
+  auto* block = static_cast<Block*>(spares.newest);
+  LW_UNPOISON(block, sizeof(Block) + kMaxBlock);
+  spares.newest = block->previous;
+  --spares.count;
+  return block;
+}
+
+bool XmlArena::GiveSpare(Block* block) noexcept {
+  Spares& spares = TheSpares();
+  std::lock_guard lock(spares.mutex);
+  if (spares.count == kMaxSpares) return false;
+  block->previous = static_cast<Block*>(spares.newest);
+  spares.newest = block;
+  ++spares.count;
+  LW_POISON(reinterpret_cast<std::byte*>(block) + sizeof(Block), kMaxBlock);  // no document may still read it
+  return true;
+}
+
 XmlArena::XmlArena(size_t bytesHint) : firstBlock_(std::clamp(bytesHint, kMinBlock, kMaxBlock)) {}
 
 XmlArena::~XmlArena() {
-  adopted_.clear();  // their texts and lists are their own, but their parents' lists are in the blocks
-  for (Block& block : blocks_) {
-    if (block.size == kMaxBlock) Spares().Give(std::move(block.data), block.size);
+  adopted_.clear();  // their own memory is their own; only their parents' lists live in the blocks
+  for (Block* block = newest_; block;) {
+    Block* previous = block->previous;
+    if (block->size != kMaxBlock || !GiveSpare(block)) ::operator delete(block);
+    block = previous;
   }
 }
 
 void* XmlArena::AllocateBlock(size_t size) {
   // Each block doubles the last up to the full size, so even a 20 MiB document needs only a few dozen blocks.
-  const size_t blockSize =
-      std::max(blocks_.empty() ? firstBlock_ : std::min(blocks_.back().size * 2, kMaxBlock), size);
-  if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<size_t>(8, blocks_.capacity() * 2));
-  std::unique_ptr<std::byte[]> data =
-      blockSize == kMaxBlock ? Spares().Take(blockSize) : std::unique_ptr<std::byte[]>(new std::byte[blockSize]);
-  blocks_.push_back(Block{std::move(data), blockSize});
-  next_ = blocks_.back().data.get();
-  limit_ = next_ + blockSize;
+  const size_t room = std::max(newest_ ? std::min(newest_->size * 2, kMaxBlock) : firstBlock_, size);
+  Block* block = room == kMaxBlock ? TakeSpare() : nullptr;
+  if (!block) block = static_cast<Block*>(::operator new(sizeof(Block) + room));
+  block->previous = newest_;
+  block->size = room;
+  newest_ = block;
+  next_ = reinterpret_cast<std::byte*>(block) + sizeof(Block);
+  limit_ = next_ + room;
   void* p = next_;
   next_ += size;
   return p;

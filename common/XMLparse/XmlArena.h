@@ -51,16 +51,20 @@ class XmlArena {
   static constexpr size_t kAlign = alignof(void*);
   void* AllocateBlock(size_t size);
 
+  // Every block starts with this header; the newest block links to the one before it.
   struct Block {
-    std::unique_ptr<std::byte[]> data;
-    size_t size;
+    Block* previous;
+    size_t size;  // of the room after the header
   };
   static constexpr size_t kMinBlock = 1024;
   // Blocks of this size are kept for the next document when this one is freed.
-  static constexpr size_t kMaxBlock = 1024 * 1024;
+  static constexpr size_t kMaxBlock = 1024 * 1024 - sizeof(Block);
+  // Full-size blocks of finished documents, kept for the next document.
+  static Block* TakeSpare() noexcept;
+  static bool GiveSpare(Block* block) noexcept;
 
   size_t firstBlock_;
-  std::vector<Block> blocks_;
+  Block* newest_ = nullptr;
   std::byte* next_ = nullptr;
   std::byte* limit_ = nullptr;
   std::vector<std::unique_ptr<CXmlElement>> adopted_;

@@ -15,18 +15,22 @@ using xmlscan::Match;
 
 namespace {
 
+using namespace std::literals;
+constexpr std::u16string_view kCommentStart = u"<!--"sv;
+constexpr std::u16string_view kCommentEnd = u"-->"sv;
+
 // A parsed document takes about this many bytes of arena per unit of its text.
 constexpr size_t kArenaBytesPerUnit = 6;
 
-// The closing tag is "</", the name exactly as read and ">", with no white space inside it.
+// The closing tag is "</", the name exactly as the start tag spelled it and ">", with no white space inside.
 template <typename Char>
-bool MatchClosingTag(const Char*& cursor, const Char* end, std::u16string_view name) {
+bool MatchClosingTag(const Char*& cursor, const Char* end, const Char* spelling, size_t size) {
   const Char* p = xmlscan::SkipBlanks(cursor, end);
-  if (static_cast<size_t>(end - p) < name.size() + 3 || p[0] != '<' || p[1] != '/' ||
-      !xmlscan::SameUnits(p + 2, name) || p[2 + name.size()] != '>') {
+  if (static_cast<size_t>(end - p) < size + 3 || p[0] != '<' || p[1] != '/' ||
+      std::memcmp(p + 2, spelling, size * sizeof(Char)) != 0 || p[2 + size] != '>') {
     return false;
   }
-  cursor = p + name.size() + 3;
+  cursor = p + size + 3;
   return true;
 }
 
@@ -36,35 +40,56 @@ uint32_t HashNoCase(std::u16string_view name) {
   return hash;
 }
 
-}  // namespace
-
-// Scratch space of one parse, reused by every element so that collecting children and attributes does not
-// grow each element's lists step by step.
-struct XmlParseState {
-  XmlArena& arena;
+// Lists that every element of a parse shares while it collects its children, attributes and text, so that
+// each element's own lists are made once, at their final size.
+struct XmlScratch {
   std::vector<CXmlElement*> children;  // finished children of the open elements, innermost last
   std::vector<CXmlNode*> attributes;   // of the start tag being read
   std::u16string text;                 // the text read so far of the open elements, innermost last
 
+  // Empty again; what grew far past the usual is given back.
+  void Reset() noexcept {
+    constexpr size_t kKept = 4096;
+    children.clear();
+    attributes.clear();
+    text.clear();
+    if (children.capacity() > kKept) std::vector<CXmlElement*>().swap(children);
+    if (attributes.capacity() > kKept) std::vector<CXmlNode*>().swap(attributes);
+    if (text.capacity() > kKept) std::u16string().swap(text);
+  }
+};
+
+// Kept between the documents read on one thread: reading a small document then allocates nothing for them.
+thread_local XmlScratch tScratch;
+
+}  // namespace
+
+// One parse: the document's arena and the scratch lists.
+struct XmlParseState {
+  XmlArena& arena;
+  std::vector<CXmlElement*>& children;
+  std::vector<CXmlNode*>& attributes;
+  std::u16string& text;
+
   // Names repeat throughout a document: the last name read of each of a few hash classes is shared, so that
   // most names cost neither memory nor a copy. Names are never changed in place, so sharing is safe.
   struct SharedName {
+    const void* spelling = nullptr;  // where it was read, in the document's own code units
     const char16_t* text = nullptr;
     size_t size = 0;
   };
-  SharedName names[64] = {};
+  SharedName names[32] = {};
 
-  // Reads a name into the arena.
+  // Reads a name into the arena; first is where it stands in the document.
   template <typename Char>
-  bool ReadName(const Char*& p, const Char* end, XmlText& name) {
-    const Char* first;
+  bool ReadName(const Char*& p, const Char* end, XmlText& name, const Char*& first) {
     if (!xmlscan::ReadName(p, end, first)) return false;
     const auto size = static_cast<size_t>(p - first);
-    SharedName& shared = names[(size * 7 + xmlscan::Unit(first[0]) * 3 + xmlscan::Unit(p[-1])) & 63];
-    if (shared.size != size || !xmlscan::SameUnits(first, {shared.text, size})) {
+    SharedName& shared = names[(size * 7 + xmlscan::Unit(first[0]) * 3 + xmlscan::Unit(p[-1])) & 31];
+    if (shared.size != size || !std::equal(first, p, static_cast<const Char*>(shared.spelling))) {
       char16_t* text = arena.AllocateUnits(size);
       xmlscan::CopyUnits(text, first, p);
-      shared = {text, size};
+      shared = {first, text, size};
     }
     name.Refer(shared.text, size);
     return true;
@@ -73,30 +98,35 @@ struct XmlParseState {
   // name = "value" or name = 'value'; the value runs to the next quote of the same kind.
   template <typename Char>
   bool ReadAttribute(const Char*& p, const Char* end, XmlText& name, XmlText& value) {
-    if (!ReadName(p, end, name) || !Match(p, end, u'=')) return false;
-    char16_t quote;
-    if (Match(p, end, u'"')) {
-      quote = u'"';
-    } else if (Match(p, end, u'\'')) {
-      quote = u'\'';
-    } else {
-      return false;
+    const Char* spelling;
+    if (!ReadName(p, end, name, spelling) || !Match(p, end, u'=')) return false;
+    p = xmlscan::SkipBlanks(p, end);
+    if (p == end || (*p != '"' && *p != '\'')) return false;
+    const char16_t quote = xmlscan::Unit(*p++);
+    // Nearly every value is plain text, which decodes to itself: it is copied without decoding.
+    const Char* stop = xmlscan::FindSpecial(p, end, quote);
+    if (stop < end && xmlscan::Unit(*stop) == quote) {
+      char16_t* text = arena.AllocateUnits(static_cast<size_t>(stop - p));
+      value.Refer(text, static_cast<size_t>(xmlscan::CopyUnits(text, p, stop) - text));
+      p = stop + 1;
+      return true;
     }
-    const Char* close = xmlscan::Find(p, end, quote);
+    const Char* close = xmlscan::Find(stop, end, quote);
     if (close == end) return false;
     char16_t* text = arena.AllocateUnits(static_cast<size_t>(close - p));
     char16_t* textEnd = xmlscan::UnescapeTo(p, close, text);
     arena.Shorten(textEnd, text + (close - p));
     value.Refer(text, static_cast<size_t>(textEnd - text));
-    return Match(p, end, quote);
+    if (p != close) return false;  // stopped at a reference that is not decimal
+    ++p;
+    return true;
   }
 };
 
 // ---- lists
 
 template <typename Node>
-void XmlNodeList<Node>::Reserve(XmlArena* arena, size_t extra) {
-  if (capacity_ - size_ >= extra) return;
+void XmlNodeList<Node>::Grow(XmlArena* arena, size_t extra) {
   const size_t capacity = std::max<size_t>(size_ + extra, size_t{capacity_} * 2);
   if (capacity > UINT32_MAX) throw std::bad_alloc();
   const size_t bytes = capacity * sizeof(Node*);
@@ -331,10 +361,11 @@ std::unique_ptr<CXmlElement> CXmlElement::ParseDocumentRoot(const Char*& cursor,
   auto root = std::make_unique<CXmlElement>();
   root->arena_ = new XmlArena(static_cast<size_t>(end - cursor) * kArenaBytesPerUnit);
   root->ownsArena_ = true;
-  XmlParseState state{*root->arena_, {}, {}, {}};
-  // Room for what typical elements hold, so that the lists grow rarely while reading.
-  state.children.reserve(64);
-  state.attributes.reserve(16);
+  struct Lease {
+    XmlScratch& scratch;
+    ~Lease() { scratch.Reset(); }  // a failed parse leaves its pieces behind
+  } lease{tScratch};
+  XmlParseState state{*root->arena_, lease.scratch.children, lease.scratch.attributes, lease.scratch.text};
   if (!root->Parse(cursor, end, 0, state)) return nullptr;
   return root;
 }
@@ -351,30 +382,36 @@ template <typename Char>
 bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlParseState& state) {
   if (depth >= kXmlMaxDepth) return false;
   const Char* p = cursor;
-  if (!Match(p, end, u'<') || !state.ReadName(p, end, name)) return false;
+  const Char* spelling;
+  if (!Match(p, end, u'<') || !state.ReadName(p, end, name, spelling)) return false;
 
-  if (!Match(p, end, u'>')) {
-    bool empty = false;
-    for (;;) {
-      if (Match(p, end, u'/')) {
-        // An empty element: "/>", white space allowed before and inside it.
-        if (!Match(p, end, u'>')) return false;
-        empty = true;
-        break;
-      }
-      if (p == end) return false;
-      auto* attribute = new (state.arena) CXmlNode(kAttribute, this);
-      attribute->inArena_ = true;
-      if (!state.ReadAttribute(p, end, attribute->name, attribute->value)) return false;
-      state.attributes.push_back(attribute);
-      if (Match(p, end, u'>')) break;
+  // The start tag: ">" ends it, "/" then ">" (white space allowed before both) ends an empty element, anything
+  // else is an attribute. No white space is needed between attributes.
+  for (;;) {
+    p = xmlscan::SkipBlanks(p, end);
+    if (p == end) return false;
+    if (*p == '>') {
+      ++p;
+      break;
     }
-    TakeAttributes(state.attributes);
-    state.attributes.clear();
-    if (empty) {
+    if (*p == '/') {
+      ++p;
+      if (!Match(p, end, u'>')) return false;
+      if (!state.attributes.empty()) {
+        TakeAttributes(state.attributes);
+        state.attributes.clear();
+      }
       cursor = p;
       return true;
     }
+    auto* attribute = new (state.arena) CXmlNode(kAttribute, this);
+    attribute->inArena_ = true;
+    if (!state.ReadAttribute(p, end, attribute->name, attribute->value)) return false;
+    state.attributes.push_back(attribute);
+  }
+  if (!state.attributes.empty()) {
+    TakeAttributes(state.attributes);
+    state.attributes.clear();
   }
 
   const size_t firstChild = state.children.size();
@@ -396,7 +433,11 @@ bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlPars
         if (p != textEnd) return false;
       }
     }
-    if (MatchClosingTag(p, end, name.view())) {
+    // At a "<": this element's closing tag, a comment or a child. Any other "</" or "<!" fails, as the child's
+    // name would.
+    const char16_t next = end - p > 1 ? xmlscan::Unit(p[1]) : u'\0';
+    if (next == u'/') {
+      if (!MatchClosingTag(p, end, spelling, name.size())) return false;
       if (text.size() - textStart != value.size()) {
         const std::u16string_view collected(text.data() + textStart, text.size() - textStart);
         value.Refer(state.arena.Copy(collected), collected.size());
@@ -411,8 +452,8 @@ bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlPars
       cursor = p;
       return true;
     }
-    if (Match(p, end, u"<!--")) {
-      if (!xmlscan::SkipPast(p, end, u"-->")) return false;
+    if (next == u'!') {
+      if (!Match(p, end, kCommentStart) || !xmlscan::SkipPast(p, end, kCommentEnd)) return false;
       continue;
     }
     auto* child = new (state.arena) CXmlElement(this, state.arena);

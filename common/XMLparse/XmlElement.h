@@ -67,12 +67,16 @@ class XmlNodeList {
   Node* operator[](size_t i) const noexcept { return items_[i]; }
 
   // Makes room for extra more nodes; on failure (an exception) the list is as it was.
-  void Reserve(XmlArena* arena, size_t extra);
+  void Reserve(XmlArena* arena, size_t extra) {
+    if (capacity_ - size_ < extra) Grow(arena, extra);
+  }
   void PushReserved(Node* node) noexcept { items_[size_++] = node; }
   // Gives a free-store list's array back; the nodes are the caller's.
   void Free() noexcept;
 
  private:
+  void Grow(XmlArena* arena, size_t extra);
+
   Node** items_ = nullptr;
   uint32_t size_ = 0;
   uint32_t capacity_ = 0;

@@ -18,13 +18,14 @@
 #include "common/XMLparse/XmlScan.h"
 
 using xmlscan::Match;
+using namespace std::literals;
 
 namespace {
 
 template <typename Char>
 bool SkipComments(const Char*& p, const Char* end) {
-  while (Match(p, end, u"<!--")) {
-    if (!xmlscan::SkipPast(p, end, u"-->")) return false;
+  while (Match(p, end, u"<!--"sv)) {
+    if (!xmlscan::SkipPast(p, end, u"-->"sv)) return false;
   }
   return true;
 }
@@ -34,13 +35,13 @@ std::unique_ptr<CXmlElement> ParseDocument(std::basic_string_view<Char> text, bo
   const Char* p = text.data();
   const Char* const end = p + text.size();
   // The declaration's contents are not read.
-  if (Match(p, end, u"<?xml version=\"")) {
-    if (!xmlscan::SkipPast(p, end, u"?>")) return nullptr;
+  if (Match(p, end, u"<?xml version=\""sv)) {
+    if (!xmlscan::SkipPast(p, end, u"?>"sv)) return nullptr;
   } else if (requireDeclaration) {
     return nullptr;
   }
   if (!SkipComments(p, end)) return nullptr;
-  if (Match(p, end, u"<!DOCTYPE") && !xmlscan::SkipPast(p, end, u">")) return nullptr;
+  if (Match(p, end, u"<!DOCTYPE"sv) && !xmlscan::SkipPast(p, end, u">"sv)) return nullptr;
   if (!SkipComments(p, end)) return nullptr;
   return CXmlElement::ParseRoot(p, end);  // text after the root element is not examined
 }

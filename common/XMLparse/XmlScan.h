@@ -70,21 +70,24 @@ const Char* Find(const Char* p, const Char* end, char16_t c) {
 }
 
 // The first unit in [p, end) that text decoding must look at: '&', an ASCII control or space, or anything
-// beyond ASCII (which may be white space); or end.
+// beyond ASCII (which may be white space); or the ASCII unit also; or end.
 template <typename Char>
-const Char* FindSpecial(const Char* p, const Char* end) {
+const Char* FindSpecial(const Char* p, const Char* end, char16_t also = u'&') {
 #if defined(__SSE2__)
   constexpr long kStep = 16 / sizeof(Char);
   if (end - p >= kStep) {
+    const auto alsoUnit = static_cast<Char>(also);
     for (; end - p >= kStep; p += kStep) {
-      if (int mask = SpecialMask(p)) return p + __builtin_ctz(mask) / sizeof(Char);
+      if (int mask = SpecialMask(p) | MatchMask(p, alsoUnit)) return p + __builtin_ctz(mask) / sizeof(Char);
     }
     if (p == end) return end;
-    if (int mask = SpecialMask(end - kStep)) return end - kStep + __builtin_ctz(mask) / sizeof(Char);
+    if (int mask = SpecialMask(end - kStep) | MatchMask(end - kStep, alsoUnit)) {
+      return end - kStep + __builtin_ctz(mask) / sizeof(Char);
+    }
     return end;
   }
 #endif
-  while (p < end && Unit(*p) != u'&' && Unit(*p) > u' ' && Unit(*p) < 0x80) ++p;
+  while (p < end && Unit(*p) != also && Unit(*p) != u'&' && Unit(*p) > u' ' && Unit(*p) < 0x80) ++p;
   return p;
 }
 
@@ -93,7 +96,8 @@ inline bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' |
 
 template <typename Char>
 const Char* SkipBlanks(const Char* p, const Char* end) {
-  while (p < end && IsBlank(Unit(*p))) ++p;
+  // Markup mostly follows markup: one comparison settles the usual case.
+  while (p < end && Unit(*p) <= u' ' && IsBlank(Unit(*p))) ++p;
   return p;
 }
 

@@ -28,6 +28,7 @@ class XmlText {
   operator std::u16string_view() const noexcept { return view(); }  // NOLINT: read as a string
   operator std::u16string() const { return str(); }                 // NOLINT: read as a string
 
+  friend bool operator==(const XmlText& a, const XmlText& b) noexcept { return a.view() == b.view(); }
   friend bool operator==(const XmlText& a, std::u16string_view b) noexcept { return a.view() == b; }
   friend std::u16string operator+(std::u16string_view a, const XmlText& b) { return std::u16string(a) += b.view(); }
   friend std::u16string operator+(const XmlText& a, std::u16string_view b) { return a.str() += b; }
