@@ -22,10 +22,10 @@ constexpr std::u16string_view kCommentEnd = u"-->"sv;
 // A parsed document takes about this many bytes of arena per unit of its text.
 constexpr size_t kArenaBytesPerUnit = 6;
 
-// The closing tag is "</", the name exactly as the start tag spelled it and ">", with no white space inside.
+// At cursor: "</", the name exactly as the start tag spelled it and ">", with no white space inside.
 template <typename Char>
 bool MatchClosingTag(const Char*& cursor, const Char* end, const Char* spelling, size_t size) {
-  const Char* p = xmlscan::SkipBlanks(cursor, end);
+  const Char* p = cursor;
   if (static_cast<size_t>(end - p) < size + 3 || p[0] != '<' || p[1] != '/' ||
       std::memcmp(p + 2, spelling, size * sizeof(Char)) != 0 || p[2 + size] != '>') {
     return false;
