@@ -78,14 +78,15 @@ struct XmlParseState {
     const char16_t* text = nullptr;
     size_t size = 0;
   };
-  SharedName names[32] = {};
+  static constexpr size_t kSharedNames = 32;  // a power of two
+  SharedName names[kSharedNames] = {};
 
   // Reads a name into the arena; first is where it stands in the document.
   template <typename Char>
   bool ReadName(const Char*& p, const Char* end, XmlText& name, const Char*& first) {
     if (!xmlscan::ReadName(p, end, first)) return false;
     const auto size = static_cast<size_t>(p - first);
-    SharedName& shared = names[(size * 7 + xmlscan::Unit(first[0]) * 3 + xmlscan::Unit(p[-1])) & 31];
+    SharedName& shared = names[(size * 7 + xmlscan::Unit(first[0]) * 3 + xmlscan::Unit(p[-1])) & (kSharedNames - 1)];
     if (shared.size != size || !std::equal(first, p, static_cast<const Char*>(shared.spelling))) {
       char16_t* text = arena.AllocateUnits(size);
       xmlscan::CopyUnits(text, first, p);
@@ -387,6 +388,7 @@ bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlPars
 
   // The start tag: ">" ends it, "/" then ">" (white space allowed before both) ends an empty element, anything
   // else is an attribute. No white space is needed between attributes.
+  bool empty = false;
   for (;;) {
     p = xmlscan::SkipBlanks(p, end);
     if (p == end) return false;
@@ -397,12 +399,8 @@ bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlPars
     if (*p == '/') {
       ++p;
       if (!Match(p, end, u'>')) return false;
-      if (!state.attributes.empty()) {
-        TakeAttributes(state.attributes);
-        state.attributes.clear();
-      }
-      cursor = p;
-      return true;
+      empty = true;
+      break;
     }
     auto* attribute = new (state.arena) CXmlNode(kAttribute, this);
     attribute->inArena_ = true;
@@ -412,6 +410,10 @@ bool CXmlElement::Parse(const Char*& cursor, const Char* end, int depth, XmlPars
   if (!state.attributes.empty()) {
     TakeAttributes(state.attributes);
     state.attributes.clear();
+  }
+  if (empty) {
+    cursor = p;
+    return true;
   }
 
   const size_t firstChild = state.children.size();
