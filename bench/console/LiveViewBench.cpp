@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/MachineManager.h"
-#include "console/LiveLogView.h"
-#include "console/RecordText.h"
+#include "console/live/LiveLogView.h"
+#include "console/live/RecordText.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "link/EventLink.h"
 #include "link/RequestComposer.h"

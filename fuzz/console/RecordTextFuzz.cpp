@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/RecordText.h"
+#include "console/live/RecordText.h"
 #include "link/PacketParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

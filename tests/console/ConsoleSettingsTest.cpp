@@ -1,4 +1,4 @@
-#include "console/ConsoleSettings.h"
+#include "console/session/ConsoleSettings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "common/AnsiCodec.h"
-#include "console/RegistryHelper.h"
+#include "console/session/RegistryHelper.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileRegistry.h"
 #include "platform/MemoryRegistry.h"

@@ -1,4 +1,4 @@
-#include "console/InterfaceLanguage.h"
+#include "console/shell/InterfaceLanguage.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

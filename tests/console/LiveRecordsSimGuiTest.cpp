@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/TextHelpers.h"
-#include "console/LiveLogView.h"
-#include "console/LogChildFrame.h"
-#include "console/NoteMessageView.h"
-#include "console/RecordText.h"
+#include "console/live/LiveLogView.h"
+#include "console/live/LogChildFrame.h"
+#include "console/live/NoteMessageView.h"
+#include "console/live/RecordText.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"

@@ -1,6 +1,6 @@
 // The login dialog: what OK accepts and stores (the digest of the ANSI password, the saved user and server),
 // what it refuses with which box and without storing anything, how it opens again, and its caption timer.
-#include "console/LoginDlg.h"
+#include "console/session/LoginDlg.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/AnsiCodec.h"
-#include "console/ConsoleSettings.h"
-#include "console/LoginCheck.h"
-#include "console/RegistryHelper.h"
+#include "console/session/ConsoleSettings.h"
+#include "console/session/LoginCheck.h"
+#include "console/session/RegistryHelper.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"

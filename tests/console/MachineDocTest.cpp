@@ -1,6 +1,6 @@
 // The machine document: what Initialize sets up and sends, the ports from the environment, a new login, and
 // closing, on fake transports.
-#include "console/MachineDoc.h"
+#include "console/machines/MachineDoc.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/XMLparse/XmlElement.h"
-#include "console/BrimlowLib.h"
-#include "console/ConsoleSettings.h"
+#include "console/session/BrimlowLib.h"
+#include "console/session/ConsoleSettings.h"
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
 #include "link/ServerLink.h"

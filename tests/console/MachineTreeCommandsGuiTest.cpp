@@ -1,7 +1,7 @@
 // The machine tree's context menus and commands over a real document on fake transports: the menus and their
 // move pop-up, the rights of each command for an administrator, a group-limited user and a user without the
 // rule right, the requests they send (4385 as a session command), and the dialogs they open.
-#include "console/MachineTreeCommands.h"
+#include "console/machines/MachineTreeCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,12 +18,12 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/ConsoleSettings.h"
-#include "console/LiveWindows.h"
-#include "console/AddMachineDlg.h"
-#include "console/MachineDoc.h"
-#include "console/MachineTreeView.h"
-#include "console/SendMessageDlg.h"
+#include "console/session/ConsoleSettings.h"
+#include "console/live/LiveWindows.h"
+#include "console/machines/AddMachineDlg.h"
+#include "console/machines/MachineDoc.h"
+#include "console/machines/MachineTreeView.h"
+#include "console/machines/SendMessageDlg.h"
 #include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"

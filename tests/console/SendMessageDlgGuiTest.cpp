@@ -1,6 +1,6 @@
 // The send-message dialog: its checks, one note per checked machine through the messenger, hiding after a
 // send, and a tree of only the groups the console user may manage.
-#include "console/SendMessageDlg.h"
+#include "console/machines/SendMessageDlg.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,7 +13,7 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/NoteMessenger.h"
+#include "console/session/NoteMessenger.h"
 #include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"

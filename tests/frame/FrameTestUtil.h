@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "common/AnsiCodec.h"
-#include "console/ConsoleSettings.h"
-#include "console/LoginCheck.h"
-#include "console/MachineDoc.h"
-#include "console/MainFrame.h"
-#include "console/MachineTreeView.h"
+#include "console/session/ConsoleSettings.h"
+#include "console/session/LoginCheck.h"
+#include "console/machines/MachineDoc.h"
+#include "console/shell/MainFrame.h"
+#include "console/machines/MachineTreeView.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/MessageBox.h"
 #include "link/ServerLink.h"

@@ -16,7 +16,7 @@
 
 #include "common/MachineManager.h"
 #include "common/codec/Md5.h"
-#include "console/MachineDoc.h"
+#include "console/machines/MachineDoc.h"
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
 #include "link/ReplyDispatcher.h"

@@ -1,0 +1,59 @@
+#include "console/live/LiveWindows.h"
+
+#include "console/live/LiveLogView.h"
+#include "console/live/LogChildFrame.h"
+#include "console/machines/NbtInfoView.h"
+#include "console/live/NoteMessageView.h"
+#include "link/EventLink.h"
+#include "res/ids/LiveIds.h"
+
+template <typename View>
+View* CLiveWindows::AddFrame(uint32_t caption, View* view, QWidget* parent) {
+  auto* frame = new CLogChildFrame(caption, view, parent);
+  m_frames.emplace_back(frame);
+  m_doc.AddView(view);
+  return view;
+}
+
+CLiveLogView* CLiveWindows::AddLiveView(const LiveViewSpec& spec, QWidget* parent) {
+  return AddFrame(spec.caption, new CLiveLogView(spec), parent);
+}
+
+CLiveWindows::CLiveWindows(QWidget* parent)
+    : m_statistics(AddFrame(ids::IDS_NBTINFO_CAPTION, new CNbtInfoView, parent)),
+      m_alarms(AddFrame(ids::IDS_NOTE_CAPTION, new CNoteMessageView, parent)),
+      m_web(AddLiveView(LiveViewSpec::Web(), parent)),
+      m_upDown(AddLiveView(LiveViewSpec::UpDown(), parent)),
+      m_game(AddLiveView(LiveViewSpec::Game(), parent)),
+      m_qq(AddLiveView(LiveViewSpec::QQ(), parent)),
+      m_chat(AddLiveView(LiveViewSpec::Chat(), parent)),
+      m_mail(AddLiveView(LiveViewSpec::Mail(), parent)) {
+  m_chat->SetBehaviourView(m_qq);
+}
+
+CLiveWindows::~CLiveWindows() {
+  // Frames that a parent has not already destroyed go with the windows.
+  for (QPointer<CLogChildFrame>& frame : m_frames) delete frame.data();
+}
+
+std::vector<CLiveLogView*> CLiveWindows::LiveViews() const { return {m_web, m_chat, m_qq, m_game, m_upDown, m_mail}; }
+
+std::vector<CLogChildFrame*> CLiveWindows::Frames() const {
+  std::vector<CLogChildFrame*> frames;
+  for (const QPointer<CLogChildFrame>& frame : m_frames) {
+    if (frame) frames.push_back(frame);
+  }
+  return frames;
+}
+
+CLogChildFrame* CLiveWindows::FrameOf(const QWidget* view) const {
+  for (CLogChildFrame* frame : Frames()) {
+    if (frame->widget() == view) return frame;
+  }
+  return nullptr;
+}
+
+void CLiveWindows::ConnectSinks(CEventLink& link) const {
+  for (CLiveLogView* view : LiveViews()) link.SetSink(view->Spec().kind, view);
+  link.SetSink(kRecordAlarm, m_alarms);
+}

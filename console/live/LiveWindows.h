@@ -1,0 +1,62 @@
+// The real-time windows, made once for the one log document and kept until the program ends: statistics,
+// alarms and the six log views, each in its frame. It hands the views to the event link as the sinks of their
+// record kinds.
+#pragma once
+
+#include <QPointer>
+#include <vector>
+
+#include "console/live/LogDoc.h"
+
+class CEventLink;
+class CLiveLogView;
+class CLogChildFrame;
+class CNbtInfoView;
+class CNoteMessageView;
+struct LiveViewSpec;
+
+class CLiveWindows {
+ public:
+  // The main frame's layout keeps the alarm window this high.
+  static constexpr int kAlarmFrameHeight = 188;
+
+  // Frames are made as children of parent (the main frame's window area), in the main frame's order:
+  // statistics, alarms, web, file transfer, games, chat behaviour, chat content, mail.
+  explicit CLiveWindows(QWidget* parent = nullptr);
+  ~CLiveWindows();
+  CLiveWindows(const CLiveWindows&) = delete;
+  CLiveWindows& operator=(const CLiveWindows&) = delete;
+
+  CLogDoc& Doc() { return m_doc; }
+  CNbtInfoView& Statistics() const { return *m_statistics; }
+  CNoteMessageView& Alarms() const { return *m_alarms; }
+  CLiveLogView& Web() const { return *m_web; }
+  CLiveLogView& UpDown() const { return *m_upDown; }
+  CLiveLogView& Game() const { return *m_game; }
+  CLiveLogView& QQ() const { return *m_qq; }
+  CLiveLogView& Chat() const { return *m_chat; }
+  CLiveLogView& Mail() const { return *m_mail; }
+  std::vector<CLiveLogView*> LiveViews() const;
+  std::vector<CLogChildFrame*> Frames() const;
+  // The frame that holds view, or null.
+  CLogChildFrame* FrameOf(const QWidget* view) const;
+
+  // Every routed kind to its view; ClearSinks on the link undoes it.
+  void ConnectSinks(CEventLink& link) const;
+
+ private:
+  template <typename View>
+  View* AddFrame(uint32_t caption, View* view, QWidget* parent);
+  CLiveLogView* AddLiveView(const LiveViewSpec& spec, QWidget* parent);
+
+  CLogDoc m_doc;
+  std::vector<QPointer<CLogChildFrame>> m_frames;
+  CNbtInfoView* m_statistics;
+  CNoteMessageView* m_alarms;
+  CLiveLogView* m_web;
+  CLiveLogView* m_upDown;
+  CLiveLogView* m_game;
+  CLiveLogView* m_qq;
+  CLiveLogView* m_chat;
+  CLiveLogView* m_mail;
+};

@@ -1,0 +1,60 @@
+#include "console/live/LogDoc.h"
+
+#include "console/live/LogView.h"
+
+void CLogDoc::AddView(QWidget* view) {
+  if (view) m_views.emplace_back(view);
+}
+
+std::vector<CLogView*> CLogDoc::LogViews() const {
+  std::vector<CLogView*> views;
+  for (const QPointer<QWidget>& view : m_views) {
+    if (auto* logView = qobject_cast<CLogView*>(view.data())) views.push_back(logView);
+  }
+  return views;
+}
+
+template <typename Operation>
+void CLogDoc::Broadcast(Operation operation) const {
+  for (CLogView* view : LogViews()) operation(*view);
+}
+
+void CLogDoc::ClearViews() {
+  Broadcast([](CLogView& view) { view.ClearTree(); });
+}
+
+void CLogDoc::RebuildViews(const CPolicyStore& store) {
+  Broadcast([&](CLogView& view) { view.ResetTree(store); });
+}
+
+void CLogDoc::ExpandDefaultGroup() {
+  Broadcast([](CLogView& view) { view.ExpandDefaultGroup(); });
+}
+
+void CLogDoc::RenameGroup(int32_t group, std::u16string_view name) {
+  Broadcast([&](CLogView& view) { view.RenameGroup(group, name); });
+}
+
+void CLogDoc::AddGroup(int32_t group, std::u16string_view name) {
+  Broadcast([&](CLogView& view) { view.AddGroup(group, name); });
+}
+
+void CLogDoc::RemoveGroup(int32_t group) {
+  Broadcast([&](CLogView& view) { view.RemoveGroup(group); });
+}
+
+void CLogDoc::AddMachine(const CMachineControl& record, int32_t group) {
+  Broadcast([&](CLogView& view) { view.AddMachine(record, group); });
+}
+
+void CLogDoc::RemoveMachine(const CMachineControl& record) {
+  Broadcast([&](CLogView& view) { view.RemoveMachine(record); });
+}
+
+void CLogDoc::UpdateMachine(const CMachineControl& record) {
+  Broadcast([&](CLogView& view) { view.UpdateMachine(record); });
+}
+
+void CLogDoc::MoveMachine(const CMachineControl& record, int32_t group) {
+  Broadcast([&](CLogView& view) { view.MoveMachine(record, group); });
+}

@@ -1,0 +1,146 @@
+#include "console/machines/AddMachineDlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "common/AnsiCodec.h"
+#include "common/TextHelpers.h"
+#include "console/controls/DlgParts.h"
+#include "console/machines/MachineDlgChecks.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/IpAddressEdit.h"
+#include "console/controls/MessageBox.h"
+#include "res/ids/MachineDlgIds.h"
+
+namespace {
+
+QPushButton* Button(QWidget* parent, int id, uint32_t textId) {
+  auto* button = new QPushButton(DlgText(textId), parent);
+  SetControlId(button, id);
+  button->setAutoDefault(false);
+  return button;
+}
+
+void FillCombo(QComboBox* combo, const GroupComboFill& fill) {
+  combo->clear();
+  for (const std::u16string& line : fill.lines) combo->addItem(QString::fromStdU16String(line));
+  combo->setCurrentIndex(fill.selected);
+}
+
+int32_t ComboGroup(const QComboBox* combo) { return LeadingNumber(combo->currentText().toStdU16String()); }
+
+}  // namespace
+
+CAddMachineDlg::CAddMachineDlg(QWidget* owner, AddMachineOwner services, int32_t group)
+    : QDialog(owner),
+      m_owner(std::move(services)),
+      m_nGroup(group),
+      m_address(new CIpAddressEdit(this)),
+      m_mac(new QLineEdit(this)),
+      m_host(new QLineEdit(this)),
+      m_group(new QComboBox(this)),
+      m_rangeStart(new CIpAddressEdit(this)),
+      m_rangeEnd(new CIpAddressEdit(this)),
+      m_rangeGroup(new QComboBox(this)) {
+  SetControlId(this, ids::IDD_MACHINE_ADD);
+  setWindowTitle(DlgText(ids::IDS_ADD_CAPTION));
+  setModal(false);
+  SetControlId(m_address, ids::IDC_ADD_ADDRESS);
+  SetControlId(m_mac, ids::IDC_ADD_MAC);
+  SetControlId(m_host, ids::IDC_ADD_HOST);
+  SetControlId(m_group, ids::IDC_ADD_GROUP);
+  SetControlId(m_rangeStart, ids::IDC_ADD_RANGE_START);
+  SetControlId(m_rangeEnd, ids::IDC_ADD_RANGE_END);
+  SetControlId(m_rangeGroup, ids::IDC_ADD_RANGE_GROUP);
+  QPushButton* query = Button(this, ids::IDC_ADD_QUERY_MAC, ids::IDS_ADD_QUERY_MAC);
+  QPushButton* add = Button(this, ids::IDC_ADD_MACHINE, ids::IDS_ADD_MACHINE);
+  QPushButton* addRange = Button(this, ids::IDC_ADD_RANGE, ids::IDS_ADD_RANGE);
+
+  auto* grid = new QGridLayout(this);
+  int row = 0;
+  auto addRow = [&](uint32_t labelId, QWidget* field, QWidget* button) {
+    grid->addWidget(new QLabel(DlgText(labelId), this), row, 0);
+    grid->addWidget(field, row, 1);
+    if (button) grid->addWidget(button, row, 2);
+    ++row;
+  };
+  addRow(ids::IDS_ADD_ADDRESS_LABEL, m_address, query);
+  addRow(ids::IDS_ADD_MAC_LABEL, m_mac, nullptr);
+  addRow(ids::IDS_ADD_HOST_LABEL, m_host, nullptr);
+  addRow(ids::IDS_ADD_GROUP_LABEL, m_group, add);
+  grid->setRowMinimumHeight(row++, 12);
+  addRow(ids::IDS_ADD_RANGE_START_LABEL, m_rangeStart, nullptr);
+  addRow(ids::IDS_ADD_RANGE_END_LABEL, m_rangeEnd, nullptr);
+  addRow(ids::IDS_ADD_RANGE_GROUP_LABEL, m_rangeGroup, addRange);
+
+  connect(query, &QPushButton::clicked, this, &CAddMachineDlg::OnQueryMac);
+  connect(add, &QPushButton::clicked, this, &CAddMachineDlg::OnAddMachine);
+  connect(addRange, &QPushButton::clicked, this, &CAddMachineDlg::OnAddIpRange);
+  connect(m_rangeStart, &CIpAddressEdit::fieldChanged, this, &CAddMachineDlg::OnRangeStartChanged);
+  OnInitDialog();
+}
+
+void CAddMachineDlg::FillGroupCombos(int32_t group) {
+  m_nGroup = group;
+  const GroupComboFill fill =
+      GroupComboLines(m_owner.groupLines ? m_owner.groupLines() : std::vector<std::string>{}, group);
+  FillCombo(m_group, fill);
+  FillCombo(m_rangeGroup, fill);
+}
+
+void CAddMachineDlg::OnInitDialog() {
+  m_queriedMac.fill(0);
+  std::u16string zero;
+  MacToString(m_queriedMac.data(), zero);
+  m_mac->setText(QString::fromStdU16String(zero));
+  m_dwQueriedIp = 0;
+  FillGroupCombos(m_nGroup);
+}
+
+void CAddMachineDlg::OnQueryMac() {
+  NbtNodeStatus status;
+  if (const uint32_t box = QueryMachineMac(m_address->Text(), status, m_nbtOptions)) {
+    ShowStringBox(this, box);
+    return;
+  }
+  m_dwQueriedIp = m_address->Address();
+  m_queriedMac = status.mac;
+  m_strHostName = FromAnsi(status.name);
+  std::u16string macText;
+  MacToString(m_queriedMac.data(), macText);
+  m_mac->setText(QString::fromStdU16String(macText));
+  m_host->setText(QString::fromStdU16String(m_strHostName));
+}
+
+void CAddMachineDlg::OnAddMachine() {
+  CMachineManager* manager = m_owner.manager ? m_owner.manager() : nullptr;
+  CServerLink* link = m_owner.link ? m_owner.link() : nullptr;
+  if (!manager || !link) return;
+  const AddMachineEntry entry{m_address->Text(), m_mac->text().toStdU16String(), m_host->text().toStdU16String(),
+                              ComboGroup(m_group)};
+  if (const uint32_t box = AddMachine(*manager, *link, entry)) ShowStringBox(this, box);
+}
+
+void CAddMachineDlg::OnAddIpRange() {
+  CMachineManager* manager = m_owner.manager ? m_owner.manager() : nullptr;
+  CServerLink* link = m_owner.link ? m_owner.link() : nullptr;
+  if (!manager || !link) return;
+  const IpRangeEntry entry{m_rangeStart->Text(), m_rangeEnd->Text(), ComboGroup(m_rangeGroup)};
+  IpRange range;
+  uint32_t box = CheckIpRange(*manager, m_nGroup, entry, range);
+  if (box == 0) box = CheckLinkReady(*link);
+  if (box != 0) {
+    ShowStringBox(this, box);
+    return;
+  }
+  const QString question = QString::fromStdU16String(IpRangeQuestion(entry));
+  if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  SendIpRange(*link, range, entry.group);
+  if (m_owner.moveIpRange) m_owner.moveIpRange(range.first, range.last, entry.group);
+  hide();
+}
+
+void CAddMachineDlg::OnRangeStartChanged() { m_rangeEnd->SetAddress(RangeEndOf(m_rangeStart->Address())); }

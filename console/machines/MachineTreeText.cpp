@@ -1,0 +1,91 @@
+#include "console/machines/MachineTreeText.h"
+
+#include <algorithm>
+
+#include "common/AnsiCodec.h"
+#include "common/Rule.h"
+#include "common/TextHelpers.h"
+#include "res/StringTable.h"
+#include "res/ids/MachineTreeIds.h"
+
+namespace {
+
+bool IsFlag(char16_t c) { return c == u' ' || c == u'-' || c == u'+' || c == u'0' || c == u'#'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+std::u16string Decimal(int64_t value) {
+  const std::string text = std::to_string(value);
+  return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+std::u16string FormatTreeText(std::u16string_view format, std::initializer_list<std::u16string_view> args) {
+  std::u16string out;
+  auto next = args.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != u'%') {
+      out += format[i];
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < format.size() && format[j] == u'%') {
+      out += u'%';
+      i = j;
+      continue;
+    }
+    while (j < format.size() && IsFlag(format[j])) ++j;
+    while (j < format.size() && IsDigit(format[j])) ++j;
+    if (j < format.size() && (format[j] == u's' || format[j] == u'd' || format[j] == u'u')) {
+      if (next != args.end()) out += *next++;
+      i = j;
+    } else {
+      out += format[i];  // not a conversion: kept as it stands
+    }
+  }
+  return out;
+}
+
+std::u16string MachineRootText(int64_t machines, uint64_t trafficBytes) {
+  std::u16string traffic;
+  FormatByteSize(trafficBytes, traffic);
+  return FormatTreeText(LoadStr(ids::IDS_ROOT_TEXT), {LoadStr(ids::IDS_ALL_MACHINES), Decimal(machines), traffic});
+}
+
+std::u16string MachineTipText(std::u16string_view hint, std::u16string_view name, const CRule* figures) {
+  std::u16string traffic, time, rate;
+  if (figures) {
+    const auto bytes = static_cast<uint64_t>(figures->m_stats.m_nTraffic);
+    const auto milliseconds = static_cast<uint64_t>(figures->m_stats.m_nOnlineTime);
+    FormatByteSize(bytes, traffic);
+    FormatDuration(milliseconds, time);
+    FormatRate(bytes, milliseconds, rate);
+  }
+  return FormatTreeText(LoadStr(ids::IDS_ITEM_TIP), {hint, name, traffic, time, rate});
+}
+
+std::string TreeExportText(const TreeOutline& outline) {
+  std::string text = ToAnsi(outline.root) + "\r\n";
+  for (const auto& [group, machines] : outline.groups) {
+    text += "  " + ToAnsi(group) + "\r\n";
+    for (const std::u16string& machine : machines) text += "    " + ToAnsi(machine) + "\r\n";
+  }
+  return text;
+}
+
+std::u16string QtNameFilter(std::u16string_view mfcFilter) {
+  std::u16string out;
+  while (!mfcFilter.empty()) {
+    const size_t bar = mfcFilter.find(u'|');
+    if (bar == std::u16string_view::npos || bar == 0) break;
+    const std::u16string_view name = mfcFilter.substr(0, bar);
+    mfcFilter.remove_prefix(bar + 1);
+    size_t end = mfcFilter.find(u'|');
+    if (end == std::u16string_view::npos) end = mfcFilter.size();
+    const std::u16string_view patterns = mfcFilter.substr(0, end);
+    mfcFilter.remove_prefix(std::min(end + 1, mfcFilter.size()));
+    if (!out.empty()) out += u";;";
+    out += std::u16string(name) + u" (" + std::u16string(patterns) + u")";
+  }
+  return out;
+}

@@ -1,0 +1,866 @@
+#include "console/machines/MachineTreeView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "common/AnsiCodec.h"
+#include "common/MachineManager.h"
+#include "common/ModelText.h"
+#include "common/SettingsMgr.h"
+#include "common/TextHelpers.h"
+#include "console/session/ConsoleSettings.h"
+#include "console/live/LiveWindows.h"
+#include "console/machines/MachineCompare.h"
+#include "console/machines/MachineDoc.h"
+#include "console/machines/MachineTreeText.h"
+#include "console/machines/NbtInfoView.h"
+#include "console/live/NoteMessageView.h"
+#include "console/controls/ColumnTreeCtrl.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/MachineTreeImages.h"
+#include "console/controls/MessageBox.h"
+#include "console/controls/TitleTip.h"
+#include "link/EventLink.h"
+#include "link/PollTimers.h"
+#include "link/ServerLink.h"
+#include "res/StringTable.h"
+#include "res/ids/MachineTreeIds.h"
+
+namespace {
+
+QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+int OnlineImage(const CMachineItem& record) { return record.m_nOnline == 1 ? kImageOnline : kImageOffline; }
+
+std::u16string MacText(const uint8_t mac[6]) {
+  std::u16string text;
+  MacToString(mac, text);
+  return text;
+}
+
+// The children of an item, taken before any of them moves.
+std::vector<QTreeWidgetItem*> Children(const QTreeWidgetItem* item) {
+  std::vector<QTreeWidgetItem*> children;
+  if (!item) return children;
+  for (int i = 0; i < item->childCount(); ++i) children.push_back(item->child(i));
+  return children;
+}
+
+QString DefaultSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& suffix) {
+  QFileDialog dialog(parent, QString(), proposed, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(suffix);
+  dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace
+
+// Ends a group's label edit through the view: the label changes only once the view has taken the name.
+class CGroupLabelDelegate : public QStyledItemDelegate {
+ public:
+  explicit CGroupLabelDelegate(CMachineTreeView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    const auto* edit = qobject_cast<QLineEdit*>(editor);
+    const QTreeWidgetItem* item = m_view->m_tree->itemFromIndex(index);
+    if (!edit || m_view->GetItemLevel(item) != CMachineTreeView::kLevelGroup) return;
+    // Boxes may follow, so the name is applied after the editor has closed, by the group's index.
+    QMetaObject::invokeMethod(
+        m_view,
+        [view = QPointer<CMachineTreeView>(m_view), group = m_view->GroupOfItem(item), text = edit->text()] {
+          if (view) view->OnEndLabelEdit(group, text);
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  CMachineTreeView* m_view;
+};
+
+CMachineTreeView::CMachineTreeView(CMachineDoc& doc, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_tree(new CColumnTreeCtrl(this)) {
+  SetControlId(m_tree, ids::IDC_MACHINE_TREE);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_tree);
+
+  m_tree->InsertColumn(0, ids::IDS_ALL_MACHINES, CColumnTreeCtrl::kAlignLeft, -1);
+  m_tree->setHeaderHidden(true);
+  m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  m_tree->SetImageList(MachineTreeImages());
+  m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_tree->setItemDelegate(new CGroupLabelDelegate(this));
+  m_tree->viewport()->installEventFilter(this);
+  m_tip = new CTitleTip(m_tree->viewport());
+
+  m_onlineTimer.callOnTimeout(this, [this] { OnTimer(CPollTimers::kOnlineTimer); });
+  m_groupTimer.callOnTimeout(this, [this] { OnTimer(CPollTimers::kGroupTimer); });
+}
+
+CMachineTreeView::~CMachineTreeView() {
+  m_onlineTimer.stop();
+  m_groupTimer.stop();
+}
+
+bool CMachineTreeView::Start(const AdminObjects& admin, CConsoleSettings& settings) {
+  m_serverSettings = &admin.settings;
+  m_settings = &settings;
+  if (!m_doc.Initialize(*this, admin, settings)) return false;
+  // Queued: the new login closes the socket whose notification reported the failure.
+  connect(m_doc.GetServerLink(), &CServerLink::connectGivenUp, this, &CMachineTreeView::OnConnectFailed,
+          Qt::QueuedConnection);
+  return true;
+}
+
+void CMachineTreeView::SetLiveWindows(CLiveWindows* windows) { m_live = windows; }
+void CMachineTreeView::SetLoginDialog(LoginDialog dialog) { m_loginDialog = std::move(dialog); }
+void CMachineTreeView::SetSavePathPicker(SavePathPicker picker) { m_savePicker = std::move(picker); }
+void CMachineTreeView::SetRebuiltHandler(std::function<void()> handler) { m_onRebuilt = std::move(handler); }
+void CMachineTreeView::SetLoggedInHandler(std::function<void()> handler) { m_onLoggedIn = std::move(handler); }
+
+CMachineManager* CMachineTreeView::GetMachineManager() { return m_doc.GetMachineManager(); }
+CServerLink* CMachineTreeView::GetServerLink() const { return m_doc.GetServerLink(); }
+CLogDoc* CMachineTreeView::LogDoc() const { return m_live ? &m_live->Doc() : nullptr; }
+
+CRule* CMachineTreeView::GroupRuleOf(int32_t group) const {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  return store ? store->GetGroupRule(CPolicyStore::NormalGroup(group)) : nullptr;
+}
+
+std::u16string CMachineTreeView::GroupName(int32_t group) const {
+  const CRule* rule = GroupRuleOf(group);
+  return rule ? FromAnsi(rule->GetName()) : std::u16string();
+}
+
+uint32_t CMachineTreeView::UserId() const {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  const CPurViewManager* rights = store ? store->GetPurView() : nullptr;
+  return rights ? static_cast<uint32_t>(rights->m_nUserId) : 0xFFFFFFFFu;
+}
+
+bool CMachineTreeView::LinkReady() const {
+  const CServerLink* link = GetServerLink();
+  return link && link->GetState() >= kLoggedInState;
+}
+
+bool CMachineTreeView::CheckLinkForChange() {
+  if (LinkReady()) return true;
+  // The link would drop the request: the user learns that the server was not told.
+  ShowStringBox(this, ids::IDS_LINK_DOWN);
+  return false;
+}
+
+bool CMachineTreeView::CheckRight(int32_t group) {
+  if (CanManageGroup(GroupName(group), group)) return true;
+  ShowStringBox(this, ids::IDS_NO_RIGHT);
+  return false;
+}
+
+bool CMachineTreeView::Send(const std::function<size_t(CRequestComposer&, std::string&)>& build) {
+  CServerLink* link = GetServerLink();
+  if (!link) return false;
+  std::string packet;
+  if (build(link->Composer(), packet) == 0) return false;
+  link->SendString(std::move(packet));
+  return true;
+}
+
+bool CMachineTreeView::CanManageGroup(std::u16string_view groupName, int32_t group) const {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  return store && store->CanManageGroup(groupName, group);
+}
+
+bool CMachineTreeView::CanQueryGroup(std::u16string_view groupName, int32_t group) const {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  return store && store->CanQueryGroup(groupName, group);
+}
+
+// Items
+
+CColumnTreeItem* CMachineTreeView::RootItem() const { return m_tree->GetRootItem(); }
+CColumnTreeItem* CMachineTreeView::GroupItem(int32_t group) const { return m_tree->FindGroupItem(group); }
+
+CColumnTreeItem* CMachineTreeView::FindMachineItemByIp(uint32_t addressNetworkOrder) const {
+  return m_tree->FindMachineByIp(addressNetworkOrder);
+}
+
+CColumnTreeItem* CMachineTreeView::FindMachineItemByMac(const uint8_t mac[6]) const {
+  return m_tree->FindMachineByMac(mac);
+}
+
+CColumnTreeItem* CMachineTreeView::FindMachineItemByName(std::u16string_view name) const {
+  const std::string wanted = ToAnsi(name);
+  const CColumnTreeItem* root = RootItem();
+  for (const QTreeWidgetItem* group : Children(root)) {
+    for (QTreeWidgetItem* machine : Children(group)) {
+      const CMachineItem* record = RecordOf(machine);
+      if (record && EqualsNoCase(record->GetMachineName(), wanted)) return CColumnTreeCtrl::ItemOf(machine);
+    }
+  }
+  return nullptr;
+}
+
+CColumnTreeItem* CMachineTreeView::FindMachineItemByMark(std::u16string_view mark) const {
+  const std::string wanted = ToAnsi(mark);
+  for (const QTreeWidgetItem* group : Children(RootItem())) {
+    for (QTreeWidgetItem* machine : Children(group)) {
+      const CMachineItem* record = RecordOf(machine);
+      if (record && EqualsNoCase(record->GetMarkName(), wanted)) return CColumnTreeCtrl::ItemOf(machine);
+    }
+  }
+  return nullptr;
+}
+
+int CMachineTreeView::GetItemLevel(const QTreeWidgetItem* item) const {
+  int level = 0;
+  for (; item; item = item->parent(), ++level) {
+    if (!item->parent()) return level <= kLevelConnection ? level : kLevelNone;
+  }
+  return kLevelNone;
+}
+
+int CMachineTreeView::CountMachineItems() const {
+  int count = 0;
+  for (const QTreeWidgetItem* group : Children(RootItem())) count += group->childCount();
+  return count;
+}
+
+int32_t CMachineTreeView::GroupOfItem(const QTreeWidgetItem* item) const {
+  switch (GetItemLevel(item)) {
+    case kLevelGroup: return m_tree->GetItemUserData(CColumnTreeCtrl::ItemOf(const_cast<QTreeWidgetItem*>(item)));
+    case kLevelMachine: return GroupOfItem(item->parent());
+    default: return -1;
+  }
+}
+
+CMachineItem* CMachineTreeView::RecordOf(const QTreeWidgetItem* item) const {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  const CColumnTreeItem* machine = CColumnTreeCtrl::ItemOf(const_cast<QTreeWidgetItem*>(item));
+  if (!store || !machine || GetItemLevel(item) != kLevelMachine) return nullptr;
+  return store->FindMachineByIp(machine->GetIp());
+}
+
+CColumnTreeItem* CMachineTreeView::AddMachineItem(const CMachineItem& machine, int32_t group) {
+  CColumnTreeItem* parent = GroupItem(group);
+  if (!parent) parent = GroupItem(0);
+  if (!parent) return nullptr;
+  return m_tree->InsertMachineItem(CColumnTreeCtrl::MachineLabel(machine), parent, machine.m_dwIp, machine.m_mac,
+                                   OnlineImage(machine));
+}
+
+void CMachineTreeView::ShowRecord(CColumnTreeItem* item, const CMachineItem& record) {
+  m_tree->SetMachineKeys(item, record.m_dwIp, record.m_mac);
+  item->SetText(0, CColumnTreeCtrl::MachineLabel(record));
+  m_tree->SetItemImage(item, OnlineImage(record));
+}
+
+void CMachineTreeView::RemoveMachineItem(CColumnTreeItem* item) {
+  if (!item) return;
+  if (CLogDoc* log = LogDoc()) {
+    // The log views find the machine by its keys.
+    CMachineItem keys(m_doc.GetMachineManager());
+    keys.m_dwIp = item->GetIp();
+    KeyToMac(item->GetMacKey(), keys.m_mac);
+    log->RemoveMachine(keys);
+  }
+  m_tree->DeleteItem(item);
+}
+
+bool CMachineTreeView::MoveMachineItem(CColumnTreeItem* item, CMachineItem& record, int32_t group) {
+  if (!item) return false;
+  if (!GroupItem(group)) group = 0;
+  const CColumnTreeItem* target = GroupItem(group);
+  if (!target || item->parent() == target) return false;
+  record.m_nGroup = group;
+  record.m_pGroupRule = GroupRuleOf(group);
+  return PlaceMachineItem(item, record, group);
+}
+
+bool CMachineTreeView::PlaceMachineItem(CColumnTreeItem* item, const CMachineItem& record, int32_t group) {
+  CColumnTreeItem* target = GroupItem(group);
+  if (!target) target = GroupItem(0);
+  if (!item || !target || item->parent() == target) return false;
+  if (CLogDoc* log = LogDoc()) log->MoveMachine(record, group);
+
+  // The copy goes where the platform's sorted insertion puts it: before the first label that sorts after it.
+  const QString label = item->Text(0);
+  int position = 0;
+  while (position < target->childCount() &&
+         target->child(position)->text(0).compare(label, Qt::CaseInsensitive) <= 0) {
+    ++position;
+  }
+  uint8_t mac[6];
+  KeyToMac(item->GetMacKey(), mac);
+  const bool wasCurrent = m_tree->currentItem() == item;
+  CColumnTreeItem* copy = m_tree->InsertMachineItem(label, target, item->GetIp(), mac, item->GetImage());
+  target->insertChild(position, target->takeChild(target->indexOfChild(copy)));
+  m_tree->DeleteItem(item);
+  if (wasCurrent) m_tree->setCurrentItem(copy);
+  return true;
+}
+
+void CMachineTreeView::MoveIpRangeToGroup(uint32_t first, uint32_t last, int32_t group) {
+  const CColumnTreeItem* target = GroupItem(group);
+  if (!target) return;
+  for (const QTreeWidgetItem* other : Children(RootItem())) {
+    if (other == target) continue;
+    for (QTreeWidgetItem* machine : Children(other)) {
+      CMachineItem* record = RecordOf(machine);
+      if (!record) continue;
+      const uint32_t host = ntohl(record->m_dwIp);
+      if (host >= first && host <= last) MoveMachineItem(CColumnTreeCtrl::ItemOf(machine), *record, group);
+    }
+  }
+}
+
+void CMachineTreeView::UpdateMachineItem(const CMachineItem& record, bool identityChanged, bool onlineChanged) {
+  if (!identityChanged && !onlineChanged) return;
+  CColumnTreeItem* item = FindMachineItemByIp(record.m_dwIp);
+  if (!item) item = FindMachineItemByMac(record.m_mac);
+  if (!item) return;
+  m_tree->SetMachineKeys(item, record.m_dwIp, record.m_mac);
+  if (identityChanged) {
+    item->SetText(0, CColumnTreeCtrl::MachineLabel(record));
+    if (CLogDoc* log = LogDoc()) log->UpdateMachine(record);
+  }
+  if (onlineChanged) m_tree->SetItemImage(item, OnlineImage(record));
+}
+
+// What the dispatcher calls
+
+void CMachineTreeView::ClearViews() {
+  m_tip->Hide();
+  m_dragPress.reset();
+  m_dragging.reset();
+  m_dropHighlight = QPersistentModelIndex();
+  m_tree->viewport()->unsetCursor();
+  m_tree->DeleteAllItems();
+  if (CLogDoc* log = LogDoc()) log->ClearViews();
+}
+
+RecordChange CMachineTreeView::ApplyToHeld(CMachineItem& held, const CMachineItem& record, uint32_t carried) {
+  const RecordChange change = TakeCarriedParts(held, record, carried);
+  // The store's MAC index follows the record's (possibly new) MAC.
+  uint8_t mac[6];
+  std::memcpy(mac, held.m_mac, sizeof mac);
+  if (CMachineManager* store = GetMachineManager()) store->SetMachineMac(&held, mac);
+  return change;
+}
+
+void CMachineTreeView::OnMachineRecord(const CMachineItem& record, uint32_t carried) {
+  CMachineManager* store = GetMachineManager();
+  if (!store) return;
+  const bool removed = record.m_nDeleted == 1 || record.m_nRetired == 1;
+  CMachineItem* held = store->FindMachineByIp(record.m_dwIp);
+
+  if (held && held->m_nDeleted == 0 && held->m_nRetired == 0) {
+    if (removed) {
+      RemoveMachineItem(FindMachineItemByIp(record.m_dwIp));
+      if (record.m_nDeleted == 1) {
+        store->MarkMachineDeleted(*held);
+      } else {
+        store->MarkMachineDeletedIfActive(*held);
+      }
+      return;
+    }
+    const int32_t before = held->m_nGroup;
+    const RecordChange change = ApplyToHeld(*held, record, carried);
+    if (held->m_nGroup != before) {
+      // The server moved the machine: the record takes its new group's rule set and the item follows.
+      held->m_pGroupRule = GroupRuleOf(held->m_nGroup);
+      PlaceMachineItem(FindMachineItemByIp(held->m_dwIp), *held, held->m_nGroup);
+    }
+    if (change.identity || change.online) {
+      UpdateMachineItem(*held, change.identity, change.online);
+      UpdateRootText();
+    }
+    return;
+  }
+
+  if (held) {
+    const bool back = record.m_nDeleted == 0 && record.m_nRetired == 0;
+    if (back) {
+      ApplyToHeld(*held, record, carried);
+      held->m_nDeleted = 0;
+      held->m_nRetired = 0;
+      held->m_pGlobalRule = store->GetGlobalRule();
+      held->m_pGroupRule = store->GetGroupRule(held->m_nGroup);
+      store->IncrementMachineCount();
+      InsertMachineItem(*held, held->m_nGroup);
+      UpdateRootText();
+    } else if (removed) {
+      ApplyToHeld(*held, record, carried);
+    }
+    return;
+  }
+
+  if (removed) return;
+  auto fresh = std::make_unique<CMachineItem>(store);
+  fresh->CopyFrom(record);
+  fresh->m_pGlobalRule = store->GetGlobalRule();
+  fresh->m_pGroupRule = store->GetGroupRule(fresh->m_nGroup);
+  const CMachineItem* added = store->AddMachine(std::move(fresh));
+  InsertMachineItem(*added, added->m_nGroup);
+}
+
+void CMachineTreeView::InsertMachineItem(const CMachineItem& machine, int32_t group) {
+  if (CColumnTreeItem* shown = FindMachineItemByIp(machine.m_dwIp)) {
+    // One item per machine: the item shows the record anew and goes to its group.
+    ShowRecord(shown, machine);
+    if (CLogDoc* log = LogDoc()) log->UpdateMachine(machine);
+    PlaceMachineItem(shown, machine, group);
+    UpdateRootText();
+    return;
+  }
+  if (!AddMachineItem(machine, group)) return;
+  UpdateRootText();
+  if (CLogDoc* log = LogDoc()) log->AddMachine(machine, group);
+}
+
+void CMachineTreeView::ExpandDefaultGroup() {
+  CColumnTreeItem* group = GroupItem(0);
+  if (!group) return;
+  group->setExpanded(true);
+  if (CLogDoc* log = LogDoc()) log->ExpandDefaultGroup();
+}
+
+void CMachineTreeView::RebuildTree() {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  if (!store) return;
+  m_tree->DeleteAllItems();
+  CColumnTreeItem* root = m_tree->InsertItemFromResource(ids::IDS_ALL_MACHINES, kImageRoot);
+  std::vector<std::pair<const CRule*, CColumnTreeItem*>> groups;
+  // Indexes 0 to 98 only: group 99 is never listed.
+  for (int32_t index = 0; index < CPolicyStore::kGroupCount - 1; ++index) {
+    const CMachineGroup* group = store->GetGroupRule(index);
+    if (!group || group->m_nUsed != 1) continue;
+    CColumnTreeItem* item = m_tree->InsertGroupItem(Q(FromAnsi(group->GetName())), root, index, kImageGroup);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    groups.emplace_back(group, item);
+  }
+  CPolicyStore::MachinePosition position;
+  store->GetFirstMachinePosition(position);
+  while (const CMachineItem* record = store->GetNextMachine(position)) {
+    if (record->m_nDeleted != 0 || record->m_nRetired != 0) continue;
+    const auto group = std::find_if(groups.begin(), groups.end(),
+                                    [&](const auto& entry) { return entry.first == record->m_pGroupRule; });
+    if (group == groups.end()) continue;
+    m_tree->InsertMachineItem(CColumnTreeCtrl::MachineLabel(*record), group->second, record->m_dwIp, record->m_mac,
+                              OnlineImage(*record));
+  }
+  if (CColumnTreeItem* first = GroupItem(0)) first->setExpanded(true);
+  root->setExpanded(true);
+  UpdateRootText();
+  if (!m_editLabels) {
+    m_editLabels = true;
+    m_tree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  }
+  if (m_live) m_live->Alarms().ClearAlarms();
+  if (m_onRebuilt) m_onRebuilt();
+}
+
+void CMachineTreeView::OnLoggedIn() {
+  ClearViews();
+  RebuildTree();
+  CMachineManager* store = GetMachineManager();
+  if (CLogDoc* log = LogDoc(); log && store) log->RebuildViews(*store);
+  CEventLink* events = m_doc.GetEventLink();
+  if (events) {
+    events->SetUserId(UserId());
+    if (m_live) m_live->ConnectSinks(*events);
+  }
+  if (m_onLoggedIn) m_onLoggedIn();
+  if (events) events->ConnectToServer();
+}
+
+void CMachineTreeView::GroupListToSettings() {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  if (!store || !m_serverSettings) return;
+  std::vector<std::string> lines;
+  store->ListGroups(lines);
+  m_serverSettings->SetGroupList(lines);
+}
+
+void CMachineTreeView::OnGroupAdded(std::string_view name, std::string_view idText) {
+  CMachineManager* store = GetMachineManager();
+  if (!store) return;
+  const int32_t group = CPolicyStore::NormalGroup(FieldInt32(idText));
+  CRule* rule = store->GetGroupRule(group);
+  if (!rule) return;
+  rule->m_nUsed = 1;
+  store->SetGroupName(group, name);
+  const std::u16string label = FromAnsi(rule->GetName());
+  CLogDoc* log = LogDoc();
+  if (CColumnTreeItem* shown = GroupItem(group)) {
+    // A group the tree shows already keeps its one item.
+    shown->SetText(0, Q(label));
+    GroupListToSettings();
+    if (log) log->RenameGroup(group, label);
+    return;
+  }
+  if (CColumnTreeItem* root = RootItem()) {
+    CColumnTreeItem* item = m_tree->InsertGroupItem(Q(label), root, group, kImageGroup);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+  }
+  GroupListToSettings();
+  if (log) log->AddGroup(group, label);
+}
+
+void CMachineTreeView::OnGroupDeleted(int32_t group) {
+  if (group == 0) return;
+  CColumnTreeItem* item = GroupItem(group);
+  if (!item || CPolicyStore::NormalGroup(group) == 0) return;
+  if (CRule* rule = GroupRuleOf(group)) rule->m_nUsed = 0;
+  for (QTreeWidgetItem* child : Children(item)) {
+    CColumnTreeItem* machine = CColumnTreeCtrl::ItemOf(child);
+    CMachineItem* record = RecordOf(child);
+    if (!record || !MoveMachineItem(machine, *record, 0)) RemoveMachineItem(machine);
+  }
+  m_tree->DeleteItem(item);
+  if (CLogDoc* log = LogDoc()) log->RemoveGroup(group);
+  GroupListToSettings();
+}
+
+void CMachineTreeView::UpdateRootText() {
+  CColumnTreeItem* root = RootItem();
+  const CMachineManager* store = m_doc.GetMachineManager();
+  if (!root || !store) return;
+  const CRule* global = store->GetGlobalRule();
+  const uint64_t traffic = global ? static_cast<uint64_t>(global->m_stats.m_nTraffic) : 0;
+  root->SetText(0, Q(MachineRootText(CountMachineItems(), traffic)));
+}
+
+void CMachineTreeView::RefreshGroups() {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  if (m_live && store) m_live->Statistics().RefreshGroups(*store);
+}
+
+void CMachineTreeView::RefreshMachines() {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  if (m_live && store) m_live->Statistics().RefreshMachines(*store);
+}
+
+void CMachineTreeView::SetTimer(uint32_t id, int milliseconds) {
+  if (id == CPollTimers::kOnlineTimer) m_onlineTimer.start(milliseconds);
+  if (id == CPollTimers::kGroupTimer) m_groupTimer.start(milliseconds);
+}
+
+int CMachineTreeView::TimerPeriod(uint32_t id) const {
+  const QTimer* timer = id == CPollTimers::kOnlineTimer ? &m_onlineTimer
+                        : id == CPollTimers::kGroupTimer ? &m_groupTimer
+                                                          : nullptr;
+  return timer && timer->isActive() ? timer->interval() : -1;
+}
+
+void CMachineTreeView::OnTimer(uint32_t id) {
+  CServerLink* link = GetServerLink();
+  if (!link) return;
+  CPollTimers::Tick tick =
+      CPollTimers::OnTimer(id, static_cast<size_t>(CountMachineItems()), link->GetState(), UserId(), link->Composer());
+  if (tick.period) SetTimer(id, *tick.period);
+  if (!tick.request.empty()) link->SendString(std::move(tick.request));
+}
+
+void CMachineTreeView::Invalidate() { m_tree->viewport()->update(); }
+
+void CMachineTreeView::PostConnectCommand() {
+  QMetaObject::invokeMethod(this, [this] { ConnectToServer(); }, Qt::QueuedConnection);
+}
+
+void CMachineTreeView::ShowMessage(std::u16string_view text) {
+  ShowMessageBox(this, QString::fromStdU16String(std::u16string(text)));
+}
+
+// The user's changes
+
+bool CMachineTreeView::RenameGroup(int32_t group, const QString& text) {
+  CColumnTreeItem* item = GroupItem(group);
+  CMachineManager* store = GetMachineManager();
+  if (!item || !store) return false;
+  if (text.isEmpty()) {
+    ShowStringBox(this, ids::IDS_BAD_NAME);
+    return false;
+  }
+  if (!CanManageGroup(LoadStr(ids::IDS_ALL_MACHINES), group)) return false;
+  if (!CheckLinkForChange()) return false;
+  // The store, the server and the label get the same name, cut at a character boundary.
+  const std::string name(AnsiPrefix(ToAnsi(text.toStdU16String()), CRule::kNameBytes));
+  store->SetGroupName(group, name);
+  const std::u16string shown = FromAnsi(name);
+  Send([&](CRequestComposer& c, std::string& out) { return c.ComposeRenameGroup(UserId(), group, shown, out); });
+  if (CLogDoc* log = LogDoc()) log->RenameGroup(group, shown);
+  // The box above may have run an event loop: the item is looked up again.
+  if (CColumnTreeItem* again = GroupItem(group)) again->SetText(0, Q(shown));
+  return true;
+}
+
+void CMachineTreeView::OnEndLabelEdit(int32_t group, const QString& text) { RenameGroup(group, text); }
+
+void CMachineTreeView::BeginRenameGroup() {
+  QTreeWidgetItem* item = m_tree->currentItem();
+  if (GetItemLevel(item) == kLevelGroup) m_tree->editItem(item, 0);
+}
+
+bool CMachineTreeView::MoveMachine(CColumnTreeItem* item, int32_t from, int32_t to) {
+  if (GetItemLevel(item) != kLevelMachine) return false;
+  if (!RecordOf(item)) {
+    RemoveMachineItem(item);
+    return false;
+  }
+  const uint32_t ip = item->GetIp();
+  if (!CheckRight(from) || !CheckRight(to) || !CheckLinkForChange()) return false;
+  // Boxes run event loops: the item and its record are looked up again.
+  item = FindMachineItemByIp(ip);
+  CMachineItem* record = item ? RecordOf(item) : nullptr;
+  if (!record) return false;
+  const std::u16string mac = MacText(record->m_mac);
+  Send([&](CRequestComposer& c, std::string& out) {
+    return c.ComposeMoveMachine(UserId(), IpToWide(ip), mac, from, to, out);
+  });
+  MoveMachineItem(item, *record, to);
+  return true;
+}
+
+bool CMachineTreeView::DropMachine(CColumnTreeItem* dragged, CColumnTreeItem* target) {
+  CColumnTreeItem* group = nullptr;
+  if (dragged && target && target != dragged && target->parent() != dragged->parent() &&
+      GetItemLevel(dragged) == kLevelMachine) {
+    if (GetItemLevel(target) == kLevelGroup) group = target;
+    if (GetItemLevel(target) == kLevelMachine) group = CColumnTreeCtrl::ItemOf(target->parent());
+  }
+  if (!group) {
+    QApplication::beep();
+    return false;
+  }
+  return MoveMachine(dragged, GroupOfItem(dragged), GroupOfItem(group));
+}
+
+bool CMachineTreeView::DeleteMachine(CColumnTreeItem* item) {
+  if (GetItemLevel(item) != kLevelMachine) return false;
+  const CMachineItem* record = RecordOf(item);
+  if (!record) {
+    RemoveMachineItem(item);
+    return false;
+  }
+  const uint32_t ip = record->m_dwIp;
+  if (!CheckRight(CPolicyStore::NormalGroup(record->m_nGroup)) || !CheckLinkForChange()) return false;
+  if (ShowStringBox(this, ids::IDS_DELETE_MACHINE, BoxButtons::YesNo) != QMessageBox::Yes) return false;
+  // The question ran an event loop: everything is looked up again.
+  CMachineManager* store = GetMachineManager();
+  item = FindMachineItemByIp(ip);
+  CMachineItem* held = store ? store->FindMachineByIp(ip) : nullptr;
+  if (!item || !held || !CheckLinkForChange()) return false;
+  const std::u16string mac = MacText(held->m_mac);
+  Send([&](CRequestComposer& c, std::string& out) { return c.ComposeDeleteMachine(UserId(), ip, mac, out); });
+  store->MarkMachineDeleted(*held);
+  RemoveMachineItem(item);
+  UpdateRootText();
+  return true;
+}
+
+void CMachineTreeView::SortMachines(int32_t mode) {
+  m_sortMode = mode;
+  const CMachineCompare compare(mode);
+  auto sortGroup = [&](QTreeWidgetItem* group) {
+    std::vector<std::pair<QTreeWidgetItem*, const CMachineItem*>> machines;
+    for (QTreeWidgetItem* child : Children(group)) machines.emplace_back(child, RecordOf(child));
+    std::stable_sort(machines.begin(), machines.end(),
+                     [&](const auto& a, const auto& b) { return compare(a.second, b.second) < 0; });
+    const bool updates = m_tree->updatesEnabled();
+    m_tree->setUpdatesEnabled(false);
+    group->takeChildren();
+    for (const auto& entry : machines) group->addChild(entry.first);
+    m_tree->setUpdatesEnabled(updates);
+  };
+  QTreeWidgetItem* selected = m_tree->currentItem();
+  switch (GetItemLevel(selected)) {
+    case kLevelGroup:
+      sortGroup(selected);
+      break;
+    case kLevelRoot:
+    case kLevelNone:
+      for (QTreeWidgetItem* group : Children(RootItem())) sortGroup(group);
+      break;
+    default:
+      break;  // a selected machine sorts nothing
+  }
+}
+
+// Pop-up information
+
+QString CMachineTreeView::ItemTipText(CColumnTreeItem* item) {
+  const CMachineManager* store = m_doc.GetMachineManager();
+  if (!item || !store) return {};
+  switch (GetItemLevel(item)) {
+    case kLevelRoot:
+      return Q(MachineTipText(LoadStr(ids::IDS_TIP_ROOT), LoadStr(ids::IDS_ALL_MACHINES), store->GetGlobalRule()));
+    case kLevelGroup:
+      return Q(MachineTipText(LoadStr(ids::IDS_TIP_GROUP), item->Text(0).toStdU16String(),
+                              GroupRuleOf(GroupOfItem(item))));
+    case kLevelMachine: {
+      const CMachineItem* record = RecordOf(item);
+      if (!record) {
+        RemoveMachineItem(item);
+        return {};
+      }
+      return Q(MachineTipText(LoadStr(ids::IDS_TIP_MACHINE), IpToWide(record->m_dwIp), &record->GetOwnRule()));
+    }
+    case kLevelConnection:
+      return Q(MachineTipText(LoadStr(ids::IDS_TIP_CONNECTION), item->Text(0).toStdU16String(), nullptr));
+    default:
+      return {};
+  }
+}
+
+void CMachineTreeView::ShowTip(const QPoint& at) {
+  const QString text = ItemTipText(CColumnTreeCtrl::ItemOf(m_tree->itemAt(at)));
+  m_tip->Hide();
+  if (!text.isEmpty()) m_tip->Show(QRect(at, QSize(1, 1)), text);
+}
+
+// Export
+
+bool CMachineTreeView::ExportTree() {
+  const QString folder = m_settings ? Q(m_settings->Path) : QString();
+  const QString proposed = folder.isEmpty() ? Str(ids::IDS_EXPORT_FILE) : folder + u'/' + Str(ids::IDS_EXPORT_FILE);
+  const SavePathPicker& pick = m_savePicker ? m_savePicker : SavePathPicker(DefaultSavePath);
+  const QString path = pick(this, proposed, Q(QtNameFilter(LoadStr(ids::IDS_EXPORT_FILTER))),
+                            Str(ids::IDS_EXPORT_EXTENSION));
+  return !path.isEmpty() && ExportTreeTo(path);
+}
+
+bool CMachineTreeView::ExportTreeTo(const QString& path) const {
+  const CColumnTreeItem* root = RootItem();
+  if (!root) return false;
+  TreeOutline outline;
+  outline.root = root->Text(0).toStdU16String();
+  for (const QTreeWidgetItem* group : Children(root)) {
+    auto& [label, machines] = outline.groups.emplace_back();
+    label = group->text(0).toStdU16String();
+    for (const QTreeWidgetItem* machine : Children(group)) machines.push_back(machine->text(0).toStdU16String());
+  }
+  const std::string text = TreeExportText(outline);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+// New login
+
+bool CMachineTreeView::ConnectToServer() {
+  // A second request while the login dialog is open waits for that one.
+  if (m_connecting || !m_doc.GetEventLink()) return false;
+  m_connecting = true;
+  m_onlineTimer.stop();
+  m_groupTimer.stop();
+  m_doc.BeginNewLogin(*this);
+  const bool ok = !m_loginDialog || m_loginDialog(this);
+  if (ok) m_doc.SendLogin(m_settings ? *m_settings : ConsoleSettings());
+  m_connecting = false;
+  return ok;
+}
+
+void CMachineTreeView::OnConnectFailed() {
+  ShowStringBox(this, ids::IDS_CONNECT_FAILED);
+  ConnectToServer();
+}
+
+// Mouse: drag and drop of machines, and the pop-up information
+
+bool CMachineTreeView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_tree->viewport()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::ToolTip:
+      ShowTip(static_cast<QHelpEvent*>(event)->pos());
+      return true;
+    case QEvent::MouseButtonPress: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      m_dragPress.reset();
+      if (mouse->button() != Qt::LeftButton) break;
+      const CColumnTreeItem* item = CColumnTreeCtrl::ItemOf(m_tree->itemAt(mouse->position().toPoint()));
+      if (item && GetItemLevel(item) == kLevelMachine) {
+        m_dragPress = item->GetIp();
+        m_pressAt = mouse->position().toPoint();
+      }
+      break;
+    }
+    case QEvent::MouseMove: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPoint at = mouse->position().toPoint();
+      if (m_dragging) {
+        DragMove(at);
+        return true;
+      }
+      if (m_dragPress && (mouse->buttons() & Qt::LeftButton) &&
+          (at - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        CColumnTreeItem* item = FindMachineItemByIp(*m_dragPress);
+        m_dragPress.reset();
+        if (item) {
+          BeginDrag(item);
+          return true;
+        }
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      m_dragPress.reset();
+      if (m_dragging && mouse->button() == Qt::LeftButton) {
+        EndDrag(mouse->position().toPoint());
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CMachineTreeView::BeginDrag(CColumnTreeItem* item) {
+  m_tip->Hide();
+  for (QTreeWidgetItem* group : Children(RootItem())) group->setExpanded(false);
+  m_dragging = item->GetIp();
+  SetDropHighlight(nullptr);
+  m_tree->viewport()->setCursor(Qt::DragMoveCursor);
+}
+
+void CMachineTreeView::DragMove(const QPoint& at) {
+  if (QTreeWidgetItem* item = m_tree->itemAt(at)) SetDropHighlight(item);
+}
+
+void CMachineTreeView::EndDrag(const QPoint&) {
+  CColumnTreeItem* dragged = m_dragging ? FindMachineItemByIp(*m_dragging) : nullptr;
+  CColumnTreeItem* target =
+      m_dropHighlight.isValid() ? CColumnTreeCtrl::ItemOf(m_tree->itemFromIndex(m_dropHighlight)) : nullptr;
+  m_dragging.reset();
+  SetDropHighlight(nullptr);
+  m_tree->viewport()->unsetCursor();
+  DropMachine(dragged, target);
+}
+
+void CMachineTreeView::SetDropHighlight(QTreeWidgetItem* item) {
+  if (m_dropHighlight.isValid()) {
+    if (QTreeWidgetItem* previous = m_tree->itemFromIndex(m_dropHighlight)) previous->setData(0, Qt::BackgroundRole, {});
+  }
+  m_dropHighlight = item ? QPersistentModelIndex(m_tree->indexFromItem(item)) : QPersistentModelIndex();
+  if (item) item->setBackground(0, palette().brush(QPalette::Highlight));
+}

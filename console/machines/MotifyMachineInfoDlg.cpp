@@ -1,0 +1,83 @@
+#include "console/machines/MotifyMachineInfoDlg.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/MachineManager.h"
+#include "console/controls/DlgParts.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/IpAddressEdit.h"
+#include "console/controls/MessageBox.h"
+#include "res/ids/MachineDlgIds.h"
+
+CMotifyMachineInfoDlg::CMotifyMachineInfoDlg(QWidget* parent, CMachineManager& manager, CServerLink& link,
+                                             uint32_t address)
+    : QDialog(parent),
+      m_manager(manager),
+      m_link(link),
+      m_edit(manager, address),
+      m_mark(new QLineEdit(this)),
+      m_name(new QLineEdit(this)),
+      m_address(new CIpAddressEdit(this)),
+      m_bound(new CIpAddressEdit(this)),
+      m_mac(new QLineEdit(this)) {
+  SetControlId(this, ids::IDD_MACHINE_MODIFY);
+  setWindowTitle(DlgText(ids::IDS_MODIFY_CAPTION));
+  SetControlId(m_mark, ids::IDC_MODIFY_MARK);
+  SetControlId(m_name, ids::IDC_MODIFY_NAME);
+  SetControlId(m_address, ids::IDC_MODIFY_ADDRESS);
+  SetControlId(m_bound, ids::IDC_MODIFY_BOUND);
+  SetControlId(m_mac, ids::IDC_MODIFY_MAC);
+
+  auto* form = new QFormLayout;
+  form->addRow(DlgText(ids::IDS_MODIFY_MARK_LABEL), m_mark);
+  form->addRow(DlgText(ids::IDS_MODIFY_NAME_LABEL), m_name);
+  form->addRow(DlgText(ids::IDS_MODIFY_ADDRESS_LABEL), m_address);
+  form->addRow(DlgText(ids::IDS_MODIFY_BOUND_LABEL), m_bound);
+  form->addRow(DlgText(ids::IDS_ADD_MAC_LABEL), m_mac);
+  auto* note = new QLabel(DlgText(ids::IDS_MODIFY_NOTE), this);
+  note->setTextFormat(Qt::PlainText);
+  note->setWordWrap(true);
+
+  QDialogButtonBox* buttons =
+      MakeOkCancel(this, ids::IDS_MACHINE_OK, ids::IDS_MACHINE_CANCEL, &CMotifyMachineInfoDlg::OnOK);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(note);
+  layout->addWidget(buttons);
+  OnInitDialog();
+}
+
+void CMotifyMachineInfoDlg::OnInitDialog() {
+  MachineInfoEntry shown;
+  if (!m_edit.Load(shown)) return;
+  const bool typedMac = m_edit.ChangeKind() == CMachineInfoEdit::kChangeTypedMac;
+  m_address->setEnabled(!typedMac);
+  m_mac->setReadOnly(!typedMac);
+  m_name->setText(QString::fromStdU16String(shown.name));
+  m_address->SetText(shown.address);
+  m_bound->SetText(shown.bound);
+  m_mac->setText(QString::fromStdU16String(shown.mac));
+  m_mark->setText(QString::fromStdU16String(shown.mark));
+}
+
+void CMotifyMachineInfoDlg::OnOK() {
+  MachineInfoEntry entry;
+  entry.mark = m_mark->text().toStdU16String();
+  entry.name = m_name->text().toStdU16String();
+  entry.address = m_address->Text();
+  entry.bound = m_bound->Text();
+  entry.mac = m_mac->text().toStdU16String();
+  if (const uint32_t box = m_edit.Apply(m_link, entry)) {
+    ShowStringBox(this, box);
+    return;
+  }
+  QDialog::accept();
+}
+
+CMachineItem* CMotifyMachineInfoDlg::Record() const { return m_manager.FindMachineByIp(m_edit.Address()); }

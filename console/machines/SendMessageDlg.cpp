@@ -1,0 +1,109 @@
+#include "console/machines/SendMessageDlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "common/AnsiCodec.h"
+#include "common/ModelText.h"
+#include "common/TextHelpers.h"
+#include "console/session/NoteMessenger.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/MachineTreeEx.h"
+#include "console/controls/MessageBox.h"
+#include "res/StringTable.h"
+#include "res/ids/SendMessageIds.h"
+
+namespace {
+
+QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
+
+constexpr uint32_t kNoteFlag = 1;
+
+}  // namespace
+
+CSendMsgDlg::CSendMsgDlg(QWidget* parent) : QDialog(parent), tick_(&TickCount32) {
+  SetControlId(this, ids::IDD_SEND_MESSAGE);
+  setModal(false);
+  setWindowTitle(Str(ids::IDS_SEND_CAPTION));
+
+  tree_ = new CMachineTreeEx(this);
+  SetControlId(tree_, ids::IDC_SEND_TREE);
+  auto* senderLabel = new QLabel(Str(ids::IDS_SEND_SENDER_LABEL), this);
+  SetControlId(senderLabel, ids::IDC_SEND_SENDER_LABEL);
+  sender_ = new QLineEdit(Str(ids::IDS_SEND_SENDER), this);
+  SetControlId(sender_, ids::IDC_SEND_SENDER);
+  auto* receiverLabel = new QLabel(Str(ids::IDS_SEND_RECEIVER_LABEL), this);
+  SetControlId(receiverLabel, ids::IDC_SEND_RECEIVER_LABEL);
+  receiver_ = new QLineEdit(Str(ids::IDS_SEND_RECEIVER), this);
+  SetControlId(receiver_, ids::IDC_SEND_RECEIVER);
+  text_ = new QPlainTextEdit(Str(ids::IDS_SEND_TEXT), this);
+  SetControlId(text_, ids::IDC_SEND_TEXT);
+  auto* send = new QPushButton(Str(ids::IDS_SEND_BUTTON_TEXT), this);
+  SetControlId(send, ids::IDC_SEND_BUTTON);
+  auto* close = new QPushButton(Str(ids::IDS_SEND_CLOSE_TEXT), this);
+  SetControlId(close, ids::IDC_SEND_CLOSE);
+  connect(send, &QPushButton::clicked, this, &CSendMsgDlg::OnSend);
+  connect(close, &QPushButton::clicked, this, &CSendMsgDlg::OnClose);
+
+  auto* right = new QGridLayout;
+  right->addWidget(senderLabel, 0, 0);
+  right->addWidget(sender_, 0, 1);
+  right->addWidget(receiverLabel, 1, 0);
+  right->addWidget(receiver_, 1, 1);
+  right->addWidget(text_, 2, 0, 1, 2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(send);
+  buttons->addWidget(close);
+  right->addLayout(buttons, 3, 0, 1, 2);
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(tree_, 1);
+  layout->addLayout(right, 1);
+
+  RebuildTree();
+}
+
+void CSendMsgDlg::RebuildTree() {
+  // Only the groups the console user may manage, with all their machines.
+  tree_->RebuildAll(CMachineTreeEx::kRuleMode, CMachineTreeEx::kAllGroups, CMachineTreeEx::kAllMachines);
+  if (QTreeWidgetItem* root = tree_->GetRootItem()) root->setExpanded(true);
+}
+
+void CSendMsgDlg::SetTickSource(TickSource source) { tick_ = source ? std::move(source) : TickSource(&TickCount32); }
+
+uint32_t CSendMsgDlg::CheckTexts(std::u16string_view sender, std::u16string_view receiver, std::u16string_view text) {
+  auto badName = [](std::u16string_view name) { return name.empty() || name.size() > kMaxNickname; };
+  if (badName(sender) || badName(receiver)) return ids::IDS_SEND_BAD_NAME;
+  if (text.empty() || text.size() > kMaxText) return ids::IDS_SEND_BAD_TEXT;
+  return 0;
+}
+
+void CSendMsgDlg::OnSend() {
+  std::vector<uint32_t> addresses;
+  tree_->GetCheckedIps(addresses);
+  if (addresses.empty()) {
+    ShowStringBox(this, ids::IDS_SEND_NO_MACHINE);
+    return;
+  }
+  const std::u16string sender = sender_->text().toStdU16String();
+  const std::u16string receiver = receiver_->text().toStdU16String();
+  const std::u16string text = text_->toPlainText().toStdU16String();
+  if (const uint32_t refusal = CheckTexts(sender, receiver, text)) {
+    ShowStringBox(this, refusal);
+    return;
+  }
+  const std::string ansiSender = ToAnsi(sender);
+  const std::string ansiReceiver = ToAnsi(receiver);
+  const std::string ansiText = ToAnsi(text);
+  for (uint32_t address : addresses) {
+    CNoteMessenger::Instance().Send(ansiSender, ansiReceiver, IpToString(address), ansiText, tick_(), kNoteFlag);
+  }
+  // The texts stay for the next use.
+  hide();
+}
+
+void CSendMsgDlg::OnClose() { setVisible(!isVisible()); }

@@ -1,0 +1,67 @@
+#include "console/shell/InterfaceLanguage.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+
+#include "common/AnsiCodec.h"
+#include "console/session/ConsoleSettings.h"
+#include "res/StringTable.h"
+
+namespace {
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+}  // namespace
+
+bool SameLanguage(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::u16string LanguageFileCode(std::u16string_view language) {
+  if (SameLanguage(language, u"gb") || SameLanguage(language, u"cn")) return {};
+  for (std::u16string_view code : {u"big5", u"jp", u"ko"}) {
+    if (SameLanguage(language, code)) return std::u16string(code);
+  }
+  return u"en";
+}
+
+std::string LanguageFilePath(std::u16string_view programFolder, std::u16string_view fileCode) {
+  return ToUtf8(std::u16string(programFolder)) + "/lang/" + ToUtf8(std::u16string(fileCode)) + ".txt";
+}
+
+bool LanguageFileLoads(std::u16string_view programFolder, std::u16string_view fileCode) {
+  if (fileCode.empty()) return false;
+  std::ifstream in(LanguageFilePath(programFolder, fileCode), std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::unordered_map<uint32_t, std::u16string> parsed;
+  return CStringTable::Parse(text, parsed);
+}
+
+bool LoadInterfaceLanguage(const CConsoleSettings& settings) {
+  const std::u16string code = LanguageFileCode(settings.Language);
+  if (code.empty()) return false;
+  return CStringTable::Instance().MergeFile(LanguageFilePath(settings.Path, code));
+}
+
+bool InstallQtTranslation(std::u16string_view fileCode) {
+  static QTranslator translator;
+  QCoreApplication::removeTranslator(&translator);
+  QString locale = QStringLiteral("zh_CN");
+  if (SameLanguage(fileCode, u"big5")) locale = QStringLiteral("zh_TW");
+  else if (SameLanguage(fileCode, u"jp")) locale = QStringLiteral("ja");
+  else if (SameLanguage(fileCode, u"ko")) locale = QStringLiteral("ko");
+  else if (!fileCode.empty()) return false;  // English: Qt's built-in texts
+  if (!translator.load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  return QCoreApplication::installTranslator(&translator);
+}

@@ -1,0 +1,32 @@
+#include "editors/simplerule/GroupRuleSetDlg.h"
+
+#include "common/MachineManager.h"
+#include "console/controls/MachineTreeEx.h"
+#include "console/controls/MessageBox.h"
+#include "editors/simplerule/SimpleRulePage.h"
+#include "editors/simplerule/SimpleRuleRequests.h"
+#include "link/ServerLink.h"
+#include "res/ids/SwitchMaskIds.h"
+
+CGroupRuleSetDlg::CGroupRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerLink* link, int32_t group)
+    : CSimpleRuleDlg(parent, ids::IDD_GROUP_RULE_SET, ids::IDS_SR_CAPTION_GROUP, manager, link), group_(group) {
+  Tree()->FillGroups(CMachineTreeEx::kRuleMode, group_);
+  // Checking the preset group selects it, so its mask is what the boxes show.
+  if (group_ != kNoGroup) Tree()->CheckGroup(group_);
+}
+
+void CGroupRuleSetDlg::OnOK() {
+  if (!manager_ || !link_) return;
+  std::vector<int32_t> groups;
+  std::vector<std::string> names;
+  Tree()->GetCheckedGroups(groups, names);
+  if (groups.empty()) {
+    ShowStringBox(this, ids::IDS_SR_NO_GROUP_CHECKED);
+    return;
+  }
+  const QString question = QString::fromStdU16String(GroupConfirmText(groups, names));
+  if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  SetGroupSimpleRules(*manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, groups,
+                      ReadSimpleRuleBoxes(this));
+  accept();
+}

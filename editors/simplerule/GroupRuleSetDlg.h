@@ -1,0 +1,20 @@
+// The simple switch masks of one or more groups: the tree lists the groups the console user may manage (only
+// the preset group when one is given, checked and shown), and Yes stores each checked group's new mask and
+// sends one request 274 per group.
+#pragma once
+
+#include "editors/simplerule/SimpleRuleDlg.h"
+
+class CGroupRuleSetDlg : public CSimpleRuleDlg {
+  Q_OBJECT
+
+ public:
+  static constexpr int32_t kNoGroup = -1;
+
+  CGroupRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerLink* link, int32_t group = kNoGroup);
+
+  void OnOK() override;
+
+ private:
+  int32_t group_;
+};

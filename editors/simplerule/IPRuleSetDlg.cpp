@@ -1,0 +1,46 @@
+#include "editors/simplerule/IPRuleSetDlg.h"
+
+#include "common/MachineManager.h"
+#include "console/controls/MachineTreeEx.h"
+#include "console/controls/MessageBox.h"
+#include "editors/simplerule/SimpleRulePage.h"
+#include "editors/simplerule/SimpleRuleRequests.h"
+#include "link/ServerLink.h"
+#include "res/ids/SwitchMaskIds.h"
+
+CIPRuleSetDlg::CIPRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerLink* link, int32_t group,
+                             uint32_t address)
+    : CSimpleRuleDlg(parent, ids::IDD_IP_RULE_SET, ids::IDS_SR_CAPTION_MACHINE, manager, link),
+      group_(group),
+      address_(address) {
+  Tree()->RebuildFiltered(CMachineTreeEx::kRuleMode, group_, address_);
+  // Checking the preset item selects it, so its mask is what the boxes show.
+  if (group_ != kNoGroup) {
+    if (address_ != kNoAddress) {
+      Tree()->CheckMachineByIp(address_);
+    } else {
+      Tree()->CheckGroup(group_);
+    }
+  }
+}
+
+const CRule* CIPRuleSetDlg::RuleOfItem(const QTreeWidgetItem* item) const {
+  if (item->type() != CMachineTreeEx::kMachineItem) return CSimpleRuleDlg::RuleOfItem(item);
+  const CMachineItem* record = manager_->FindMachineByIp(CMachineTreeEx::GetItemKey(item));
+  return record ? &record->GetOwnRule() : nullptr;
+}
+
+void CIPRuleSetDlg::OnOK() {
+  if (!manager_ || !link_) return;
+  std::vector<uint32_t> addresses;
+  Tree()->GetCheckedIps(addresses);
+  if (addresses.empty()) {
+    ShowStringBox(this, ids::IDS_SR_NO_MACHINE_CHECKED);
+    return;
+  }
+  const QString question = QString::fromStdU16String(MachineConfirmText(addresses));
+  if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  SetMachineSimpleRules(*manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, addresses,
+                        ReadSimpleRuleBoxes(this));
+  accept();
+}

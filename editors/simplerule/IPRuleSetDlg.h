@@ -1,0 +1,28 @@
+// The simple switch masks of one or more machines: the tree lists the permitted groups and their machines
+// (limited by the presets; the preset machine or group is checked and shown), and Yes stores each checked
+// machine's new mask and sends the machines as requests 272, 300 to a packet.
+#pragma once
+
+#include "editors/simplerule/SimpleRuleDlg.h"
+
+class CIPRuleSetDlg : public CSimpleRuleDlg {
+  Q_OBJECT
+
+ public:
+  static constexpr int32_t kNoGroup = -1;
+  static constexpr uint32_t kNoAddress = 0xFFFFFFFF;
+
+  // address in network order.
+  CIPRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerLink* link, int32_t group = kNoGroup,
+                uint32_t address = kNoAddress);
+
+  void OnOK() override;
+
+ protected:
+  // A machine item: the machine's own rule set.
+  const CRule* RuleOfItem(const QTreeWidgetItem* item) const override;
+
+ private:
+  int32_t group_;
+  uint32_t address_;
+};
