@@ -12,8 +12,8 @@ class IQXCapDriver {
   // The device handle, or 0. One handle at a time: the device is opened without sharing.
   virtual uint32_t Open(const char16_t* path) = 0;
   // One control call; returned receives the bytes written to out.
-  virtual bool Control(uint32_t device, uint32_t code, const void* in, uint32_t inLength, void* out,
-                       uint32_t outLength, uint32_t* returned) = 0;
+  virtual bool Control(uint32_t device, uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
+                       uint32_t* returned) = 0;
   virtual void Close(uint32_t device) = 0;
 
   // Auto-reset events, not signalled when created; a null name makes an unnamed one. Handles are never 0.

@@ -163,9 +163,7 @@ bool QXCAP_ResetFilterRule() { return CallDriver(ZUZUZUVO_RESET_FILTER_RULE, nul
 
 bool QXCAP_SetProxy(uint32_t value) { return CallDriver(ZUZUZUVO_SET_PROXY, &value, sizeof value, nullptr, 0); }
 
-bool QXCAP_SetNetMask(uint32_t value) {
-  return CallDriver(ZUZUZUVO_SET_NETMASK, &value, sizeof value, nullptr, 0);
-}
+bool QXCAP_SetNetMask(uint32_t value) { return CallDriver(ZUZUZUVO_SET_NETMASK, &value, sizeof value, nullptr, 0); }
 
 bool QXCAP_CreateResetServerEvent(CapResetEventRecord& record) {
   CapEventName(record.szName, "QXCAP_DRV_RESET_SERVER_", 0, false, CurrentThreadId());

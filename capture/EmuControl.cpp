@@ -58,8 +58,7 @@ int RaiseException(uint32_t adapter) { return Device().RaiseException(adapter); 
 int RaiseReset() { return Device().RaiseReset(); }
 void HoldSend(uint32_t adapter, int hold) { Device().HoldSend(adapter, hold != 0); }
 
-int TakeSent(uint32_t adapter, uint8_t* buffer, uint32_t capacity, uint32_t* length, uint8_t* kind,
-             uint8_t* flag) {
+int TakeSent(uint32_t adapter, uint8_t* buffer, uint32_t capacity, uint32_t* length, uint8_t* kind, uint8_t* flag) {
   EmuSentFrame frame;
   if (!Device().TakeSent(adapter, frame)) return 0;
   const uint32_t size = static_cast<uint32_t>(frame.bytes.size());

@@ -9,8 +9,8 @@
 
 #include "capture/include/QXCapDll.h"
 
-#define QXCAP_EMU_ALWAYS 0xFFFFFFFFu    /* a fault that never wears off */
-#define QXCAP_EMU_DEVICE_OPEN 0u        /* FailCall code: opening the device */
+#define QXCAP_EMU_ALWAYS 0xFFFFFFFFu /* a fault that never wears off */
+#define QXCAP_EMU_DEVICE_OPEN 0u     /* FailCall code: opening the device */
 
 typedef struct QXCapEmuAdapter {
   const CAPDLL_WCHAR* name; /* NUL-terminated */
@@ -34,13 +34,13 @@ enum {
   QXCAP_EMU_PROMISC,
   QXCAP_EMU_WORKMODE,
   QXCAP_EMU_STARTFLAG,
-  QXCAP_EMU_DROPPED,        /* frames the full receive ring refused */
-  QXCAP_EMU_PROXY,          /* device-wide from here on; adapter ignored */
+  QXCAP_EMU_DROPPED, /* frames the full receive ring refused */
+  QXCAP_EMU_PROXY,   /* device-wide from here on; adapter ignored */
   QXCAP_EMU_NETMASK,
-  QXCAP_EMU_RULE_SET,       /* 1 while a filter rule is set */
-  QXCAP_EMU_RULE_HEAD,      /* first 4 bytes of the last rule */
-  QXCAP_EMU_DEVICE_OPENED,  /* 1 while the device is open */
-  QXCAP_EMU_RESET_EVENT     /* 1 while a reset event is registered */
+  QXCAP_EMU_RULE_SET,      /* 1 while a filter rule is set */
+  QXCAP_EMU_RULE_HEAD,     /* first 4 bytes of the last rule */
+  QXCAP_EMU_DEVICE_OPENED, /* 1 while the device is open */
+  QXCAP_EMU_RESET_EVENT    /* 1 while a reset event is registered */
 };
 
 /* Event names (EventName): the four of an adapter, then the reset event. */
@@ -63,8 +63,7 @@ typedef struct QXCapEmuControl {
   /* While held, the device leaves the send ring undrained. */
   void (*HoldSend)(uint32_t adapter, int hold);
   /* Oldest frame drained from the send ring and not yet taken: 1 when one was taken. */
-  int (*TakeSent)(uint32_t adapter, uint8_t* buffer, uint32_t capacity, uint32_t* length, uint8_t* kind,
-                  uint8_t* flag);
+  int (*TakeSent)(uint32_t adapter, uint8_t* buffer, uint32_t capacity, uint32_t* length, uint8_t* kind, uint8_t* flag);
   uint64_t (*SentCount)(uint32_t adapter);
   /* 1 once SentCount reached count, 0 after timeoutMs. */
   int (*WaitSent)(uint32_t adapter, uint64_t count, uint32_t timeoutMs);

@@ -156,8 +156,8 @@ bool CEmuDevice::Control(uint32_t device, uint32_t code, const void* in, uint32_
   ++callCounts_[code];
   if (TakeFault(failCalls_, code)) return false;
   if (!available_ || !device || device != handle_) return false;
-  const bool buffered = (code >> 16) == kCapDeviceType && (code & 3) == kCapMethodBuffered &&
-                        ((code >> 14) & 3) == kCapAnyAccess;
+  const bool buffered =
+      (code >> 16) == kCapDeviceType && (code & 3) == kCapMethodBuffered && ((code >> 14) & 3) == kCapAnyAccess;
   const CodeRule* rule = buffered ? FindRule(code) : nullptr;
   if (!rule) return false;
   if ((inLength && !in) || (outLength && !out)) return false;
@@ -419,8 +419,7 @@ bool CEmuDevice::CreateEvents(const uint8_t* in, uint32_t, uint8_t*, uint32_t, u
   std::memcpy(record.get(), in, sizeof *record);
   EmuAdapter* adapter = ById(record->dwAdapterId);
   if (!adapter || adapter->drain.joinable()) return false;
-  const char16_t* fields[kEmuEventCount] = {record->szSend, record->szRecv, record->szException,
-                                            record->szExitSend};
+  const char16_t* fields[kEmuEventCount] = {record->szSend, record->szRecv, record->szException, record->szExitSend};
   uint32_t opened[kEmuEventCount] = {};
   std::u16string names[kEmuEventCount];
   for (int i = 0; i < kEmuEventCount; ++i) {
@@ -456,15 +455,14 @@ void CEmuDevice::DrainLoop(std::shared_ptr<EmuAdapter> adapter) {
     }
     if (adapter->holdSend) continue;
     while (uint8_t* record = RingReadNext(ring)) {
-      Transmit(*adapter, record + kRingRecordHead, RingRecordLength(record) - kRingRecordHead,
-               record[kRecordKind], record[kRecordFlag]);
+      Transmit(*adapter, record + kRingRecordHead, RingRecordLength(record) - kRingRecordHead, record[kRecordKind],
+               record[kRecordFlag]);
       RingReleaseRecord(record);
     }
   }
 }
 
-void CEmuDevice::Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind,
-                          uint8_t flag) {
+void CEmuDevice::Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag) {
   {
     std::lock_guard lock(adapter.sentMutex);
     ++adapter.sentCount;
@@ -611,27 +609,40 @@ uint8_t* CEmuDevice::Ring(uint32_t index, bool send) {
 uint32_t CEmuDevice::Value(uint32_t index, uint32_t what) {
   std::lock_guard lock(mutex_);
   switch (what) {
-    case QXCAP_EMU_PROXY: return proxy_;
-    case QXCAP_EMU_NETMASK: return netMask_;
-    case QXCAP_EMU_RULE_SET: return ruleSet_;
-    case QXCAP_EMU_RULE_HEAD: return ruleHead_;
-    case QXCAP_EMU_DEVICE_OPENED: return handle_ != 0;
-    case QXCAP_EMU_RESET_EVENT: return resetEvent_ != 0;
-    default: break;
+    case QXCAP_EMU_PROXY:
+      return proxy_;
+    case QXCAP_EMU_NETMASK:
+      return netMask_;
+    case QXCAP_EMU_RULE_SET:
+      return ruleSet_;
+    case QXCAP_EMU_RULE_HEAD:
+      return ruleHead_;
+    case QXCAP_EMU_DEVICE_OPENED:
+      return handle_ != 0;
+    case QXCAP_EMU_RESET_EVENT:
+      return resetEvent_ != 0;
+    default:
+      break;
   }
   if (index >= adapters_.size()) return 0;
   EmuAdapter& adapter = *adapters_[index];
   switch (what) {
-    case QXCAP_EMU_ADAPTER_ID: return adapter.id;
+    case QXCAP_EMU_ADAPTER_ID:
+      return adapter.id;
     case QXCAP_EMU_CAPTURING: {
       std::lock_guard ring(adapter.ringMutex);
       return adapter.capturing;
     }
-    case QXCAP_EMU_PROMISC: return adapter.promisc;
-    case QXCAP_EMU_WORKMODE: return adapter.workMode;
-    case QXCAP_EMU_STARTFLAG: return adapter.startFlag;
-    case QXCAP_EMU_DROPPED: return static_cast<uint32_t>(adapter.dropped);
-    default: return 0;
+    case QXCAP_EMU_PROMISC:
+      return adapter.promisc;
+    case QXCAP_EMU_WORKMODE:
+      return adapter.workMode;
+    case QXCAP_EMU_STARTFLAG:
+      return adapter.startFlag;
+    case QXCAP_EMU_DROPPED:
+      return static_cast<uint32_t>(adapter.dropped);
+    default:
+      return 0;
   }
 }
 

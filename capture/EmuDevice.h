@@ -128,7 +128,7 @@ class CEmuDevice : public IQXCapDriver {
 
  private:
   using Handler = bool (CEmuDevice::*)(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t outLength,
-                                      uint32_t& written);
+                                       uint32_t& written);
   struct CodeRule;
   static const CodeRule* FindRule(uint32_t code);
   bool TakeFault(std::map<uint32_t, uint32_t>& faults, uint32_t key);

@@ -11,5 +11,4 @@ constexpr size_t kCapMaxNameUnits = 255;
 
 // Every non-empty NUL-ended name is taken, cut to kCapMaxNameUnits code units, up to maxNames names. The list ends
 // at an empty name (a double NUL) or at the end of the bytes; a name that the bytes end inside is not taken.
-std::vector<std::u16string> ParseAdapterNames(const uint8_t* bytes, size_t length,
-                                              size_t maxNames = kCapMaxAdapters);
+std::vector<std::u16string> ParseAdapterNames(const uint8_t* bytes, size_t length, size_t maxNames = kCapMaxAdapters);

@@ -108,8 +108,7 @@ void CPacketDevice::SetPromiscuous(EmuAdapter& adapter) {
   setsockopt(adapter.socket, SOL_PACKET, PACKET_ADD_MEMBERSHIP, &request, sizeof request);
 }
 
-void CPacketDevice::Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind,
-                             uint8_t flag) {
+void CPacketDevice::Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag) {
   if (adapter.socket >= 0) send(adapter.socket, frame, length, 0);
   CEmuDevice::Transmit(adapter, frame, length, kind, flag);
 }

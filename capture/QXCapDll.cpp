@@ -84,9 +84,8 @@ void StartResetNotification(ResetCallback callback) {
   auto stop = std::make_shared<std::atomic<bool>>(false);
   const uint32_t resetEvent = state.resetEvent.hEvent;
   const uint32_t exitEvent = state.hResetExit;
-  if (!StartCapThread(state.resetThread, [stop, resetEvent, exitEvent] {
-        ResetNotifyThread(stop, resetEvent, exitEvent);
-      })) {
+  if (!StartCapThread(state.resetThread,
+                      [stop, resetEvent, exitEvent] { ResetNotifyThread(stop, resetEvent, exitEvent); })) {
     QXCapDriver().CloseEvent(state.hResetExit);
     state.hResetExit = 0;
     return;

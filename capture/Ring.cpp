@@ -181,8 +181,7 @@ uint8_t* TakeAt(uint8_t* ring, ReaderView& view, bool* damaged) {
 
 }  // namespace
 
-bool RingWriteRecord(uint8_t* ring, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag,
-                     bool* damaged) {
+bool RingWriteRecord(uint8_t* ring, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag, bool* damaged) {
   if (length > kRingMaxFrame) return false;
   uint8_t head[kRingRecordHead];
   Store32(head + kRecordMagic, kRingRecordMagic);

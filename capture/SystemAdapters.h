@@ -10,7 +10,7 @@
 struct SystemAdapter {
   uint8_t mac[6] = {};
   std::vector<std::pair<uint32_t, uint32_t>> addresses;  // address and mask, network byte order
-  std::vector<uint32_t> gateways;                         // network byte order
+  std::vector<uint32_t> gateways;                        // network byte order
 };
 
 std::vector<SystemAdapter> ReadSystemAdapters();

@@ -75,7 +75,7 @@ bool CAccountManager::FromXml(const CXmlElement* element) {
   for (const auto& child : element->Children()) {
     if (child->IsTag(u"AI")) {
       accounts[AccountNameToKey(child->GetAttribute(u"username"))] = {child->GetAttribute(u"password"),
-                                                                       child->GetAttribute(u"remark")};
+                                                                      child->GetAttribute(u"remark")};
     } else if (child->IsTag(u"CIPMangager")) {
       exempt = child;
     }

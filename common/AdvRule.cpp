@@ -74,7 +74,7 @@ void ReadWordPart(const CXmlElement& element, CAdvRule::WordPart& part) {
   for (const auto& child : element.Children()) {
     CStringLib* words = child->IsTag(u"NoBlockKeyLib") ? &part.allow
                         : child->IsTag(u"BlockKeyLib") ? &part.block
-                                                        : nullptr;
+                                                       : nullptr;
     if (!words) continue;
     for (const auto& lib : child->Children()) words->FromXml(lib);
   }
@@ -189,7 +189,7 @@ void CAdvRule::ReadTimeRule(const CXmlElement& element) {
   std::vector<std::string> fields;
   SplitFields(tr, fields);
   if (fields.size() >= 9) {
-    int32_t* const targets[] = {&m_nTimeEnable, &m_nWeekdays, &m_nStartHour, &m_nStartMinute,
+    int32_t* const targets[] = {&m_nTimeEnable,  &m_nWeekdays, &m_nStartHour, &m_nStartMinute,
                                 &m_nStartSecond, &m_nEndHour,  &m_nEndMinute, &m_nEndSecond};
     for (size_t i = 0; i < std::size(targets); ++i) *targets[i] = FieldInt32(fields[i]);
     m_strName = fields.back();

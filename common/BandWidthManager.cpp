@@ -26,9 +26,8 @@ bool CBandWidthManager::ParseType(int type, std::string_view text) {
   SplitFields(text, fields);
   if (fields.size() < kValueCount) return false;
   Slot& slot = slots_[type];
-  int32_t* const targets[] = {&slot.m_nEnabled,       &slot.m_nUnitMinutes, &slot.m_nUpKBytes,
-                              &slot.m_nDownKBytes,    &slot.m_nPeriod,      &slot.m_nOnlineMinutes,
-                              &slot.m_nUpMBytes,      &slot.m_nDownMBytes};
+  int32_t* const targets[] = {&slot.m_nEnabled, &slot.m_nUnitMinutes,   &slot.m_nUpKBytes, &slot.m_nDownKBytes,
+                              &slot.m_nPeriod,  &slot.m_nOnlineMinutes, &slot.m_nUpMBytes, &slot.m_nDownMBytes};
   for (size_t i = 0; i < std::size(targets); ++i) *targets[i] = FieldInt32(fields[i]);
   slot.m_byAction = static_cast<uint8_t>(FieldInt32(fields[8]));
   return true;

@@ -37,8 +37,8 @@ class CLockedSet {
 template <typename Value>
 class CLockedRanges {
  public:
-  void Add(Value start, Value end);  // an existing start keeps its end
-  bool Contains(Value start) const;  // a value inside a range does not count
+  void Add(Value start, Value end);                                  // an existing start keeps its end
+  bool Contains(Value start) const;                                  // a value inside a range does not count
   void GetRanges(std::vector<std::pair<Value, Value>>& list) const;  // appends
   void RemoveAll();
   size_t Count() const;
@@ -56,11 +56,11 @@ class CIntManager : private CLockedSet<int32_t> {
  public:
   virtual ~CIntManager() = default;
   using CLockedSet::Add;
-  using CLockedSet::Remove;
   using CLockedSet::Contains;
-  using CLockedSet::GetAll;
-  using CLockedSet::RemoveAll;
   using CLockedSet::Count;
+  using CLockedSet::GetAll;
+  using CLockedSet::Remove;
+  using CLockedSet::RemoveAll;
   std::unique_ptr<CXmlElement> ToXml() const;
   bool FromXml(const CXmlElement* element);
 };
@@ -72,9 +72,9 @@ class CIntSectManager : private CLockedRanges<int32_t> {
   bool Remove(int32_t start, int32_t end);  // removes the range equal to the given one
   using CLockedRanges::Contains;
   void GetAll(std::vector<std::string>& list) const;  // "start/end"
+  using CLockedRanges::Count;
   using CLockedRanges::GetRanges;
   using CLockedRanges::RemoveAll;
-  using CLockedRanges::Count;
   virtual bool FromXml(const CXmlElement* element);  // adds to what is held
   virtual std::unique_ptr<CXmlElement> ToXml() const;
 };
@@ -84,11 +84,11 @@ class CIPMangager : private CLockedSet<uint32_t> {
  public:
   virtual ~CIPMangager() = default;
   using CLockedSet::Add;
-  using CLockedSet::Remove;
   using CLockedSet::Contains;
-  using CLockedSet::GetAll;
-  using CLockedSet::RemoveAll;
   using CLockedSet::Count;
+  using CLockedSet::GetAll;
+  using CLockedSet::Remove;
+  using CLockedSet::RemoveAll;
   std::unique_ptr<CXmlElement> ToXml() const;
   bool FromXml(const CXmlElement* element);
 };
@@ -100,9 +100,9 @@ class CIPSectManager : private CLockedRanges<uint32_t> {
   void Remove(uint32_t start);
   using CLockedRanges::Contains;
   void GetAll(std::vector<std::string>& list) const;  // "a.b.c.d/e.f.g.h"
+  using CLockedRanges::Count;
   using CLockedRanges::GetRanges;
   using CLockedRanges::RemoveAll;
-  using CLockedRanges::Count;
   std::unique_ptr<CXmlElement> ToXml() const;
   bool FromXml(const CXmlElement* element);  // empties first
 };
@@ -113,11 +113,11 @@ class CStringLib : private CLockedSet<std::string> {
   explicit CStringLib(char separator = '/') : separator_(separator) {}
   virtual ~CStringLib() = default;
   using CLockedSet::Add;
-  using CLockedSet::Remove;
   using CLockedSet::Contains;
-  using CLockedSet::GetAll;
-  using CLockedSet::RemoveAll;
   using CLockedSet::Count;
+  using CLockedSet::GetAll;
+  using CLockedSet::Remove;
+  using CLockedSet::RemoveAll;
   void AddFromString(const std::string& text);
   void ToString(std::string& out) const;
   std::unique_ptr<CXmlElement> ToXml() const;

@@ -20,11 +20,11 @@ class CLogicDriverInfo {
   bool FromXml(const CXmlElement* element);
 
   std::optional<uint64_t> m_u64FreeSpaceSize;  // bytes; unknown unless the server sends it
-  uint64_t m_u64TotoalSpaceSize = 0;  // bytes
-  std::u16string m_Name;  // the drive's root, e.g. "D:\"
-  std::u16string m_strDiskCrp;  // description
-  std::u16string m_sLogPath;  // the server's log folder on this drive
-  std::u16string m_sLibPath;  // the server's library folder on this drive
+  uint64_t m_u64TotoalSpaceSize = 0;           // bytes
+  std::u16string m_Name;                       // the drive's root, e.g. "D:\"
+  std::u16string m_strDiskCrp;                 // description
+  std::u16string m_sLogPath;                   // the server's log folder on this drive
+  std::u16string m_sLibPath;                   // the server's library folder on this drive
 };
 
 class CLogicDriverInfoMgr {

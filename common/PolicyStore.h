@@ -94,7 +94,7 @@ class CPolicyStore {
   static bool IsActive(const CMachineItem& record) { return record.m_nDeleted == 0 && record.m_nRetired == 0; }
 
   mutable CCriticalLock lock_;
-  int32_t machineCount_ = 0;  // never below 0
+  int32_t machineCount_ = 0;                            // never below 0
   std::vector<std::unique_ptr<CMachineGroup>> groups_;  // index = group index
   std::unique_ptr<CRule> globalRule_;
   std::unique_ptr<CPurViewManager> purView_;
@@ -102,7 +102,7 @@ class CPolicyStore {
  private:
   const uint32_t creationTick_;
   CWordLibraries wordLibraries_;
-  IpMap byIp_;                                        // owns the records
+  IpMap byIp_;                                         // owns the records
   std::unordered_map<uint64_t, CMachineItem*> byMac_;  // MAC key -> a record held in byIp_
   CIPMangager neverBlocked_;
   CIPSectManager idleRanges_;

@@ -22,9 +22,9 @@ class CPortDefine {
   int32_t m_nHttpProxyPort = 8080;
   int32_t m_nSmtpProxyPort = 2500;
   int32_t m_nPop3ProxyPort = 1100;
-  uint32_t m_ip = 0;  // network byte order; not shown, sent back as read
+  uint32_t m_ip = 0;    // network byte order; not shown, sent back as read
   CIntManager m_BTTCP;  // TCP ports of P2P software
   CIntManager m_BTUDP;  // UDP ports of P2P software
-  CIntManager m_ED;  // carried without being shown
-  CIntManager m_GT;  // carried without being shown
+  CIntManager m_ED;     // carried without being shown
+  CIntManager m_GT;     // carried without being shown
 };

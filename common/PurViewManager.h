@@ -39,8 +39,8 @@ class CPurViewManager {
 
   int32_t m_bReadLog = 0;
   int32_t m_bSetRule = 0;
-  int32_t m_nOPGid = -1;  // -1: all groups
-  int32_t m_nUserId = -1;  // 0: the super administrator
+  int32_t m_nOPGid = -1;          // -1: all groups
+  int32_t m_nUserId = -1;         // 0: the super administrator
   int64_t m_nReadLogPurview = 0;  // carried to and from the server; the console tests none of its bits
   char m_pszUserName[kNameBytes] = {};
   char m_pszPassWord[kPasswordBytes + 1] = {};

@@ -22,7 +22,7 @@ class CRule {
   static constexpr int32_t kGlobal = 50;
   static constexpr int64_t kMachineBackupMask = 0x0E5777F10EFFF038;
   static constexpr int64_t kClearedBackupMask = 0x0E5777F10EFBF038;  // bit 18 clear
-  static constexpr size_t kNameBytes = 63;  // kept of a name, as in the 64-byte field
+  static constexpr size_t kNameBytes = 63;                           // kept of a name, as in the 64-byte field
 
   // Figures the server sends with the group list and the online list; not in XML.
   struct Statistics {

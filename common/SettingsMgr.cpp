@@ -67,12 +67,9 @@ constexpr Field<Network, int32_t> kNetworkSigned[] = {
     {u"bStopCap", &Network::bStopCap},
 };
 constexpr Field<Network, std::u16string> kNetworkTexts[] = {
-    {u"strCapIP", &Network::strCapIP},
-    {u"strComIP", &Network::strComIP},
-    {u"strGateIP", &Network::strGateIP},
-    {u"strInGateIP", &Network::strInGateIP},
-    {u"strProxyIP", &Network::strProxyIP},
-    {u"strAllNetMask", &Network::strAllNetMask},
+    {u"strCapIP", &Network::strCapIP},     {u"strComIP", &Network::strComIP},
+    {u"strGateIP", &Network::strGateIP},   {u"strInGateIP", &Network::strInGateIP},
+    {u"strProxyIP", &Network::strProxyIP}, {u"strAllNetMask", &Network::strAllNetMask},
 };
 
 // Missing attributes read as 0 or the empty text.

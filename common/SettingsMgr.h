@@ -20,8 +20,8 @@ class CSettingsMgr {
     uint32_t bAutoRun = 0;
     uint32_t Debug = 0;
     uint32_t DiskSpaceWarning = 0;  // 1: warn when free disk space falls below DiskSpaceSize
-    uint32_t DiskSpaceSize = 0;  // megabytes
-    uint32_t LogSaveData = 0;  // days that logs are kept
+    uint32_t DiskSpaceSize = 0;     // megabytes
+    uint32_t LogSaveData = 0;       // days that logs are kept
     std::u16string Path;
     std::u16string ArrayPath;
     std::u16string RulePath;
@@ -56,8 +56,8 @@ class CSettingsMgr {
     uint32_t bHaveProxy = 0;
     uint32_t bSuccessFul = 0;
     uint32_t bNeedSubNetCap = 0;  // monitor only the listed subnets
-    uint32_t bNetWorkMode = 0;  // 0 normal, 1 secure network mode
-    int32_t bStopCap = 0;  // 1: the server's service is stopped
+    uint32_t bNetWorkMode = 0;    // 0 normal, 1 secure network mode
+    int32_t bStopCap = 0;         // 1: the server's service is stopped
     std::u16string strCapIP;
     std::u16string strComIP;
     std::u16string strGateIP;
@@ -87,7 +87,7 @@ class CSettingsMgr {
   General m_General;
   LiveUpdate m_LiveUpdate;
   Network m_Network;
-  CStringLib m_SubNets{'/'};  // entries "subnet:mask", both dotted
+  CStringLib m_SubNets{'/'};             // entries "subnet:mask", both dotted
   std::vector<std::string> m_GroupList;  // "%d [] %s" lines, the first the all-groups line (index -1)
   std::vector<std::string> m_AdapterList;
   CLogicDriverInfoMgr m_Drives;

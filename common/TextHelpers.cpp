@@ -44,16 +44,17 @@ bool ReadHexGroup(std::string_view group, uint8_t& byte) {
     if (value >> 60) overflow = true;
     value = (value << 4) | static_cast<uint64_t>(HexDigit(group[i]));
   }
-  if (overflow) value = ~uint64_t{0};
-  else if (negative) value = ~value + 1;
+  if (overflow)
+    value = ~uint64_t{0};
+  else if (negative)
+    value = ~value + 1;
   byte = static_cast<uint8_t>(value);
   return any;
 }
 
 std::string FormatMac(const uint8_t mac[6]) {
   char buffer[18];
-  std::snprintf(buffer, sizeof buffer, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                mac[5]);
+  std::snprintf(buffer, sizeof buffer, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
   return buffer;
 }
 
@@ -142,8 +143,8 @@ bool ParseMacSep(uint8_t mac[6], std::string_view text, char separator) {
   size_t start = 0;
   for (;;) {
     const size_t next = text.find(separator, start);
-    const std::string_view group = text.substr(start, next == std::string_view::npos ? std::string_view::npos
-                                                                                      : next - start);
+    const std::string_view group =
+        text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
     if (groups < 6) {
       allHex = ReadHexGroup(group, mac[groups]) && allHex;
     }
@@ -195,7 +196,8 @@ void AccountKeyToName(uint64_t key, std::u16string& out) {
 void FormatByteSize(uint64_t bytes, std::u16string& out) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%llu G:% dM:%d K", static_cast<unsigned long long>(bytes >> 30),
-                static_cast<int>(bytes % (uint64_t{1} << 30) >> 20), static_cast<int>(bytes % (uint64_t{1} << 20) >> 10));
+                static_cast<int>(bytes % (uint64_t{1} << 30) >> 20),
+                static_cast<int>(bytes % (uint64_t{1} << 20) >> 10));
   out = Widen(buffer);
 }
 

@@ -97,7 +97,8 @@ bool CUserManager::AddOrReplace(std::unique_ptr<CPurViewManager> record) {
 bool CUserManager::RemoveById(int32_t id) {
   {
     std::lock_guard hold(lock_);
-    const auto it = std::find_if(users_.begin(), users_.end(), [id](const auto& user) { return user->m_nUserId == id; });
+    const auto it =
+        std::find_if(users_.begin(), users_.end(), [id](const auto& user) { return user->m_nUserId == id; });
     if (it != users_.end()) users_.erase(it);
   }
   return Save();

@@ -30,12 +30,18 @@ void CLinkSocket::SetTransportFactory(LinkTransportFactory factory) { m_factory 
 
 uint32_t CLinkSocket::StatusTextId(int code) {
   switch (code) {
-    case 0: return 140;
-    case 2: return 216;
-    case 3: return 218;
-    case 4: return 217;
-    case 5: return 406;
-    default: return 215;
+    case 0:
+      return 140;
+    case 2:
+      return 216;
+    case 3:
+      return 218;
+    case 4:
+      return 217;
+    case 5:
+      return 406;
+    default:
+      return 215;
   }
 }
 
@@ -76,7 +82,8 @@ void CLinkSocket::QueuePacket(std::string packet) {
   }
   if (!OnOwnerThread()) {
     // The socket belongs to the owning thread; the packet already holds its place in the queue.
-    QMetaObject::invokeMethod(this, [this] { SendPending(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { SendPending(); }, Qt::QueuedConnection);
     return;
   }
   SendPending();
@@ -96,8 +103,7 @@ CLinkSocket::SendResult CLinkSocket::RunSendLoop() {
   while (!m_pending.empty()) {
     const std::string& front = m_pending.front();
     const size_t left = front.size() - m_frontSent;
-    const int64_t sent =
-        m_transport->Write(reinterpret_cast<const uint8_t*>(front.data()) + m_frontSent, left);
+    const int64_t sent = m_transport->Write(reinterpret_cast<const uint8_t*>(front.data()) + m_frontSent, left);
     if (sent == ILinkTransport::kError) {
       result = SendResult::kError;
       break;

@@ -83,8 +83,8 @@ void CPacketParser::ParseBody(const char* text, size_t length, FieldList& list) 
     const void* colon = std::memchr(piece, ':', pieceLength);
     if (!colon) break;
     const size_t keyLength = static_cast<const char*>(colon) - piece;
-    list.push_back(Field{std::string(piece, keyLength),
-                         std::string(piece + keyLength + 1, pieceLength - keyLength - 1)});
+    list.push_back(
+        Field{std::string(piece, keyLength), std::string(piece + keyLength + 1, pieceLength - keyLength - 1)});
     position += pieceLength + 1;
   }
 }

@@ -41,7 +41,7 @@ class CPacketParser {
   void Reset();
 
  private:
-  mutable CCriticalLock m_lock;  // covers m_queue
+  mutable CCriticalLock m_lock;     // covers m_queue
   std::deque<std::string> m_queue;  // whole packets as they arrived
 
   // Only Pop uses these.

@@ -92,12 +92,23 @@ void CReplyDispatcher::Apply(uint32_t type, const FieldList& fields) {
 
 int32_t CReplyDispatcher::NextLibType(int32_t libtype) {
   switch (libtype) {
-    case 3: return 2;
-    case 2: return 4;
-    case 4: case 5: case 6: case 7: case 8: case 9: return libtype + 1;
-    case 10: return 1;
-    case 1: return 0;
-    default: return -1;
+    case 3:
+      return 2;
+    case 2:
+      return 4;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+      return libtype + 1;
+    case 10:
+      return 1;
+    case 1:
+      return 0;
+    default:
+      return -1;
   }
 }
 
@@ -145,9 +156,8 @@ void CReplyDispatcher::OnLoginOk(CMachineManager& store, const FieldList& fields
   m_views.ClearViews();
   store.RemoveAllMachines();
   store.CreateDefaultGroups();
-  const bool read = ForEachXml(fields, kBoxRightsFailed, [&](const CXmlElement& element) {
-    store.GetPurView()->FromXml(&element);
-  });
+  const bool read =
+      ForEachXml(fields, kBoxRightsFailed, [&](const CXmlElement& element) { store.GetPurView()->FromXml(&element); });
   if (!read) return;
   m_link.Composer().SetSessionUserId(UserId(store));
   m_link.ReportLinkStatus(kStatusPasswordChecked);

@@ -22,7 +22,9 @@ void CReplyQueue::Post(LinkReply reply) {
     schedule = !m_drainScheduled;
     m_drainScheduled = true;
   }
-  if (schedule) QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
+  if (schedule)
+    QMetaObject::invokeMethod(
+        this, [this] { Drain(); }, Qt::QueuedConnection);
 }
 
 size_t CReplyQueue::Waiting() const {

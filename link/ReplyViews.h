@@ -15,7 +15,7 @@ enum MachineRecordPart : uint32_t {
   kRecordMac = 1u << 1,
   kRecordMachineName = 1u << 2,
   kRecordGroup = 1u << 3,
-  kRecordPresence = 1u << 4,  // the deleted and retired flags
+  kRecordPresence = 1u << 4,   // the deleted and retired flags
   kRecordWhole = 0xFFFFFFFFu,  // every field, the online flag and the own rule set's figures and masks too
 };
 

@@ -49,8 +49,8 @@ size_t CRequestComposer::ComposeSessionCommand(uint32_t type, std::string& out) 
   return PackMessage(FieldList(), out, type, SessionUserId());
 }
 
-size_t CRequestComposer::ComposeAddMachine(uint32_t id, uint32_t ip, std::u16string_view mac,
-                                           std::u16string_view host, int32_t gid, std::string& out) {
+size_t CRequestComposer::ComposeAddMachine(uint32_t id, uint32_t ip, std::u16string_view mac, std::u16string_view host,
+                                           int32_t gid, std::string& out) {
   FieldList list;
   AddIpField("ip", ip, list);
   AddWideField("mac", mac, list);
@@ -60,8 +60,8 @@ size_t CRequestComposer::ComposeAddMachine(uint32_t id, uint32_t ip, std::u16str
 }
 
 size_t CRequestComposer::ComposeModifyMachine(uint32_t id, int32_t rtype, uint32_t ip, uint32_t bip,
-                                              std::u16string_view mac, std::string_view host,
-                                              std::string_view uhost, std::string& out) {
+                                              std::u16string_view mac, std::string_view host, std::string_view uhost,
+                                              std::string& out) {
   FieldList list;
   AddIntField("rtype", rtype, list);
   AddIpField("ip", ip, list);
@@ -128,8 +128,8 @@ size_t CRequestComposer::ComposeRenameGroup(uint32_t id, int32_t gid, std::u16st
   return PackOrdinary(list, MSG_RENAME_GROUP, id, out);
 }
 
-size_t CRequestComposer::ComposeMoveMachine(uint32_t id, std::u16string_view ip, std::u16string_view mac,
-                                            int32_t fgid, int32_t tgid, std::string& out) {
+size_t CRequestComposer::ComposeMoveMachine(uint32_t id, std::u16string_view ip, std::u16string_view mac, int32_t fgid,
+                                            int32_t tgid, std::string& out) {
   FieldList list;
   AddWideField("ip", ip, list);
   AddWideField("mac", mac, list);

@@ -25,7 +25,8 @@ void CServerLink::Reconnect() {
 }
 
 void CServerLink::RequestReconnect() {
-  QMetaObject::invokeMethod(this, [this] { Reconnect(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Reconnect(); }, Qt::QueuedConnection);
 }
 
 void CServerLink::SendString(std::string packet) {

@@ -40,11 +40,12 @@ class CTcpTransport final : public ILinkTransport {
       m_connected = true;
       Deliver([target] { target->OnTransportConnected(); });
     });
-    QObject::connect(m_socket, &QAbstractSocket::errorOccurred, &m_context, [this, target](QAbstractSocket::SocketError) {
-      if (m_connected || m_failed) return;  // an established link ends with disconnected
-      m_failed = true;
-      Deliver([target] { target->OnTransportConnectFailed(); });
-    });
+    QObject::connect(m_socket, &QAbstractSocket::errorOccurred, &m_context,
+                     [this, target](QAbstractSocket::SocketError) {
+                       if (m_connected || m_failed) return;  // an established link ends with disconnected
+                       m_failed = true;
+                       Deliver([target] { target->OnTransportConnectFailed(); });
+                     });
     QObject::connect(m_socket, &QAbstractSocket::disconnected, &m_context, [this, target] {
       if (!m_connected) return;
       m_connected = false;

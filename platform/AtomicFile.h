@@ -2,10 +2,10 @@
 // half a file.
 #pragma once
 
+#include <sys/types.h>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 // The file's content, or nullopt when it cannot be read (missing, a folder, no right to read).
 std::optional<std::string> ReadWholeFile(const std::string& path);

@@ -2,8 +2,8 @@
 // library's two calls and signals the start event at once; it looks nothing up and never calls back.
 #pragma once
 
-#include <cstdint>
 #include <sys/socket.h>
+#include <cstdint>
 
 class CAutoResetEvent;
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr unsigned kArpComplete = 0x2;  // ATF_COM
-constexpr unsigned kRouteUp = 0x1;      // RTF_UP
-constexpr unsigned kRouteGateway = 0x2; // RTF_GATEWAY
+constexpr unsigned kArpComplete = 0x2;   // ATF_COM
+constexpr unsigned kRouteUp = 0x1;       // RTF_UP
+constexpr unsigned kRouteGateway = 0x2;  // RTF_GATEWAY
 
 std::unique_ptr<CIpHelper>& CurrentSlot() {
   static std::unique_ptr<CIpHelper> current;
@@ -39,8 +39,9 @@ std::optional<unsigned> ParseHex(std::string_view text) {
 std::optional<MacBytes> ParseMac(const std::string& text) {
   MacBytes mac{};
   int used = 0;
-  if (std::sscanf(text.c_str(), "%2hhx:%2hhx:%2hhx:%2hhx:%2hhx:%2hhx%n", &mac[0], &mac[1], &mac[2], &mac[3],
-                  &mac[4], &mac[5], &used) != 6 || used != 17 || text.size() != 17) {
+  if (std::sscanf(text.c_str(), "%2hhx:%2hhx:%2hhx:%2hhx:%2hhx:%2hhx%n", &mac[0], &mac[1], &mac[2], &mac[3], &mac[4],
+                  &mac[5], &used) != 6 ||
+      used != 17 || text.size() != 17) {
     return std::nullopt;
   }
   return mac;
@@ -137,7 +138,8 @@ std::vector<AdapterInfo> CSystemIpHelper::GetAdapters() {
   if (getifaddrs(&list) != 0) return adapters;
   for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
     if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
-    auto it = std::find_if(adapters.begin(), adapters.end(), [&](const AdapterInfo& a) { return a.name == entry->ifa_name; });
+    auto it =
+        std::find_if(adapters.begin(), adapters.end(), [&](const AdapterInfo& a) { return a.name == entry->ifa_name; });
     if (it == adapters.end()) {
       adapters.push_back({entry->ifa_name, {}, {}, {}});
       hasMac.push_back(false);
@@ -153,7 +155,8 @@ std::vector<AdapterInfo> CSystemIpHelper::GetAdapters() {
     } else if (entry->ifa_addr->sa_family == AF_INET) {
       AdapterAddress address;
       address.address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
-      if (entry->ifa_netmask != nullptr) address.mask = reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
+      if (entry->ifa_netmask != nullptr)
+        address.mask = reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
       it->addresses.push_back(address);
     }
   }

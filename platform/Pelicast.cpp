@@ -26,8 +26,8 @@ int fnInitMessaner(void* window) {
   return 1;
 }
 
-int fnSendNoteMessage(const char* sender, const char* receiver, const char* address, const char* text,
-                      uint32_t tick, uint32_t flag) {
+int fnSendNoteMessage(const char* sender, const char* receiver, const char* address, const char* text, uint32_t tick,
+                      uint32_t flag) {
   auto& recorder = TheRecorder();
   std::lock_guard lock(recorder.mutex);
   recorder.notes.push_back({Text(sender), Text(receiver), Text(address), Text(text), tick, flag});

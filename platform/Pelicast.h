@@ -19,8 +19,8 @@ struct PelicastNote {
 
 int fnInitMessaner(void* window);
 // Records the note; null texts count as empty. Returns 1.
-int fnSendNoteMessage(const char* sender, const char* receiver, const char* address, const char* text,
-                      uint32_t tick, uint32_t flag);
+int fnSendNoteMessage(const char* sender, const char* receiver, const char* address, const char* text, uint32_t tick,
+                      uint32_t flag);
 int fnExitMessager();
 
 // The notes recorded since the last PelicastClearNotes, oldest first; only the latest kPelicastKeptNotes are

@@ -18,9 +18,8 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool SameNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // The section name of a "[name]" line.
@@ -53,7 +52,8 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
     lines.push_back('[' + std::string(section) + ']');
     lines.push_back(entry);
   } else {
-    auto end = std::find_if(start + 1, lines.end(), [](const std::string& line) { return SectionOf(line).has_value(); });
+    auto end =
+        std::find_if(start + 1, lines.end(), [](const std::string& line) { return SectionOf(line).has_value(); });
     auto found = std::find_if(start + 1, end, [&](const std::string& line) {
       const size_t equals = line.find('=');
       return equals != std::string::npos && SameNoCase(Trimmed(std::string_view(line).substr(0, equals)), key);

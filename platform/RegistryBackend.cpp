@@ -17,8 +17,7 @@ char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u
 }  // namespace
 
 RegValue DwordValue(uint32_t value) {
-  return {kRegDword,
-          {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)}};
+  return {kRegDword, {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)}};
 }
 
 RegValue StringValue(std::u16string_view text) {

@@ -37,6 +37,4 @@ std::string ProgramFolder() {
   return program.parent_path().string();
 }
 
-bool IsFolderWritable(const std::string& folder) {
-  return !folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0;
-}
+bool IsFolderWritable(const std::string& folder) { return !folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0; }

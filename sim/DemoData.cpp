@@ -191,9 +191,9 @@ struct DemoGroup {
 };
 
 constexpr DemoGroup kDemoGroups[] = {
-    {0, "默认组0", "192.168.1.20", 6, "PC-NEW"},  {1, "财务部", "192.168.1.30", 6, "CW-PC"},
-    {2, "销售部", "192.168.1.40", 8, "XS-PC"},    {3, "研发部", "192.168.1.50", 10, "YF-PC"},
-    {4, "行政部", "192.168.1.70", 4, "XZ-PC"},    {5, "访客区", "192.168.2.100", 4, "GUEST"},
+    {0, "默认组0", "192.168.1.20", 6, "PC-NEW"}, {1, "财务部", "192.168.1.30", 6, "CW-PC"},
+    {2, "销售部", "192.168.1.40", 8, "XS-PC"},   {3, "研发部", "192.168.1.50", 10, "YF-PC"},
+    {4, "行政部", "192.168.1.70", 4, "XZ-PC"},   {5, "访客区", "192.168.2.100", 4, "GUEST"},
 };
 
 constexpr const char* kMarks[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄勇", "周杰", "吴霞"};
@@ -237,7 +237,11 @@ void FillDemoMachines(CSimData& data) {
     const uint32_t first = ntohl(Ip(demo.firstIp));
     for (int i = 0; i < demo.machines; ++i, ++serial) {
       const uint32_t host = first + static_cast<uint32_t>(i);
-      const uint8_t mac[6] = {0x00, 0x1E, 0x4F, static_cast<uint8_t>(demo.index), static_cast<uint8_t>(i),
+      const uint8_t mac[6] = {0x00,
+                              0x1E,
+                              0x4F,
+                              static_cast<uint8_t>(demo.index),
+                              static_cast<uint8_t>(i),
                               static_cast<uint8_t>(host & 0xFF)};
       char name[24];
       std::snprintf(name, sizeof name, "%s%02d", demo.prefix, i + 1);
@@ -299,8 +303,12 @@ void FillGeneratedData(CSimData& data, int machines) {
   for (int k = 0; k < machines; ++k) {
     // 10.0.1.1 upwards, 250 addresses to a /24.
     const uint32_t host = 0x0A000000u + static_cast<uint32_t>(k / 250 + 1) * 256u + static_cast<uint32_t>(k % 250 + 1);
-    const uint8_t mac[6] = {0x02, 0x00, static_cast<uint8_t>(k >> 24), static_cast<uint8_t>(k >> 16),
-                            static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k)};
+    const uint8_t mac[6] = {0x02,
+                            0x00,
+                            static_cast<uint8_t>(k >> 24),
+                            static_cast<uint8_t>(k >> 16),
+                            static_cast<uint8_t>(k >> 8),
+                            static_cast<uint8_t>(k)};
     char name[24];
     std::snprintf(name, sizeof name, "PC%05d", k + 1);
     char mark[24] = "";

@@ -55,11 +55,8 @@ struct Alarm {
   const char* text;
 };
 constexpr Alarm kAlarms[] = {
-    {200, "访问了被禁止的网站"},
-    {205, "机器修改了IP地址"},
-    {206, "机器修改了机器名"},
-    {210, "使用了被禁止的工具"},
-    {249, "流量超过了限制"},
+    {200, "访问了被禁止的网站"}, {205, "机器修改了IP地址"}, {206, "机器修改了机器名"},
+    {210, "使用了被禁止的工具"}, {249, "流量超过了限制"},
 };
 
 }  // namespace
@@ -130,8 +127,7 @@ bool CLiveRecordMaker::Make(uint32_t kind, const std::vector<CMachineItem*>& mac
       static constexpr int kChatPorts[] = {1863, 5190, 5050, 3001};
       const int which = Between(0, 3);
       record.service = kChatServices[which];
-      AddStringField("tp", TrafficPart(machine, "messenger.example.com", "65.54.239.80", 6, kChatPorts[which]),
-                     fields);
+      AddStringField("tp", TrafficPart(machine, "messenger.example.com", "65.54.239.80", 6, kChatPorts[which]), fields);
       Add(fields, "chatfrom", person.chat);
       Add(fields, "chatto", "friend@hotmail.com");
       Add(fields, "chatcon", Pick(kMessages));

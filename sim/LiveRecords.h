@@ -18,9 +18,9 @@ struct LiveRecord {
   uint32_t service = 0;
   uint32_t ip = 0;  // network byte order
   uint8_t mac[6] = {};
-  uint32_t flags = 0;  // bit 0 blocked, bit 3 alarm
+  uint32_t flags = 0;    // bit 0 blocked, bit 3 alarm
   char account[8] = {};  // the internet account name, not NUL-terminated
-  int32_t group = 0;  // of the machine, for the sessions that may see it
+  int32_t group = 0;     // of the machine, for the sessions that may see it
   FieldList fields;
 };
 
@@ -41,8 +41,7 @@ class CLiveRecordMaker {
     return items[std::uniform_int_distribution<size_t>(0, N - 1)(random_)];
   }
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-  std::string TrafficPart(const CMachineItem& machine, const char* host, const char* serverIp, int protocol,
-                          int port);
+  std::string TrafficPart(const CMachineItem& machine, const char* host, const char* serverIp, int protocol, int port);
 
   std::mt19937 random_;
   size_t next_ = 0;

@@ -1,7 +1,7 @@
 #include "sim/SimData.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
+#include <algorithm>
 
 #include "common/TextHelpers.h"
 #include "common/codec/Md5.h"

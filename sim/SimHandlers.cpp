@@ -76,9 +76,9 @@ std::string MacText(const uint8_t mac[6]) {
   return text;
 }
 
-constexpr uint32_t kSessionCommands[] = {MSG_RESET_BOUND_IPS, MSG_GET_SETTINGS, MSG_GET_USERS,
-                                         MSG_GET_PORT_DEFINE, MSG_GET_ACCOUNTS, MSG_STOP_SERVICE,
-                                         MSG_RESTART_SERVER, MSG_RESTORE_FACTORY_RULES};
+constexpr uint32_t kSessionCommands[] = {MSG_RESET_BOUND_IPS, MSG_GET_SETTINGS,         MSG_GET_USERS,
+                                         MSG_GET_PORT_DEFINE, MSG_GET_ACCOUNTS,         MSG_STOP_SERVICE,
+                                         MSG_RESTART_SERVER,  MSG_RESTORE_FACTORY_RULES};
 constexpr uint32_t kDirectPacks[] = {MSG_IDLE_RANGES, MSG_SET_FLUX_RULE, MSG_SET_MACHINE_RULE, MSG_SET_BACKUP_RULE};
 
 }  // namespace
@@ -117,7 +117,8 @@ void CSimHandlers::PackSplit(const FieldList& items, uint32_t partType, uint32_t
     batches.back().push_back(item);
     size += piece;
   }
-  for (size_t i = 0; i < batches.size(); ++i) PackBatch(batches[i], partType, i + 1 == batches.size() ? lastType : partType, out);
+  for (size_t i = 0; i < batches.size(); ++i)
+    PackBatch(batches[i], partType, i + 1 == batches.size() ? lastType : partType, out);
 }
 
 void CSimHandlers::PackBatch(const FieldList& batch, uint32_t partType, uint32_t type, std::vector<std::string>& out) {
@@ -349,9 +350,8 @@ void CSimHandlers::GroupList(Replies& replies) {
     const CMachineGroup* group = data_.UsedGroup(index);
     if (!group) continue;
     const Sum& sum = groups[index];
-    AddStringField("glist", GroupLine(index, 1, group->m_nSwitchMask, sum.traffic, sum.online, sum.clicks,
-                                      sum.machines),
-                   fields);
+    AddStringField(
+        "glist", GroupLine(index, 1, group->m_nSwitchMask, sum.traffic, sum.online, sum.clicks, sum.machines), fields);
   }
   replies.toSender.push_back(Pack(MSG_GROUP_LIST, fields));
 }
@@ -657,9 +657,9 @@ Result CSimHandlers::SaveSettings(const FieldList& fields, const CPurViewManager
     CSettingsMgr::General before = settings.m_General;
     settings.GeneralFromXml(element.get());
     // Folders the console left out keep the server's values.
-    for (auto folder : {&CSettingsMgr::General::Path, &CSettingsMgr::General::ArrayPath,
-                        &CSettingsMgr::General::RulePath, &CSettingsMgr::General::DebugPath,
-                        &CSettingsMgr::General::PluginsPath, &CSettingsMgr::General::LibPath}) {
+    for (auto folder :
+         {&CSettingsMgr::General::Path, &CSettingsMgr::General::ArrayPath, &CSettingsMgr::General::RulePath,
+          &CSettingsMgr::General::DebugPath, &CSettingsMgr::General::PluginsPath, &CSettingsMgr::General::LibPath}) {
       if ((settings.m_General.*folder).empty()) settings.m_General.*folder = before.*folder;
     }
   } else if (element->IsTag(u"NetWorkSetting")) {

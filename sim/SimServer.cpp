@@ -136,7 +136,8 @@ void CSimServer::Accept(QTcpServer* server, Link link) {
     });
     // Removed later, never inside a handler that still uses the connection.
     connect(socket, &QTcpSocket::disconnected, this, [this, id] {
-      QMetaObject::invokeMethod(this, [this, id] { Close(id); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, id] { Close(id); }, Qt::QueuedConnection);
     });
     qCInfo(lcSim).noquote() << QStringLiteral("connection %1 on the %2 port from %3:%4")
                                    .arg(id)
@@ -174,7 +175,8 @@ void CSimServer::Receive(Connection& connection) {
   // A stream whose framing is lost cannot be read on.
   if (lost || connection.closing) {
     const uint64_t id = connection.id;
-    QMetaObject::invokeMethod(this, [this, id] { Close(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { Close(id); }, Qt::QueuedConnection);
   }
 }
 
@@ -263,8 +265,7 @@ CSimServer::Outcome CSimServer::Register(Connection& connection, const PacketHea
 const CSimServer::Connection* CSimServer::SessionOf(const Connection& connection) const {
   if (connection.link != Link::kEvent || connection.session == 0) return nullptr;
   auto found = connections_.find(connection.session);
-  if (found == connections_.end() || !found->second->user ||
-      found->second->user->m_nUserId != connection.sessionUser) {
+  if (found == connections_.end() || !found->second->user || found->second->user->m_nUserId != connection.sessionUser) {
     return nullptr;
   }
   return found->second.get();

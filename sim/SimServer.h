@@ -39,7 +39,7 @@ class CSimServer : public QObject {
     quint16 commandPort = 8082;  // 0: any free port
     quint16 eventPort = 8083;
     double liveRate = 3;  // live records a second, the kinds in turn; 0: none
-    uint32_t seed = 1;  // of the made-up live records
+    uint32_t seed = 1;    // of the made-up live records
   };
   enum class Link : uint8_t { kCommand, kEvent };
   enum class Outcome : uint8_t { kHandled, kRefused, kIgnored };

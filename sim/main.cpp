@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
 
   CSimServer::Options options;
   if (!options.listen.setAddress(parser.value(listen))) return Fail("not an address: " + parser.value(listen));
-  if (!ReadPort(parser.value(commandPort), options.commandPort) || !ReadPort(parser.value(eventPort), options.eventPort))
+  if (!ReadPort(parser.value(commandPort), options.commandPort) ||
+      !ReadPort(parser.value(eventPort), options.eventPort))
     return Fail("a port is a number from 0 to 65535");
   bool ok = false;
   options.liveRate = parser.value(liveRate).toDouble(&ok);

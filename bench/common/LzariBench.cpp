@@ -20,8 +20,8 @@ const std::vector<uint8_t>& Body(size_t size) {
     for (int i = 0; xml.size() < (1u << 20); ++i) {
       xml += "<Machine IP=\"192.168." + std::to_string(rng() % 256) + "." + std::to_string(rng() % 256) +
              "\" MAC=\"00-1A-" + std::to_string(rng() % 90 + 10) + "-3C-4D-" + std::to_string(rng() % 90 + 10) +
-             "\" Name=\"PC-" + std::to_string(i) + "\" Group=\"" + std::to_string(rng() % 99) +
-             "\" Rule=\"" + std::to_string(rng() % 5) + "\" Flags=\"" + std::to_string(rng()) + "\"/>\r\n";
+             "\" Name=\"PC-" + std::to_string(i) + "\" Group=\"" + std::to_string(rng() % 99) + "\" Rule=\"" +
+             std::to_string(rng() % 5) + "\" Flags=\"" + std::to_string(rng()) + "\"/>\r\n";
     }
     text.assign(xml.begin(), xml.end());
   }

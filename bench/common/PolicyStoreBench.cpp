@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,8 +29,12 @@ uint32_t MachineIp(int n) {
 }
 
 void MachineMac(int n, uint8_t mac[6]) {
-  const uint8_t bytes[6] = {0x00, 0x1A, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
-                            static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+  const uint8_t bytes[6] = {0x00,
+                            0x1A,
+                            static_cast<uint8_t>(n >> 24),
+                            static_cast<uint8_t>(n >> 16),
+                            static_cast<uint8_t>(n >> 8),
+                            static_cast<uint8_t>(n)};
   std::memcpy(mac, bytes, 6);
 }
 

@@ -22,8 +22,8 @@ std::unique_ptr<CXmlElement> MachineElement(int n) {
   char text[160];
   const int group = n % 100;
   std::snprintf(text, sizeof text, "10.%d.%d.%d/00:1A:%02X:%02X:%02X:%02X/10.%d.%d.%d/%d/0/%d/0/", n >> 16 & 255,
-                n >> 8 & 255, n & 255, n >> 24 & 255, n >> 16 & 255, n >> 8 & 255, n & 255, n >> 16 & 255,
-                n >> 8 & 255, n & 255, group, n % 97 == 0 ? 1 : 0);
+                n >> 8 & 255, n & 255, n >> 24 & 255, n >> 16 & 255, n >> 8 & 255, n & 255, n >> 16 & 255, n >> 8 & 255,
+                n & 255, group, n % 97 == 0 ? 1 : 0);
   // Half the machine names are Chinese, as on a typical site, so the writer's character references show.
   std::u16string mi = Wide(text) + (n % 2 ? u"\u8D22\u52A1\u90E8-PC" : u"WORKSTATION-") + Wide(std::to_string(n)) +
                       u"/" + (n % 3 ? u"" : u"\u5F20\u4E09");

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "common/MachineManager.h"
+#include "console/controls/ColumnTreeCtrl.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/RecordText.h"
-#include "console/controls/ColumnTreeCtrl.h"
 #include "link/EventLink.h"
 #include "link/RequestComposer.h"
 
@@ -26,8 +26,8 @@ namespace {
 constexpr int kMachines = 1000;
 constexpr int kGroups = 10;
 constexpr int kRecords = 4096;
-constexpr int kBatch = 64;        // records of one receive
-constexpr qint64 kFrameMs = 16;   // a display frame
+constexpr int kBatch = 64;       // records of one receive
+constexpr qint64 kFrameMs = 16;  // a display frame
 
 uint32_t MachineIp(int i) { return (10u) | (1u << 8) | ((i / 250u) << 16) | ((i % 250u + 1) << 24); }
 

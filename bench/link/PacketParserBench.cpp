@@ -51,7 +51,8 @@ const std::string& Stream() {
           break;
         default:
           type = MSG_GROUP_LIST;
-          for (int g = -1; g < 8; ++g) AddStringField("glist", std::to_string(g) + "/1/4095/123456789/3600000/12/0", list);
+          for (int g = -1; g < 8; ++g)
+            AddStringField("glist", std::to_string(g) + "/1/4095/123456789/3600000/12/0", list);
           break;
       }
       composer.PackMessage(list, packet, type, 20, 0x6E696D64, 0x61, 0x0201A8C0, mac, 1, 0x01C63C5191C60890);

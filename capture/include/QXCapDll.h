@@ -44,19 +44,19 @@ typedef uint16_t CAPDLL_WCHAR;
 /* The handle of an open adapter: the address of its entry in the library's table. */
 typedef void* CAPDLL_HANDLE;
 
-#define CAPDLL_MAX_FRAME 4086u         /* longest frame that CAPDLL_SendPacket can send */
-#define CAPDLL_KERULE_SIZE 2229836u    /* the filter rule record, passed to the driver unread */
-#define CAPDLL_WORKMODE_NOFORWARD 0u   /* received frames are not forwarded */
-#define CAPDLL_WORKMODE_NOPROMISC 2u   /* the capture open does not request promiscuous mode */
-#define CAPDLL_KIND_NOFORWARD 4u       /* a received record of this kind is never forwarded */
+#define CAPDLL_MAX_FRAME 4086u       /* longest frame that CAPDLL_SendPacket can send */
+#define CAPDLL_KERULE_SIZE 2229836u  /* the filter rule record, passed to the driver unread */
+#define CAPDLL_WORKMODE_NOFORWARD 0u /* received frames are not forwarded */
+#define CAPDLL_WORKMODE_NOPROMISC 2u /* the capture open does not request promiscuous mode */
+#define CAPDLL_KIND_NOFORWARD 4u     /* a received record of this kind is never forwarded */
 
 #pragma pack(push, 1)
 /* An adapter's addresses as the driver keeps them; the library writes only the address fields. 718 bytes. */
 typedef struct ADAPTINFO {
-  uint32_t dwIpCount;      /* 0 to 5 */
-  uint32_t dwIp[5];        /* IPv4 addresses, network byte order */
-  uint32_t dwMask[5];      /* net masks, network byte order */
-  uint32_t dwGateway[5];   /* gateways, network byte order */
+  uint32_t dwIpCount;    /* 0 to 5 */
+  uint32_t dwIp[5];      /* IPv4 addresses, network byte order */
+  uint32_t dwMask[5];    /* net masks, network byte order */
+  uint32_t dwGateway[5]; /* gateways, network byte order */
   uint8_t byDriver1[8];
   uint8_t byMac[6];
   uint8_t byDriver2[640];
@@ -91,8 +91,8 @@ CAPDLL_API int32_t CAPDLL_GetAdaptLists(void* buffer, uint32_t* length, ResetCal
 CAPDLL_API int32_t CAPDLL_GetAdaptInfo(const CAPDLL_WCHAR* name, ADAPTINFO* info);
 
 /* Opens a listed adapter for capture and sending. A handle, or null. */
-CAPDLL_API CAPDLL_HANDLE CAPDLL_OpenAdaptComAndCap(const CAPDLL_WCHAR* name, uint32_t workMode,
-                                                   PacketCallback onPacket, ExceptionCallback onException);
+CAPDLL_API CAPDLL_HANDLE CAPDLL_OpenAdaptComAndCap(const CAPDLL_WCHAR* name, uint32_t workMode, PacketCallback onPacket,
+                                                   ExceptionCallback onException);
 /* Opens a listed adapter mainly for sending; startFlag goes to the driver's start of capture. A handle, or null. */
 CAPDLL_API CAPDLL_HANDLE CAPDLL_OpenAdaptOnlyCommunicate(const CAPDLL_WCHAR* name, uint32_t workMode,
                                                          uint32_t startFlag, PacketCallback onPacket,

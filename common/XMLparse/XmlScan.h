@@ -19,12 +19,11 @@ namespace xmlscan {
 #if defined(__SSE2__)
 // Bit mask of the units of the next 16 bytes that match, two bits per UTF-16 unit.
 inline int MatchMask(const char* p, char c) {
-  return _mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c)));
 }
 inline int MatchMask(const char16_t* p, char16_t c) {
-  return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                           _mm_set1_epi16(static_cast<short>(c))));
+  return _mm_movemask_epi8(
+      _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(static_cast<short>(c))));
 }
 // '&', an ASCII control or space, or anything beyond ASCII.
 inline int SpecialMask(const char* p) {
@@ -61,7 +60,8 @@ const Char* Find(const Char* p, const Char* end, char16_t c) {
     }
     // The last units again in one step: the ones already looked at do not match.
     if (p == end) return end;
-    if (int mask = MatchMask(end - kStep, static_cast<Char>(c))) return end - kStep + __builtin_ctz(mask) / sizeof(Char);
+    if (int mask = MatchMask(end - kStep, static_cast<Char>(c)))
+      return end - kStep + __builtin_ctz(mask) / sizeof(Char);
     return end;
   }
 #endif
@@ -140,8 +140,8 @@ struct AsciiNameChars {
   bool is[0x80] = {};
   constexpr AsciiNameChars() {
     for (char16_t c = 0; c < 0x80; ++c) {
-      is[c] = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u':' ||
-              c == u'_';
+      is[c] =
+          (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u':' || c == u'_';
     }
   }
   constexpr bool Has(char16_t c) const { return is[c]; }

@@ -17,8 +17,8 @@ struct Entity {
   char16_t character;
 };
 // "nbsp;" stands for a plain space.
-constexpr Entity kEntities[] = {{u"amp;", u'&'},   {u"lt;", u'<'},    {u"gt;", u'>'},
-                                {u"quot;", u'"'},  {u"apos;", u'\''}, {u"nbsp;", u' '}};
+constexpr Entity kEntities[] = {{u"amp;", u'&'},  {u"lt;", u'<'},    {u"gt;", u'>'},
+                                {u"quot;", u'"'}, {u"apos;", u'\''}, {u"nbsp;", u' '}};
 
 // [p, p + name.size()) equals name ignoring case; the caller has checked that the units are there.
 template <typename Char>
@@ -89,9 +89,7 @@ char16_t* Unescape(const Char*& cursor, const Char* end, char16_t* out) {
 
 }  // namespace
 
-char16_t* UnescapeTo(const char16_t*& cursor, const char16_t* end, char16_t* out) {
-  return Unescape(cursor, end, out);
-}
+char16_t* UnescapeTo(const char16_t*& cursor, const char16_t* end, char16_t* out) { return Unescape(cursor, end, out); }
 char16_t* UnescapeTo(const char*& cursor, const char* end, char16_t* out) { return Unescape(cursor, end, out); }
 
 }  // namespace xmlscan
@@ -123,11 +121,21 @@ void XmlEscape(std::u16string_view text, std::u16string& out) {
     out.append(run, p);
     if (p == end) break;
     switch (*p) {
-      case u'"': out.append(u"&quot;"); break;
-      case u'&': out.append(u"&amp;"); break;
-      case u'\'': out.append(u"&apos;"); break;
-      case u'<': out.append(u"&lt;"); break;
-      case u'>': out.append(u"&gt;"); break;
+      case u'"':
+        out.append(u"&quot;");
+        break;
+      case u'&':
+        out.append(u"&amp;");
+        break;
+      case u'\'':
+        out.append(u"&apos;");
+        break;
+      case u'<':
+        out.append(u"&lt;");
+        break;
+      case u'>':
+        out.append(u"&gt;");
+        break;
       default: {
         // Every code unit above 127 as "&#<decimal>u;", so that the written text is ASCII.
         char digits[8];

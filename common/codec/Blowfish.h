@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CBlowfish {
-public:
+ public:
   enum Mode { kEcb = 0, kCbc = 1, kCfb = 2 };  // any other mode value is ECB
   static constexpr size_t kMaxKeyLength = 56;
 
@@ -23,7 +23,7 @@ public:
   bool Encrypt(const uint8_t* in, uint8_t* out, size_t length, int mode) const;
   bool Decrypt(const uint8_t* in, uint8_t* out, size_t length, int mode) const;
 
-private:
+ private:
   uint32_t Round(uint32_t x) const;
   bool CanProcess(size_t length) const { return m_keyed && length != 0 && length % 8 == 0; }
 

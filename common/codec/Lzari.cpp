@@ -16,9 +16,7 @@ constexpr size_t kMaxBitsPastEnd = 16;
 
 }  // namespace
 
-CLzari::CLzari() {
-  Reset();
-}
+CLzari::CLzari() { Reset(); }
 
 CLzari::~CLzari() = default;
 
@@ -438,9 +436,7 @@ int CLzari::SearchCum(const uint32_t* cum, int last, uint32_t x) {
 }
 
 // Where value lies in [low, high), scaled to total.
-uint32_t CLzari::DecodeTarget(uint32_t total) const {
-  return ((m_value - m_low + 1) * total - 1) / (m_high - m_low);
-}
+uint32_t CLzari::DecodeTarget(uint32_t total) const { return ((m_value - m_low + 1) * total - 1) / (m_high - m_low); }
 
 void CLzari::StartDecode() {
   for (int i = 0; i < M + 2; ++i) m_value = 2 * m_value + (GetBit() ? 1 : 0);

@@ -8,7 +8,7 @@
 #include <vector>
 
 class CLzari {
-public:
+ public:
   static constexpr size_t kDefaultMaxDecodedLength = 64 * 65536;
 
   CLzari();
@@ -31,7 +31,7 @@ public:
   // Progress and error lines on standard output, as the command-line coder prints them; off by default.
   void SetPrintProgress(bool on) { m_printProgress = on; }
 
-private:
+ private:
   static constexpr int N = 4096;
   static constexpr int F = 60;
   static constexpr int THRESHOLD = 2;

@@ -13,9 +13,7 @@ struct Md5Context {
   uint8_t block[64] = {};
 };
 
-inline uint32_t Rotl(uint32_t x, int n) {
-  return (x << n) | (x >> (32 - n));
-}
+inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 inline uint32_t Load(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -153,6 +151,4 @@ std::string Md5String(std::string_view text) {
   return Digest(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-std::string Md5Buffer(const void* data, size_t length) {
-  return Digest(static_cast<const uint8_t*>(data), length);
-}
+std::string Md5Buffer(const void* data, size_t length) { return Digest(static_cast<const uint8_t*>(data), length); }

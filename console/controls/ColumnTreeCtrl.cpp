@@ -30,9 +30,12 @@ QString FormatMarkers(const QString& format, std::initializer_list<QString> args
 
 Qt::Alignment HorizontalAlignment(int alignment) {
   switch (alignment) {
-    case CColumnTreeCtrl::kAlignRight: return Qt::AlignRight;
-    case CColumnTreeCtrl::kAlignCenter: return Qt::AlignHCenter;
-    default: return Qt::AlignLeft;
+    case CColumnTreeCtrl::kAlignRight:
+      return Qt::AlignRight;
+    case CColumnTreeCtrl::kAlignCenter:
+      return Qt::AlignHCenter;
+    default:
+      return Qt::AlignLeft;
   }
 }
 
@@ -73,7 +76,8 @@ const QString kEmpty;
 
 // --- CColumnTreeItem -------------------------------------------------------------------------------------------
 
-CColumnTreeItem::CColumnTreeItem(CColumnTreeCtrl* owner, Kind kind) : QTreeWidgetItem(kItemType), owner_(owner), kind_(kind) {}
+CColumnTreeItem::CColumnTreeItem(CColumnTreeCtrl* owner, Kind kind)
+    : QTreeWidgetItem(kItemType), owner_(owner), kind_(kind) {}
 
 CColumnTreeItem::~CColumnTreeItem() {
   if (owner_) owner_->Unindex(this);
@@ -506,8 +510,8 @@ CColumnTreeItem* CColumnTreeCtrl::RebuildFromStore(const CPolicyStore& store, ui
 QString CColumnTreeCtrl::MachineLabel(const CMachineControl& record) {
   std::u16string mac;
   MacToString(record.m_mac, mac);
-  return FormatMarkers(Str(230), {QString::fromStdU16String(IpToWide(record.m_dwIp)),
-                                  QString::fromStdU16String(FromAnsi(record.GetMachineName())),
-                                  QString::fromStdU16String(FromAnsi(record.GetMarkName())),
-                                  QString::fromStdU16String(mac)});
+  return FormatMarkers(
+      Str(230),
+      {QString::fromStdU16String(IpToWide(record.m_dwIp)), QString::fromStdU16String(FromAnsi(record.GetMachineName())),
+       QString::fromStdU16String(FromAnsi(record.GetMarkName())), QString::fromStdU16String(mac)});
 }

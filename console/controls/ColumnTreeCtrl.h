@@ -107,8 +107,8 @@ class CColumnTreeCtrl : public QTreeWidget {
   // A group item (user data = group index) under parent (normally the root).
   CColumnTreeItem* InsertGroupItem(const QString& name, CColumnTreeItem* parent, int32_t groupId, int image = 1);
   // A machine item under parent (normally a group item), indexed by IP and, unless the MAC is zero, by MAC.
-  CColumnTreeItem* InsertMachineItem(const QString& label, CColumnTreeItem* parent, uint32_t ip,
-                                     const uint8_t mac[6], int image = 0);
+  CColumnTreeItem* InsertMachineItem(const QString& label, CColumnTreeItem* parent, uint32_t ip, const uint8_t mac[6],
+                                     int image = 0);
   // Gives a machine item new keys (after the store changed the machine's MAC or address).
   void SetMachineKeys(CColumnTreeItem* machine, uint32_t ip, const uint8_t mac[6]);
   // Changes an item's image (a machine that goes on or off line).

@@ -116,8 +116,8 @@ CInPlaceEdit* CEditListCtrl::EditSubLabel(int row, int column) {
   const int right = std::min(left + columnWidth(column) - kViewerRightInset, viewport()->width());
   if (right <= left) return nullptr;
   const QTableWidgetItem* headerCell = horizontalHeaderItem(column);
-  Qt::Alignment alignment = headerCell ? Qt::Alignment(headerCell->textAlignment()) & Qt::AlignHorizontal_Mask
-                                       : Qt::Alignment();
+  Qt::Alignment alignment =
+      headerCell ? Qt::Alignment(headerCell->textAlignment()) & Qt::AlignHorizontal_Mask : Qt::Alignment();
   if (!alignment) alignment = Qt::AlignLeft;
 
   const QTableWidgetItem* cellItem = item(row, column);

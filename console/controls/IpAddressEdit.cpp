@@ -1,12 +1,12 @@
 #include "console/controls/IpAddressEdit.h"
 
+#include <arpa/inet.h>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <arpa/inet.h>
 
 #include <algorithm>
 

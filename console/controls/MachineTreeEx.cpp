@@ -1,9 +1,9 @@
 #include "console/controls/MachineTreeEx.h"
 
+#include <arpa/inet.h>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <arpa/inet.h>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -53,9 +53,8 @@ MachinesByGroup ActiveMachinesByGroup(const CMachineManager& manager) {
     if (IsActive(*record)) byGroup[CPolicyStore::NormalGroup(record->m_nGroup)].push_back(record);
   }
   for (auto& machines : byGroup) {
-    std::sort(machines.begin(), machines.end(), [](const CMachineItem* a, const CMachineItem* b) {
-      return ntohl(a->m_dwIp) < ntohl(b->m_dwIp);
-    });
+    std::sort(machines.begin(), machines.end(),
+              [](const CMachineItem* a, const CMachineItem* b) { return ntohl(a->m_dwIp) < ntohl(b->m_dwIp); });
   }
   return byGroup;
 }
@@ -165,9 +164,7 @@ void CMachineTreeEx::RebuildAll(int mode, int32_t group, uint32_t address) {
   root->setExpanded(true);
 }
 
-void CMachineTreeEx::RebuildFiltered(int mode, int32_t group, uint32_t address) {
-  RebuildAll(mode, group, address);
-}
+void CMachineTreeEx::RebuildFiltered(int mode, int32_t group, uint32_t address) { RebuildAll(mode, group, address); }
 
 void CMachineTreeEx::Rebuild() {
   QTreeWidgetItem* root = BeginFill();

@@ -2,9 +2,7 @@
 
 #include <QCloseEvent>
 
-CMdiChildFrame::CMdiChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
-}
+CMdiChildFrame::CMdiChildFrame(QWidget* parent) : QMdiSubWindow(parent) { setAttribute(Qt::WA_DeleteOnClose, false); }
 
 CMdiChildFrame::~CMdiChildFrame() = default;
 

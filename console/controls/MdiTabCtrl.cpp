@@ -149,7 +149,8 @@ void CMdiTabCtrl::Update(bool addNew) {
 }
 
 void CMdiTabCtrl::ScheduleUpdate() {
-  QMetaObject::invokeMethod(this, [this] { Update(true); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Update(true); }, Qt::QueuedConnection);
 }
 
 void CMdiTabCtrl::OnWindowDestroyed(QObject* object) {

@@ -17,8 +17,8 @@ class CMdiTabCtrl : public QTabBar {
   Q_OBJECT
 
  public:
-  static constexpr int kMargin = 5;               // the frame around the tab control, on each side
-  static constexpr int kUpdateIntervalMs = 500;   // the update timer (333)
+  static constexpr int kMargin = 5;              // the frame around the tab control, on each side
+  static constexpr int kUpdateIntervalMs = 500;  // the update timer (333)
 
   explicit CMdiTabCtrl(CMdiTabClientWnd* owner, QWidget* parent);
   ~CMdiTabCtrl() override;

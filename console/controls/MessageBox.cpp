@@ -21,9 +21,15 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const BoxRequest& re
                   request.text, QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);  // server texts are never rich text
   switch (request.buttons) {
-    case BoxButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case BoxButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case BoxButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case BoxButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case BoxButtons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    case BoxButtons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
   }
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -68,8 +68,8 @@ bool CTitleTip::Show(const QRect& label, const QString& text, int xOffset, int m
     right += shift;
     left = std::max(left, clientLeft);
   }
-  const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, right - left), 1 << 16),
-                                             Qt::TextWordWrap | Qt::AlignLeft, shown);
+  const QRect wrapped =
+      metrics.boundingRect(QRect(0, 0, std::max(1, right - left), 1 << 16), Qt::TextWordWrap | Qt::AlignLeft, shown);
   if (wrapped.height() <= metrics.height()) right = std::min(left + width + 3, limitRight);
   const int bottom = std::min(top + wrapped.height(), limitBottom);
 

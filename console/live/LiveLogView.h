@@ -38,7 +38,7 @@ struct LiveViewSpec {
   std::vector<CLogView::Column> columns;
   LiveRowLayout layout;
   std::vector<LiveColumnFill> fills;
-  int pageColumn = -1;             // the column whose page the context menu opens
+  int pageColumn = -1;               // the column whose page the context menu opens
   bool routesChatBehaviour = false;  // chat behaviour services go to the behaviour view
 
   static const LiveViewSpec& Web();

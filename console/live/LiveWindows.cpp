@@ -2,8 +2,8 @@
 
 #include "console/live/LiveLogView.h"
 #include "console/live/LogChildFrame.h"
-#include "console/machines/NbtInfoView.h"
 #include "console/live/NoteMessageView.h"
+#include "console/machines/NbtInfoView.h"
 #include "link/EventLink.h"
 #include "res/ids/LiveIds.h"
 

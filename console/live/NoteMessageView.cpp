@@ -3,8 +3,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "console/live/RecordText.h"
 #include "console/controls/ControlId.h"
+#include "console/live/RecordText.h"
 #include "res/ids/LiveIds.h"
 
 CNoteMessageView::CNoteMessageView(QWidget* parent) : QPlainTextEdit(parent) {

@@ -47,17 +47,15 @@ struct BodyKey {
 
 const std::vector<BodyKey>& KeysOf(uint32_t kind) {
   using T = BodyText;
-  static const std::vector<BodyKey> web = {
-      {"webhost", T::Host}, {"telhost", T::Host},      {"url", T::Address},   {"teluser", T::Address},
-      {"wcon", T::Content}, {"telcmd", T::Content},    {"refer", T::Refer},   {"remark", T::Remark}};
+  static const std::vector<BodyKey> web = {{"webhost", T::Host},    {"telhost", T::Host}, {"url", T::Address},
+                                           {"teluser", T::Address}, {"wcon", T::Content}, {"telcmd", T::Content},
+                                           {"refer", T::Refer},     {"remark", T::Remark}};
   static const std::vector<BodyKey> mail = {{"mfrom", T::From}, {"mto", T::To},           {"mcc", T::Cc},
                                             {"muncc", T::Bcc},  {"msubject", T::Subject}, {"remark", T::Remark}};
   static const std::vector<BodyKey> chat = {
       {"chatfrom", T::From}, {"chatto", T::To}, {"chatcon", T::Message}, {"remark", T::Remark}};
-  static const std::vector<BodyKey> game = {{"op", T::Count, KeyRule::Action},
-                                            {"gname", T::GameName},
-                                            {"gtype", T::GameType},
-                                            {"remark", T::Remark}};
+  static const std::vector<BodyKey> game = {
+      {"op", T::Count, KeyRule::Action}, {"gname", T::GameName}, {"gtype", T::GameType}, {"remark", T::Remark}};
   static const std::vector<BodyKey> file = {{"fname", T::FileName},
                                             {"fcmd", T::FileName, KeyRule::Append},
                                             {"fsize", T::FileSize, KeyRule::Size},
@@ -65,13 +63,19 @@ const std::vector<BodyKey>& KeysOf(uint32_t kind) {
                                             {"remark", T::Remark}};
   static const std::vector<BodyKey> other = {{"remark", T::Remark}};
   switch (kind) {
-    case kRecordWeb: return web;
-    case kRecordMail: return mail;
+    case kRecordWeb:
+      return web;
+    case kRecordMail:
+      return mail;
     case kRecordChat:
-    case kRecordQQ: return chat;
-    case kRecordGame: return game;
-    case kRecordFile: return file;
-    default: return other;
+    case kRecordQQ:
+      return chat;
+    case kRecordGame:
+      return game;
+    case kRecordFile:
+      return file;
+    default:
+      return other;
   }
 }
 
@@ -103,11 +107,10 @@ std::u16string FormatRecordTime(uint64_t fileTime) {
   const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
   const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld %02llu:%02llu:%02llu", static_cast<long long>(year),
-                static_cast<long long>(month), static_cast<long long>(day),
-                static_cast<unsigned long long>(secondOfDay / 3600),
-                static_cast<unsigned long long>(secondOfDay / 60 % 60),
-                static_cast<unsigned long long>(secondOfDay % 60));
+  std::snprintf(
+      buffer, sizeof buffer, "%04lld-%02lld-%02lld %02llu:%02llu:%02llu", static_cast<long long>(year),
+      static_cast<long long>(month), static_cast<long long>(day), static_cast<unsigned long long>(secondOfDay / 3600),
+      static_cast<unsigned long long>(secondOfDay / 60 % 60), static_cast<unsigned long long>(secondOfDay % 60));
   return Ascii(buffer);
 }
 
@@ -163,11 +166,16 @@ const std::u16string& ServiceShortName(uint32_t code) {
 
 const std::u16string* ProtocolName(int64_t number) {
   switch (number) {
-    case 1: return &LoadStr(ids::IDS_PROTO_ICMP);
-    case 2: return &LoadStr(ids::IDS_PROTO_IGMP);
-    case 6: return &LoadStr(ids::IDS_PROTO_TCP);
-    case 17: return &LoadStr(ids::IDS_PROTO_UDP);
-    default: return nullptr;
+    case 1:
+      return &LoadStr(ids::IDS_PROTO_ICMP);
+    case 2:
+      return &LoadStr(ids::IDS_PROTO_IGMP);
+    case 6:
+      return &LoadStr(ids::IDS_PROTO_TCP);
+    case 17:
+      return &LoadStr(ids::IDS_PROTO_UDP);
+    default:
+      return nullptr;
   }
 }
 
@@ -211,10 +219,18 @@ bool DecodeRecordBody(uint32_t kind, const PacketHeader& header, const FieldList
     for (const BodyKey& key : keys) {
       if (!EqualsNoCase(field.key, key.key)) continue;
       switch (key.rule) {
-        case KeyRule::Set: out.body[key.text] = FromAnsi(field.value); break;
-        case KeyRule::Append: out.body[key.text] += u' ' + FromAnsi(field.value); break;
-        case KeyRule::Size: out.body[key.text] = FileSizeText(field.value); break;
-        case KeyRule::Action: out.decoded.action = FromAnsi(field.value); break;
+        case KeyRule::Set:
+          out.body[key.text] = FromAnsi(field.value);
+          break;
+        case KeyRule::Append:
+          out.body[key.text] += u' ' + FromAnsi(field.value);
+          break;
+        case KeyRule::Size:
+          out.body[key.text] = FileSizeText(field.value);
+          break;
+        case KeyRule::Action:
+          out.decoded.action = FromAnsi(field.value);
+          break;
       }
       break;
     }

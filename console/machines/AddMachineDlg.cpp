@@ -8,11 +8,11 @@
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
-#include "console/controls/DlgParts.h"
-#include "console/machines/MachineDlgChecks.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/DlgParts.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
+#include "console/machines/MachineDlgChecks.h"
 #include "res/ids/MachineDlgIds.h"
 
 namespace {

@@ -39,9 +39,9 @@ class CAddMachineDlg : public QDialog {
   void FillGroupCombos(int32_t group);
   // The stored MAC zeroed and shown, the stored address 0, and the group lists filled.
   void OnInitDialog();
-  void OnQueryMac();     // 1019
-  void OnAddMachine();   // 1021
-  void OnAddIpRange();   // 1022
+  void OnQueryMac();    // 1019
+  void OnAddMachine();  // 1021
+  void OnAddIpRange();  // 1022
   // A field of the range start changed: the end follows with 255 as its last octet.
   void OnRangeStartChanged();
 

@@ -7,11 +7,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "console/controls/DlgParts.h"
-#include "console/machines/MachineDlgChecks.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/DlgParts.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
+#include "console/machines/MachineDlgChecks.h"
 #include "res/ids/MachineDlgIds.h"
 
 namespace {
@@ -55,8 +55,7 @@ CFindMachineDlg::CFindMachineDlg(QWidget* parent)
     connect(button, &QRadioButton::toggled, this, [this, i] { OnKindButton(i); });
   }
 
-  QDialogButtonBox* buttons =
-      MakeOkCancel(this, ids::IDS_MACHINE_OK, ids::IDS_MACHINE_CANCEL, &CFindMachineDlg::OnOK);
+  QDialogButtonBox* buttons = MakeOkCancel(this, ids::IDS_MACHINE_OK, ids::IDS_MACHINE_CANCEL, &CFindMachineDlg::OnOK);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);

@@ -23,11 +23,17 @@ int CompareNoCase(const std::string& a, const std::string& b) {
 int CMachineCompare::operator()(const CMachineItem* a, const CMachineItem* b) const {
   if (!a || !b) return 0;
   switch (m_mode) {
-    case kByName: return CompareNoCase(a->GetMachineName(), b->GetMachineName());
-    case kByAddress: return Order(ntohl(a->m_dwIp), ntohl(b->m_dwIp));
-    case kByOnline: return Order(b->m_nOnline == 1, a->m_nOnline == 1);
-    case kByTraffic: return Order(a->GetOwnRule().m_stats.m_nTraffic, b->GetOwnRule().m_stats.m_nTraffic);
-    case kByMark: return CompareNoCase(a->GetMarkName(), b->GetMarkName());
-    default: return 0;
+    case kByName:
+      return CompareNoCase(a->GetMachineName(), b->GetMachineName());
+    case kByAddress:
+      return Order(ntohl(a->m_dwIp), ntohl(b->m_dwIp));
+    case kByOnline:
+      return Order(b->m_nOnline == 1, a->m_nOnline == 1);
+    case kByTraffic:
+      return Order(a->GetOwnRule().m_stats.m_nTraffic, b->GetOwnRule().m_stats.m_nTraffic);
+    case kByMark:
+      return CompareNoCase(a->GetMarkName(), b->GetMarkName());
+    default:
+      return 0;
   }
 }

@@ -99,8 +99,7 @@ uint32_t AddMachine(const CMachineManager& manager, CServerLink& link, const Add
   return 0;
 }
 
-uint32_t CheckIpRange(const CMachineManager& manager, int32_t dialogGroup, const IpRangeEntry& entry,
-                      IpRange& range) {
+uint32_t CheckIpRange(const CMachineManager& manager, int32_t dialogGroup, const IpRangeEntry& entry, IpRange& range) {
   const CPurViewManager* user = manager.GetPurView();
   if (!user || user->GetOPGid() != -1 || !manager.CanManageGroup(u"", dialogGroup)) {
     return ids::IDS_MACHINE_NO_RIGHT;

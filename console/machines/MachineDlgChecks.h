@@ -61,8 +61,7 @@ struct IpRange {
   uint32_t first = 0;
   uint32_t last = 0;
 };
-uint32_t CheckIpRange(const CMachineManager& manager, int32_t dialogGroup, const IpRangeEntry& entry,
-                      IpRange& range);
+uint32_t CheckIpRange(const CMachineManager& manager, int32_t dialogGroup, const IpRangeEntry& entry, IpRange& range);
 // Box 145's question, naming both ends as typed.
 std::u16string IpRangeQuestion(const IpRangeEntry& entry);
 // Request 258; false when nothing could be composed.

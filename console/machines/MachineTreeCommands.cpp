@@ -9,15 +9,15 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
+#include "console/controls/ColumnTreeCtrl.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/MachineTreeEx.h"
+#include "console/controls/MessageBox.h"
 #include "console/machines/AddMachineDlg.h"
 #include "console/machines/FindMachineDlg.h"
 #include "console/machines/MachineTreeView.h"
 #include "console/machines/MotifyMachineInfoDlg.h"
 #include "console/machines/SendMessageDlg.h"
-#include "console/controls/ColumnTreeCtrl.h"
-#include "console/controls/ControlId.h"
-#include "console/controls/MachineTreeEx.h"
-#include "console/controls/MessageBox.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "link/RequestComposer.h"
@@ -36,16 +36,31 @@ constexpr int kRefreshGroupsMs = 2200;
 
 // Commands whose dialogs do not exist yet: their entries stay in the menus, disabled.
 constexpr std::array kLaterCommands = {
-    ids::ID_TREE_ROOT_ADVANCED_RULES,     ids::ID_TREE_GROUP_ADVANCED_RULES, ids::ID_TREE_LIBRARIES,
-    ids::ID_TREE_BACKUP_RULE,             ids::ID_TREE_PAGE_MONITORING,      ids::ID_TREE_ROOT_LOG_QUERY,
-    ids::ID_TREE_ROOT_HTTP_FILE_QUERY,    ids::ID_TREE_ROOT_OTHER_FILE_QUERY, ids::ID_TREE_ROOT_MAIL_QUERY,
-    ids::ID_TREE_GROUP_LOG_QUERY,         ids::ID_TREE_GROUP_HTTP_FILE_QUERY, ids::ID_TREE_GROUP_OTHER_FILE_QUERY,
-    ids::ID_TREE_GROUP_MAIL_QUERY,        ids::ID_TREE_MACHINE_LOG_QUERY,     ids::ID_TREE_MACHINE_HTTP_FILE_QUERY,
-    ids::ID_TREE_MACHINE_OTHER_FILE_QUERY, ids::ID_TREE_MACHINE_MAIL_QUERY,   ids::ID_TREE_ALARM_QUERY,
-    ids::ID_TREE_FULL_PAGE_QUERY,         ids::ID_TREE_CHAT_QUERY,
+    ids::ID_TREE_ROOT_ADVANCED_RULES,
+    ids::ID_TREE_GROUP_ADVANCED_RULES,
+    ids::ID_TREE_LIBRARIES,
+    ids::ID_TREE_BACKUP_RULE,
+    ids::ID_TREE_PAGE_MONITORING,
+    ids::ID_TREE_ROOT_LOG_QUERY,
+    ids::ID_TREE_ROOT_HTTP_FILE_QUERY,
+    ids::ID_TREE_ROOT_OTHER_FILE_QUERY,
+    ids::ID_TREE_ROOT_MAIL_QUERY,
+    ids::ID_TREE_GROUP_LOG_QUERY,
+    ids::ID_TREE_GROUP_HTTP_FILE_QUERY,
+    ids::ID_TREE_GROUP_OTHER_FILE_QUERY,
+    ids::ID_TREE_GROUP_MAIL_QUERY,
+    ids::ID_TREE_MACHINE_LOG_QUERY,
+    ids::ID_TREE_MACHINE_HTTP_FILE_QUERY,
+    ids::ID_TREE_MACHINE_OTHER_FILE_QUERY,
+    ids::ID_TREE_MACHINE_MAIL_QUERY,
+    ids::ID_TREE_ALARM_QUERY,
+    ids::ID_TREE_FULL_PAGE_QUERY,
+    ids::ID_TREE_CHAT_QUERY,
 };
 
-bool IsLaterCommand(int id) { return std::find(kLaterCommands.begin(), kLaterCommands.end(), id) != kLaterCommands.end(); }
+bool IsLaterCommand(int id) {
+  return std::find(kLaterCommands.begin(), kLaterCommands.end(), id) != kLaterCommands.end();
+}
 
 QAction* AddCommand(QMenu* menu, int id, const QString& text) {
   QAction* action = menu->addAction(text);
@@ -65,7 +80,8 @@ QMenu* NewMenu(QWidget* parent, int menuId, int titleId) {
 void AddSortMenu(QMenu* menu) {
   QMenu* sort = menu->addMenu(Str(ids::IDS_TREE_MENU_SORT));
   SetControlId(sort, ids::IDR_TREE_MENU_SORT);
-  for (int mode = 0; mode < 5; ++mode) AddCommand(sort, ids::ID_TREE_SORT_BY_NAME + mode, ids::IDS_TREE_MENU_SORT_FIRST + mode);
+  for (int mode = 0; mode < 5; ++mode)
+    AddCommand(sort, ids::ID_TREE_SORT_BY_NAME + mode, ids::IDS_TREE_MENU_SORT_FIRST + mode);
 }
 
 // The query entries of a menu, disabled until the query dialogs exist.
@@ -96,8 +112,7 @@ TreeCommandHooks MachineDialogHooks(CMachineTreeView& view) {
   hooks.addMachine = [&view, dialog](int32_t group) {
     if (!*dialog) {
       AddMachineOwner owner{
-          [&view] { return view.GetMachineManager(); },
-          [&view] { return view.GetServerLink(); },
+          [&view] { return view.GetMachineManager(); }, [&view] { return view.GetServerLink(); },
           [&view] {
             std::vector<std::string> lines;
             if (const CMachineManager* store = view.GetMachineManager()) store->ListGroups(lines);
@@ -194,10 +209,14 @@ void CMachineTreeCommands::Connect(QAction* action) {
 
 QMenu* CMachineTreeCommands::Menu(int menuId) const {
   switch (menuId) {
-    case ids::IDR_TREE_MENU_ROOT: return rootMenu_;
-    case ids::IDR_TREE_MENU_GROUP: return groupMenu_;
-    case ids::IDR_TREE_MENU_MACHINE: return machineMenu_;
-    default: return nullptr;
+    case ids::IDR_TREE_MENU_ROOT:
+      return rootMenu_;
+    case ids::IDR_TREE_MENU_GROUP:
+      return groupMenu_;
+    case ids::IDR_TREE_MENU_MACHINE:
+      return machineMenu_;
+    default:
+      return nullptr;
   }
 }
 
@@ -225,16 +244,24 @@ void CMachineTreeCommands::UpdateEnabled() {
   auto available = [&](int id) {
     if (IsLaterCommand(id)) return false;
     switch (id) {
-      case ids::ID_TREE_GLOBAL_RULE: return frameHas(hooks_.globalRule, ids::ID_TREE_FRAME_GLOBAL_RULE);
-      case ids::ID_TREE_GROUP_RULE: return frameHas(hooks_.groupRule, ids::ID_TREE_FRAME_GROUP_RULE);
-      case ids::ID_TREE_SINGLE_RULE: return frameHas(hooks_.singleRule, ids::ID_TREE_FRAME_IP_RULE);
+      case ids::ID_TREE_GLOBAL_RULE:
+        return frameHas(hooks_.globalRule, ids::ID_TREE_FRAME_GLOBAL_RULE);
+      case ids::ID_TREE_GROUP_RULE:
+        return frameHas(hooks_.groupRule, ids::ID_TREE_FRAME_GROUP_RULE);
+      case ids::ID_TREE_SINGLE_RULE:
+        return frameHas(hooks_.singleRule, ids::ID_TREE_FRAME_IP_RULE);
       case ids::ID_TREE_SEND_TO_ALL:
       case ids::ID_TREE_SEND_TO_GROUP:
-      case ids::ID_TREE_SEND_TO_MACHINE: return frameHas(hooks_.sendMessage, ids::ID_TREE_SEND_MESSAGE);
-      case ids::ID_TREE_ADD_MACHINE: return static_cast<bool>(hooks_.addMachine);
-      case ids::ID_TREE_FIND_MACHINE: return static_cast<bool>(hooks_.findMachine);
-      case ids::ID_TREE_MODIFY_MACHINE: return static_cast<bool>(hooks_.modifyMachine);
-      default: return true;
+      case ids::ID_TREE_SEND_TO_MACHINE:
+        return frameHas(hooks_.sendMessage, ids::ID_TREE_SEND_MESSAGE);
+      case ids::ID_TREE_ADD_MACHINE:
+        return static_cast<bool>(hooks_.addMachine);
+      case ids::ID_TREE_FIND_MACHINE:
+        return static_cast<bool>(hooks_.findMachine);
+      case ids::ID_TREE_MODIFY_MACHINE:
+        return static_cast<bool>(hooks_.modifyMachine);
+      default:
+        return true;
     }
   };
   for (QMenu* menu : {rootMenu_, groupMenu_, machineMenu_}) {
@@ -251,13 +278,18 @@ QMenu* CMachineTreeCommands::PrepareMenu(QTreeWidgetItem* item) {
   }
   QMenu* menu = nullptr;
   switch (view_.GetItemLevel(item)) {
-    case CMachineTreeView::kLevelRoot: menu = rootMenu_; break;
-    case CMachineTreeView::kLevelGroup: menu = groupMenu_; break;
+    case CMachineTreeView::kLevelRoot:
+      menu = rootMenu_;
+      break;
+    case CMachineTreeView::kLevelGroup:
+      menu = groupMenu_;
+      break;
     case CMachineTreeView::kLevelMachine:
       RebuildMoveMenu();
       menu = machineMenu_;
       break;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
   UpdateEnabled();
   return menu;
@@ -324,24 +356,41 @@ void CMachineTreeCommands::OnCommand(int id) {
   if (id >= ids::ID_TREE_MOVE_FIRST && id <= ids::ID_TREE_MOVE_LAST) return MoveMachine(id - ids::ID_TREE_MOVE_FIRST);
   if (id >= ids::ID_TREE_SORT_BY_NAME && id <= ids::ID_TREE_SORT_BY_MARK) return Sort(id - ids::ID_TREE_SORT_BY_NAME);
   switch (id) {
-    case ids::ID_TREE_ADD_GROUP: return AddGroup();
-    case ids::ID_TREE_ADD_MACHINE: return AddMachine();
-    case ids::ID_TREE_FIND_MACHINE: return FindMachine();
-    case ids::ID_TREE_REFRESH: return Refresh();
-    case ids::ID_TREE_GLOBAL_RULE: return GlobalRule();
-    case ids::ID_TREE_RESET_BOUND_IPS: return ResetBoundIps();
+    case ids::ID_TREE_ADD_GROUP:
+      return AddGroup();
+    case ids::ID_TREE_ADD_MACHINE:
+      return AddMachine();
+    case ids::ID_TREE_FIND_MACHINE:
+      return FindMachine();
+    case ids::ID_TREE_REFRESH:
+      return Refresh();
+    case ids::ID_TREE_GLOBAL_RULE:
+      return GlobalRule();
+    case ids::ID_TREE_RESET_BOUND_IPS:
+      return ResetBoundIps();
     case ids::ID_TREE_SEND_TO_ALL:
     case ids::ID_TREE_SEND_TO_GROUP:
-    case ids::ID_TREE_SEND_TO_MACHINE: return SendMessage(id);
-    case ids::ID_TREE_DELETE_GROUP_MACHINES: return DeleteGroupMachines();
-    case ids::ID_TREE_DELETE_GROUP: return DeleteGroup();
-    case ids::ID_TREE_RENAME_GROUP: return RenameGroup();
-    case ids::ID_TREE_DELETE_MACHINE: return DeleteMachine();
-    case ids::ID_TREE_MODIFY_MACHINE: return ModifyMachine();
-    case ids::ID_TREE_SINGLE_RULE: return SingleRule();
-    case ids::ID_TREE_GROUP_RULE: return GroupRule();
-    case ids::ID_TREE_CONNECT: view_.ConnectToServer(); return;
-    default: return;  // the file-open command among them
+    case ids::ID_TREE_SEND_TO_MACHINE:
+      return SendMessage(id);
+    case ids::ID_TREE_DELETE_GROUP_MACHINES:
+      return DeleteGroupMachines();
+    case ids::ID_TREE_DELETE_GROUP:
+      return DeleteGroup();
+    case ids::ID_TREE_RENAME_GROUP:
+      return RenameGroup();
+    case ids::ID_TREE_DELETE_MACHINE:
+      return DeleteMachine();
+    case ids::ID_TREE_MODIFY_MACHINE:
+      return ModifyMachine();
+    case ids::ID_TREE_SINGLE_RULE:
+      return SingleRule();
+    case ids::ID_TREE_GROUP_RULE:
+      return GroupRule();
+    case ids::ID_TREE_CONNECT:
+      view_.ConnectToServer();
+      return;
+    default:
+      return;  // the file-open command among them
   }
 }
 
@@ -375,9 +424,14 @@ void CMachineTreeCommands::FindMachine() {
       if (StringToMac(mac, text)) found = view_.FindMachineItemByMac(mac);
       break;
     }
-    case CMachineTreeEx::kFindMachineName: found = view_.FindMachineItemByName(text); break;
-    case CMachineTreeEx::kFindMarkName: found = view_.FindMachineItemByMark(text); break;
-    default: break;
+    case CMachineTreeEx::kFindMachineName:
+      found = view_.FindMachineItemByName(text);
+      break;
+    case CMachineTreeEx::kFindMarkName:
+      found = view_.FindMachineItemByMark(text);
+      break;
+    default:
+      break;
   }
   if (!found) {
     ShowStringBox(&view_, ids::IDS_TREE_NOT_FOUND);
@@ -429,9 +483,15 @@ void CMachineTreeCommands::SendMessage(int id) {
   CMachineTreeEx* tree = dialog ? dialog->GetMachineTree() : nullptr;
   if (!tree) return;
   switch (id) {
-    case ids::ID_TREE_SEND_TO_ALL: tree->CheckAll(); break;
-    case ids::ID_TREE_SEND_TO_GROUP: tree->CheckGroup(group); break;
-    default: tree->CheckMachineByIp(address); break;
+    case ids::ID_TREE_SEND_TO_ALL:
+      tree->CheckAll();
+      break;
+    case ids::ID_TREE_SEND_TO_GROUP:
+      tree->CheckGroup(group);
+      break;
+    default:
+      tree->CheckMachineByIp(address);
+      break;
   }
 }
 
@@ -449,11 +509,13 @@ void CMachineTreeCommands::DeleteGroupMachines() {
   store = view_.GetMachineManager();
   CColumnTreeItem* groupItem = view_.GroupItem(group);
   if (!store || !groupItem || !CheckLink()) return;
-  SendRequest([&](CRequestComposer& c, std::string& out) { return c.ComposeDeleteGroupMachines(UserId(), group, out); });
+  SendRequest(
+      [&](CRequestComposer& c, std::string& out) { return c.ComposeDeleteGroupMachines(UserId(), group, out); });
   std::vector<CColumnTreeItem*> machines;
   for (int i = 0; i < groupItem->childCount(); ++i) machines.push_back(CColumnTreeCtrl::ItemOf(groupItem->child(i)));
   for (CColumnTreeItem* machine : machines) {
-    if (CMachineItem* record = view_.RecordOf(machine); record && record->m_nDeleted == 0) store->MarkMachineDeleted(*record);
+    if (CMachineItem* record = view_.RecordOf(machine); record && record->m_nDeleted == 0)
+      store->MarkMachineDeleted(*record);
     view_.RemoveMachineItem(machine);
   }
   view_.UpdateRootText();

@@ -11,8 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -23,18 +23,18 @@
 #include "common/ModelText.h"
 #include "common/SettingsMgr.h"
 #include "common/TextHelpers.h"
-#include "console/session/ConsoleSettings.h"
-#include "console/live/LiveWindows.h"
-#include "console/machines/MachineCompare.h"
-#include "console/machines/MachineDoc.h"
-#include "console/machines/MachineTreeText.h"
-#include "console/machines/NbtInfoView.h"
-#include "console/live/NoteMessageView.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeImages.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/TitleTip.h"
+#include "console/live/LiveWindows.h"
+#include "console/live/NoteMessageView.h"
+#include "console/machines/MachineCompare.h"
+#include "console/machines/MachineDoc.h"
+#include "console/machines/MachineTreeText.h"
+#include "console/machines/NbtInfoView.h"
+#include "console/session/ConsoleSettings.h"
 #include "link/EventLink.h"
 #include "link/PollTimers.h"
 #include "link/ServerLink.h"
@@ -245,9 +245,12 @@ int CMachineTreeView::CountMachineItems() const {
 
 int32_t CMachineTreeView::GroupOfItem(const QTreeWidgetItem* item) const {
   switch (GetItemLevel(item)) {
-    case kLevelGroup: return m_tree->GetItemUserData(CColumnTreeCtrl::ItemOf(const_cast<QTreeWidgetItem*>(item)));
-    case kLevelMachine: return GroupOfItem(item->parent());
-    default: return -1;
+    case kLevelGroup:
+      return m_tree->GetItemUserData(CColumnTreeCtrl::ItemOf(const_cast<QTreeWidgetItem*>(item)));
+    case kLevelMachine:
+      return GroupOfItem(item->parent());
+    default:
+      return -1;
   }
 }
 
@@ -303,8 +306,7 @@ bool CMachineTreeView::PlaceMachineItem(CColumnTreeItem* item, const CMachineIte
   // The copy goes where the platform's sorted insertion puts it: before the first label that sorts after it.
   const QString label = item->Text(0);
   int position = 0;
-  while (position < target->childCount() &&
-         target->child(position)->text(0).compare(label, Qt::CaseInsensitive) <= 0) {
+  while (position < target->childCount() && target->child(position)->text(0).compare(label, Qt::CaseInsensitive) <= 0) {
     ++position;
   }
   uint8_t mac[6];
@@ -564,9 +566,9 @@ void CMachineTreeView::SetTimer(uint32_t id, int milliseconds) {
 }
 
 int CMachineTreeView::TimerPeriod(uint32_t id) const {
-  const QTimer* timer = id == CPollTimers::kOnlineTimer ? &m_onlineTimer
+  const QTimer* timer = id == CPollTimers::kOnlineTimer  ? &m_onlineTimer
                         : id == CPollTimers::kGroupTimer ? &m_groupTimer
-                                                          : nullptr;
+                                                         : nullptr;
   return timer && timer->isActive() ? timer->interval() : -1;
 }
 
@@ -582,7 +584,8 @@ void CMachineTreeView::OnTimer(uint32_t id) {
 void CMachineTreeView::Invalidate() { m_tree->viewport()->update(); }
 
 void CMachineTreeView::PostConnectCommand() {
-  QMetaObject::invokeMethod(this, [this] { ConnectToServer(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { ConnectToServer(); }, Qt::QueuedConnection);
 }
 
 void CMachineTreeView::ShowMessage(std::u16string_view text) {
@@ -713,8 +716,8 @@ QString CMachineTreeView::ItemTipText(CColumnTreeItem* item) {
     case kLevelRoot:
       return Q(MachineTipText(LoadStr(ids::IDS_TIP_ROOT), LoadStr(ids::IDS_ALL_MACHINES), store->GetGlobalRule()));
     case kLevelGroup:
-      return Q(MachineTipText(LoadStr(ids::IDS_TIP_GROUP), item->Text(0).toStdU16String(),
-                              GroupRuleOf(GroupOfItem(item))));
+      return Q(
+          MachineTipText(LoadStr(ids::IDS_TIP_GROUP), item->Text(0).toStdU16String(), GroupRuleOf(GroupOfItem(item))));
     case kLevelMachine: {
       const CMachineItem* record = RecordOf(item);
       if (!record) {
@@ -742,8 +745,8 @@ bool CMachineTreeView::ExportTree() {
   const QString folder = m_settings ? Q(m_settings->Path) : QString();
   const QString proposed = folder.isEmpty() ? Str(ids::IDS_EXPORT_FILE) : folder + u'/' + Str(ids::IDS_EXPORT_FILE);
   const SavePathPicker& pick = m_savePicker ? m_savePicker : SavePathPicker(DefaultSavePath);
-  const QString path = pick(this, proposed, Q(QtNameFilter(LoadStr(ids::IDS_EXPORT_FILTER))),
-                            Str(ids::IDS_EXPORT_EXTENSION));
+  const QString path =
+      pick(this, proposed, Q(QtNameFilter(LoadStr(ids::IDS_EXPORT_FILTER))), Str(ids::IDS_EXPORT_EXTENSION));
   return !path.isEmpty() && ExportTreeTo(path);
 }
 
@@ -859,7 +862,8 @@ void CMachineTreeView::EndDrag(const QPoint&) {
 
 void CMachineTreeView::SetDropHighlight(QTreeWidgetItem* item) {
   if (m_dropHighlight.isValid()) {
-    if (QTreeWidgetItem* previous = m_tree->itemFromIndex(m_dropHighlight)) previous->setData(0, Qt::BackgroundRole, {});
+    if (QTreeWidgetItem* previous = m_tree->itemFromIndex(m_dropHighlight))
+      previous->setData(0, Qt::BackgroundRole, {});
   }
   m_dropHighlight = item ? QPersistentModelIndex(m_tree->indexFromItem(item)) : QPersistentModelIndex();
   if (item) item->setBackground(0, palette().brush(QPalette::Highlight));

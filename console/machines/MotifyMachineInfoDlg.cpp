@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "common/MachineManager.h"
-#include "console/controls/DlgParts.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/DlgParts.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
 #include "res/ids/MachineDlgIds.h"

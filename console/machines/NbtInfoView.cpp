@@ -60,7 +60,8 @@ void CNbtInfoView::RefreshMachines(const CPolicyStore& store) {
     for (int k = 0; k < group->childCount(); ++k) {
       CColumnTreeItem* machine = CColumnTreeCtrl::ItemOf(group->child(k));
       if (!machine || machine->GetKind() != CColumnTreeItem::Kind::Machine) continue;
-      if (const CMachineItem* record = store.FindMachineByIp(machine->GetIp())) ShowFigures(machine, record->GetOwnRule());
+      if (const CMachineItem* record = store.FindMachineByIp(machine->GetIp()))
+        ShowFigures(machine, record->GetOwnRule());
     }
   }
 }

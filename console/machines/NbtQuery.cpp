@@ -142,8 +142,8 @@ bool QueryNbtStat(uint32_t address, NbtNodeStatus& out, const NbtQueryOptions& o
     uint8_t buffer[kReceiveSize] = {};
     sockaddr_in from{};
     socklen_t fromSize = sizeof from;
-    const ssize_t got = ::recvfrom(socket.Fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
-                                   &fromSize);
+    const ssize_t got =
+        ::recvfrom(socket.Fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (got < 0) return false;
     const NbtPeer sender{from.sin_addr.s_addr, ntohs(from.sin_port)};
     if (ParseNbtStatAnswer(buffer, static_cast<size_t>(got), sender, queried, transactionId, out)) return true;

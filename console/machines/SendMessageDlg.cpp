@@ -10,10 +10,10 @@
 #include "common/AnsiCodec.h"
 #include "common/ModelText.h"
 #include "common/TextHelpers.h"
-#include "console/session/NoteMessenger.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/NoteMessenger.h"
 #include "res/StringTable.h"
 #include "res/ids/SendMessageIds.h"
 

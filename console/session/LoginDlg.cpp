@@ -8,12 +8,12 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "console/session/ConsoleSettings.h"
-#include "console/controls/DlgParts.h"
-#include "console/session/LoginCheck.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/DlgParts.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/ConsoleSettings.h"
+#include "console/session/LoginCheck.h"
 #include "res/ids/LoginIds.h"
 
 CLoginDlg::CLoginDlg(QWidget* parent, CConsoleSettings& settings)

@@ -12,8 +12,7 @@ class CRegistryHelper {
   // The value when it is a REG_DWORD of exactly 4 bytes, else def.
   static uint32_t ReadDword(std::u16string_view section, std::u16string_view name, uint32_t def);
   // The text when the value is a REG_SZ of at least 2 bytes (up to its first NUL), else def.
-  static std::u16string ReadString(std::u16string_view section, std::u16string_view name,
-                                   std::u16string_view def = {});
+  static std::u16string ReadString(std::u16string_view section, std::u16string_view name, std::u16string_view def = {});
   static bool WriteString(std::u16string_view section, std::u16string_view name, std::u16string_view text);
   static bool WriteDword(std::u16string_view section, std::u16string_view name, uint32_t value);
 

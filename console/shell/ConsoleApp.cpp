@@ -4,25 +4,30 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 
+#include "console/controls/MessageBox.h"
+#include "console/machines/MachineChildFrm.h"
 #include "console/session/ConsoleSettings.h"
+#include "console/session/LoginDlg.h"
+#include "console/session/NoteMessenger.h"
 #include "console/shell/ExternalProgram.h"
 #include "console/shell/InterfaceLanguage.h"
-#include "console/session/LoginDlg.h"
-#include "console/machines/MachineChildFrm.h"
 #include "console/shell/MainFrame.h"
-#include "console/session/NoteMessenger.h"
-#include "console/controls/MessageBox.h"
 #include "res/ids/MainFrameIds.h"
 
 namespace {
 
 // In registration order. The log document's generic frame opens no window of its own.
 const std::vector<CConsoleApp::DocTemplate> kTemplates = {
-    {"CMachineDoc", "CMachineChildFrm", "CMachineTreeView"}, {"CLogDoc", "CNoteChildFrm", "CNoteMessageView"},
-    {"CLogDoc", "CLogChildFrame", "CLogView"},               {"CLogDoc", "CWebLogFrm", "CWebLogView"},
-    {"CLogDoc", "CChatLogFrm", "CChatLogView"},              {"CLogDoc", "CUPDownFrm", "CUPDownLogView"},
-    {"CLogDoc", "CGameLogFrm", "CGameLogView"},              {"CLogDoc", "CQQLogFrm", "CQQLogView"},
-    {"CLogDoc", "CMailLogFrm", "CMailLogView"},              {"CLogDoc", "CNbtInfoFrm", "CNbtInfoView"},
+    {"CMachineDoc", "CMachineChildFrm", "CMachineTreeView"},
+    {"CLogDoc", "CNoteChildFrm", "CNoteMessageView"},
+    {"CLogDoc", "CLogChildFrame", "CLogView"},
+    {"CLogDoc", "CWebLogFrm", "CWebLogView"},
+    {"CLogDoc", "CChatLogFrm", "CChatLogView"},
+    {"CLogDoc", "CUPDownFrm", "CUPDownLogView"},
+    {"CLogDoc", "CGameLogFrm", "CGameLogView"},
+    {"CLogDoc", "CQQLogFrm", "CQQLogView"},
+    {"CLogDoc", "CMailLogFrm", "CMailLogView"},
+    {"CLogDoc", "CNbtInfoFrm", "CNbtInfoView"},
 };
 
 }  // namespace
@@ -78,9 +83,12 @@ bool CConsoleApp::IsAlreadyRunning() {
     return true;
   });
   switch (m_instance->Acquire(m_options.answerWait)) {
-    case CSingleInstance::Start::First: return false;
-    case CSingleInstance::Start::ShownOther: return true;
-    case CSingleInstance::Start::HeldNoAnswer: break;
+    case CSingleInstance::Start::First:
+      return false;
+    case CSingleInstance::Start::ShownOther:
+      return true;
+    case CSingleInstance::Start::HeldNoAnswer:
+      break;
   }
   ShowStringBox(nullptr, ids::IDS_ALREADY_RUNNING);
   return true;
@@ -109,6 +117,4 @@ int CConsoleApp::ExitInstance() {
   return 0;
 }
 
-bool CConsoleApp::RestartProgram() {
-  return StartExternalProgram(nullptr, QCoreApplication::applicationFilePath());
-}
+bool CConsoleApp::RestartProgram() { return StartExternalProgram(nullptr, QCoreApplication::applicationFilePath()); }

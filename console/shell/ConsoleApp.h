@@ -28,8 +28,8 @@ class CConsoleApp : public QObject {
     QString instanceName = CSingleInstance::kDefaultName;
     QString instanceFolder;  // empty: the user's runtime folder
     std::chrono::milliseconds answerWait{3000};
-    LoginDialog login;                 // empty: the login dialog on the settings
-    std::function<void()> endLoop;     // empty: QCoreApplication::exit(0)
+    LoginDialog login;              // empty: the login dialog on the settings
+    std::function<void()> endLoop;  // empty: QCoreApplication::exit(0)
     // The program's dialogs of the editors and the log queries, registered with the frame once it exists.
     std::function<void(CMainFrame&)> registerDialogs;
   };

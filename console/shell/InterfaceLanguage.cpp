@@ -56,10 +56,14 @@ bool InstallQtTranslation(std::u16string_view fileCode) {
   static QTranslator translator;
   QCoreApplication::removeTranslator(&translator);
   QString locale = QStringLiteral("zh_CN");
-  if (SameLanguage(fileCode, u"big5")) locale = QStringLiteral("zh_TW");
-  else if (SameLanguage(fileCode, u"jp")) locale = QStringLiteral("ja");
-  else if (SameLanguage(fileCode, u"ko")) locale = QStringLiteral("ko");
-  else if (!fileCode.empty()) return false;  // English: Qt's built-in texts
+  if (SameLanguage(fileCode, u"big5"))
+    locale = QStringLiteral("zh_TW");
+  else if (SameLanguage(fileCode, u"jp"))
+    locale = QStringLiteral("ja");
+  else if (SameLanguage(fileCode, u"ko"))
+    locale = QStringLiteral("ko");
+  else if (!fileCode.empty())
+    return false;  // English: Qt's built-in texts
   if (!translator.load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     return false;
   }

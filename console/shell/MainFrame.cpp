@@ -19,26 +19,26 @@
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
 #include "common/XMLparse/XmlElement.h"
-#include "console/shell/AboutDlg.h"
-#include "console/session/ConsoleSettings.h"
-#include "console/shell/ExternalProgram.h"
-#include "console/shell/InterfaceLanguage.h"
-#include "console/live/LiveLogView.h"
-#include "console/live/LiveWindows.h"
-#include "console/live/LogChildFrame.h"
-#include "console/machines/MachineChildFrm.h"
-#include "console/machines/MachineDoc.h"
-#include "console/machines/MachineTreeCommands.h"
-#include "console/machines/MachineTreeView.h"
-#include "console/machines/NbtInfoView.h"
-#include "console/live/NoteMessageView.h"
-#include "console/machines/SendMessageDlg.h"
 #include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MdiBackgroundWnd.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/SystemTray.h"
 #include "console/controls/ToolBarEx.h"
+#include "console/live/LiveLogView.h"
+#include "console/live/LiveWindows.h"
+#include "console/live/LogChildFrame.h"
+#include "console/live/NoteMessageView.h"
+#include "console/machines/MachineChildFrm.h"
+#include "console/machines/MachineDoc.h"
+#include "console/machines/MachineTreeCommands.h"
+#include "console/machines/MachineTreeView.h"
+#include "console/machines/NbtInfoView.h"
+#include "console/machines/SendMessageDlg.h"
+#include "console/session/ConsoleSettings.h"
+#include "console/shell/AboutDlg.h"
+#include "console/shell/ExternalProgram.h"
+#include "console/shell/InterfaceLanguage.h"
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
 #include "link/ReplyQueue.h"
@@ -77,17 +77,16 @@ const std::vector<Popup>& MenuBarLayout() {
         ID_FLUX_FTP, ID_FLUX_QQ, ID_FLUX_MSN, ID_FLUX_POPO, ID_FLUX_UC, ID_FLUX_YAHOO, ID_FLUX_ICQ}},
       {IDS_MENU_LANGUAGE, {ID_LANG_GB, ID_LANG_BIG5, ID_LANG_EN, ID_LANG_JP, ID_LANG_KO}},
       {IDS_MENU_WINDOWS,
-       {ID_RESTORE_WINDOWS, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, 0, ID_WINDOW_MACHINE,
-        ID_WINDOW_WEB, ID_WINDOW_CHAT, ID_WINDOW_QQ, ID_WINDOW_MAIL, ID_WINDOW_UPDOWN, ID_WINDOW_FLUX,
-        ID_WINDOW_ALARM}},
+       {ID_RESTORE_WINDOWS, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, 0, ID_WINDOW_MACHINE, ID_WINDOW_WEB,
+        ID_WINDOW_CHAT, ID_WINDOW_QQ, ID_WINDOW_MAIL, ID_WINDOW_UPDOWN, ID_WINDOW_FLUX, ID_WINDOW_ALARM}},
       {IDS_MENU_HELP, {ID_AUTO_UPDATE, ID_APP_ABOUT, 0, ID_HELP_FILE, ID_MAKER_SITE}},
   };
   return menus;
 }
 
-const Popup kTrayMenu = {ids::IDS_MENU_TRAY,
-                         {ids::ID_TRAY_SHOW, ids::ID_TRAY_HIDE, 0, ids::ID_TRAY_CONNECT, ids::ID_TRAY_ABOUT, 0,
-                          ids::ID_TRAY_EXIT}};
+const Popup kTrayMenu = {
+    ids::IDS_MENU_TRAY,
+    {ids::ID_TRAY_SHOW, ids::ID_TRAY_HIDE, 0, ids::ID_TRAY_CONNECT, ids::ID_TRAY_ABOUT, 0, ids::ID_TRAY_EXIT}};
 
 // The button bars: commands, icon resources and label strings, in button order.
 struct BarLayout {
@@ -109,23 +108,23 @@ const BarLayout& QueryBarLayout() {
 
 const BarLayout& RuleBarLayout() {
   using namespace ids;
-  static const BarLayout bar = {IDW_RULE_BAR,
-                                {ID_IP_RULE, ID_GROUP_RULE, ID_GLOBAL_RULE, ID_ADVANCED_RULE, ID_BACKUP_RULE,
-                                 ID_PAGE_MONITOR_RULE, ID_FLUX_TOTAL, ID_NO_BLOCK_ADDRESSES, ID_IDLE_ADDRESSES,
-                                 ID_LIBRARY_MANAGER},
-                                {148, 273, 138, 369, 372, 373, 375, 377, 378, 379},
-                                {371, 372, 373, 374, 375, 376, 377, 378, 379, 380}};
+  static const BarLayout bar = {
+      IDW_RULE_BAR,
+      {ID_IP_RULE, ID_GROUP_RULE, ID_GLOBAL_RULE, ID_ADVANCED_RULE, ID_BACKUP_RULE, ID_PAGE_MONITOR_RULE, ID_FLUX_TOTAL,
+       ID_NO_BLOCK_ADDRESSES, ID_IDLE_ADDRESSES, ID_LIBRARY_MANAGER},
+      {148, 273, 138, 369, 372, 373, 375, 377, 378, 379},
+      {371, 372, 373, 374, 375, 376, 377, 378, 379, 380}};
   return bar;
 }
 
 const BarLayout& FilterBarLayout() {
   using namespace ids;
-  static const BarLayout bar = {IDW_FILTER_BAR,
-                                {ID_RESTORE_WINDOWS, ID_WINDOW_TILE, ID_FILTER_SEND_MAIL, ID_FILTER_RECEIVE_MAIL,
-                                 ID_FILTER_FORUM, ID_FILTER_QQ_NUMBER, ID_FILTER_MSN, ID_FILTER_YAHOO,
-                                 ID_FILTER_ICQ, ID_FILTER_QQ_ROOM},
-                                {357, 359, 399, 398, 360, 361, 363, 364, 366, 367},
-                                {363, 364, 407, 408, 365, 366, 367, 368, 369, 370}};
+  static const BarLayout bar = {
+      IDW_FILTER_BAR,
+      {ID_RESTORE_WINDOWS, ID_WINDOW_TILE, ID_FILTER_SEND_MAIL, ID_FILTER_RECEIVE_MAIL, ID_FILTER_FORUM,
+       ID_FILTER_QQ_NUMBER, ID_FILTER_MSN, ID_FILTER_YAHOO, ID_FILTER_ICQ, ID_FILTER_QQ_ROOM},
+      {357, 359, 399, 398, 360, 361, 363, 364, 366, 367},
+      {363, 364, 407, 408, 365, 366, 367, 368, 369, 370}};
   return bar;
 }
 
@@ -137,7 +136,8 @@ constexpr int kSystemPopup = 0;
 // The help file of a language, in the program folder.
 QString HelpFileName(std::u16string_view language) {
   for (std::u16string_view code : {u"big5", u"en", u"jp", u"ko"}) {
-    if (SameLanguage(language, code)) return QStringLiteral("dodivi_%1.chm").arg(QString::fromUtf16(code.data(), code.size()));
+    if (SameLanguage(language, code))
+      return QStringLiteral("dodivi_%1.chm").arg(QString::fromUtf16(code.data(), code.size()));
   }
   return QStringLiteral("dodivi.chm");
 }
@@ -170,9 +170,9 @@ struct CMainFrame::CommandRow {
   int id;
   uint32_t text;  // menu text
   Kind kind;
-  bool gated;           // the rights gate runs first
-  int32_t dialogKind;   // a dialog's filter category or traffic kind, -1 for none
-  bool raiseAfter;      // the frame comes to the top once the dialog has closed
+  bool gated;                 // the rights gate runs first
+  int32_t dialogKind;         // a dialog's filter category or traffic kind, -1 for none
+  bool raiseAfter;            // the frame comes to the top once the dialog has closed
   std::function<void()> run;  // a built-in command
 };
 
@@ -235,10 +235,10 @@ void CMainFrame::BuildCommandTable() {
   admin(ID_ACCOUNT_MANAGER, 52818);
   admin(ID_SYSTEM_SETTINGS, 52819);
   // Export and import pass the administrator gate like every other administration command.
-  m_commands.push_back({ID_EXPORT_SETTINGS, 52820, K::kFolderPicker, true, -1, false,
-                        [this] { OnSettingsTransfer(true); }});
-  m_commands.push_back({ID_IMPORT_SETTINGS, 52821, K::kFolderPicker, true, -1, false,
-                        [this] { OnSettingsTransfer(false); }});
+  m_commands.push_back(
+      {ID_EXPORT_SETTINGS, 52820, K::kFolderPicker, true, -1, false, [this] { OnSettingsTransfer(true); }});
+  m_commands.push_back(
+      {ID_IMPORT_SETTINGS, 52821, K::kFolderPicker, true, -1, false, [this] { OnSettingsTransfer(false); }});
   builtIn(ID_EXPORT_IP_MAC, 52822, false, [this] { OnExportIpMac(); });
   builtIn(ID_APP_EXIT, 52823, false, [this] { OnHide(); });
 
@@ -266,16 +266,16 @@ void CMainFrame::BuildCommandTable() {
 
   // 内容过滤, with the filter category of each.
   const std::pair<int, int32_t> filters[] = {
-      {ID_FILTER_SEND_MAIL, 7}, {ID_FILTER_RECEIVE_MAIL, 8}, {ID_FILTER_FORUM, 6}, {ID_FILTER_QQ_NUMBER, 0},
+      {ID_FILTER_SEND_MAIL, 7}, {ID_FILTER_RECEIVE_MAIL, 8}, {ID_FILTER_FORUM, 6},   {ID_FILTER_QQ_NUMBER, 0},
       {ID_FILTER_MSN, 1},       {ID_FILTER_YAHOO, 2},        {ID_FILTER_QQ_ROOM, 4}, {ID_FILTER_ICQ, 3}};
   uint32_t text = 52850;
   for (const auto& [id, category] : filters) dialog(id, text++, false, category);
 
   // 带宽流量, with the traffic kind of each.
-  const std::pair<int, int32_t> flux[] = {
-      {ID_FLUX_TOTAL, 0}, {ID_FLUX_TCP, 1},   {ID_FLUX_UDP, 2},  {ID_FLUX_ICMP, 3},   {ID_FLUX_IGMP, 4},
-      {ID_FLUX_WEB, 5},   {ID_FLUX_MAIL, 6},  {ID_FLUX_FTP, 7},  {ID_FLUX_QQ, 8},     {ID_FLUX_MSN, 9},
-      {ID_FLUX_POPO, 10}, {ID_FLUX_UC, 11},   {ID_FLUX_YAHOO, 13}, {ID_FLUX_ICQ, 14}};
+  const std::pair<int, int32_t> flux[] = {{ID_FLUX_TOTAL, 0},  {ID_FLUX_TCP, 1}, {ID_FLUX_UDP, 2},   {ID_FLUX_ICMP, 3},
+                                          {ID_FLUX_IGMP, 4},   {ID_FLUX_WEB, 5}, {ID_FLUX_MAIL, 6},  {ID_FLUX_FTP, 7},
+                                          {ID_FLUX_QQ, 8},     {ID_FLUX_MSN, 9}, {ID_FLUX_POPO, 10}, {ID_FLUX_UC, 11},
+                                          {ID_FLUX_YAHOO, 13}, {ID_FLUX_ICQ, 14}};
   text = 52860;
   for (const auto& [id, kind] : flux) dialog(id, text++, false, kind);
 
@@ -307,7 +307,8 @@ void CMainFrame::BuildCommandTable() {
   builtIn(ID_TRAY_HIDE, 52921, false, [this] { hide(); });
   builtIn(ID_TRAY_CONNECT, 52922, false, [this] { OnConnect(); });
   builtIn(ID_TRAY_ABOUT, 52923, false, [this] {
-    QMetaObject::invokeMethod(this, [this] { OnCommand(ids::ID_APP_ABOUT); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnCommand(ids::ID_APP_ABOUT); }, Qt::QueuedConnection);
   });
   builtIn(ID_TRAY_EXIT, 52924, false, [this] { ExitApplication(); });
 
@@ -325,11 +326,16 @@ bool CMainFrame::IsCommandAvailable(int commandId) const {
   const CommandRow* row = FindCommand(commandId);
   if (!row) return false;
   switch (row->kind) {
-    case CommandRow::kBuiltIn: return true;
-    case CommandRow::kDialog: return m_openers.count(commandId) != 0;
-    case CommandRow::kAdminDialog: return m_adminDialogs.count(commandId) != 0;
-    case CommandRow::kFolderPicker: return bool(m_folderPicker);
-    case CommandRow::kRightsViewer: return bool(m_rightsViewer);
+    case CommandRow::kBuiltIn:
+      return true;
+    case CommandRow::kDialog:
+      return m_openers.count(commandId) != 0;
+    case CommandRow::kAdminDialog:
+      return m_adminDialogs.count(commandId) != 0;
+    case CommandRow::kFolderPicker:
+      return bool(m_folderPicker);
+    case CommandRow::kRightsViewer:
+      return bool(m_rightsViewer);
   }
   return false;
 }
@@ -419,9 +425,8 @@ bool CMainFrame::Create() {
 
   if (!m_tray) m_tray = std::make_unique<CSystemTray>();
   m_tray->Create(m_caption, windowIcon(), ids::IDR_MAINFRAME);
-  connect(m_tray.get(), &CSystemTray::TrayNotify, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    OnTrayNotify(reason);
-  });
+  connect(m_tray.get(), &CSystemTray::TrayNotify, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { OnTrayNotify(reason); });
 
   m_background = new CMdiBackgroundWnd(this);
   if (!m_background->Attach(this)) return false;
@@ -453,8 +458,8 @@ void CMainFrame::BuildMenus() {
     fill(popup, layout);
     m_popups.push_back(popup);
   }
-  if (QAction* stop = MenuPopup(kSystemPopup) ? FindById<QAction>(MenuPopup(kSystemPopup), ids::ID_STOP_SERVICE)
-                                             : nullptr) {
+  if (QAction* stop =
+          MenuPopup(kSystemPopup) ? FindById<QAction>(MenuPopup(kSystemPopup), ids::ID_STOP_SERVICE) : nullptr) {
     stop->setCheckable(true);
   }
   m_trayMenu = new QMenu(Str(kTrayMenu.text), this);
@@ -548,8 +553,8 @@ bool CMainFrame::StartMachineDocument(LoginDialog login) {
   if (!m_treeView || !m_doc || m_doc->GetServerLink()) return false;
   m_treeView->SetLoginDialog(std::move(login));
   if (!m_treeView->Start(Admin(), m_settings)) return false;
-  for (CLinkSocket* link : {static_cast<CLinkSocket*>(m_doc->GetServerLink()),
-                            static_cast<CLinkSocket*>(m_doc->GetEventLink())}) {
+  for (CLinkSocket* link :
+       {static_cast<CLinkSocket*>(m_doc->GetServerLink()), static_cast<CLinkSocket*>(m_doc->GetEventLink())}) {
     connect(link, &CLinkSocket::statusReport, this, [this](int, const QString& text) { OnStatusText(text); });
   }
   m_doc->GetReplyQueue()->SetModalCheck(
@@ -572,14 +577,29 @@ QMdiSubWindow* CMainFrame::FrameOfCommand(int commandId) const {
   if (!m_live) return nullptr;
   QWidget* view = nullptr;
   switch (commandId) {
-    case ids::ID_WINDOW_WEB: view = &m_live->Web(); break;
-    case ids::ID_WINDOW_CHAT: view = &m_live->Chat(); break;
-    case ids::ID_WINDOW_QQ: view = &m_live->QQ(); break;
-    case ids::ID_WINDOW_MAIL: view = &m_live->Mail(); break;
-    case ids::ID_WINDOW_UPDOWN: view = &m_live->UpDown(); break;
-    case ids::ID_WINDOW_FLUX: view = &m_live->Statistics(); break;
-    case ids::ID_WINDOW_ALARM: view = &m_live->Alarms(); break;
-    default: return nullptr;
+    case ids::ID_WINDOW_WEB:
+      view = &m_live->Web();
+      break;
+    case ids::ID_WINDOW_CHAT:
+      view = &m_live->Chat();
+      break;
+    case ids::ID_WINDOW_QQ:
+      view = &m_live->QQ();
+      break;
+    case ids::ID_WINDOW_MAIL:
+      view = &m_live->Mail();
+      break;
+    case ids::ID_WINDOW_UPDOWN:
+      view = &m_live->UpDown();
+      break;
+    case ids::ID_WINDOW_FLUX:
+      view = &m_live->Statistics();
+      break;
+    case ids::ID_WINDOW_ALARM:
+      view = &m_live->Alarms();
+      break;
+    default:
+      return nullptr;
   }
   return m_live->FrameOf(view);
 }
@@ -671,7 +691,8 @@ void CMainFrame::ExitApplication(bool restart) {
   m_restart = restart;
   // The worker is joined before the command link's socket closes.
   if (CServerLink* link = GetServerLink()) link->Shutdown();
-  QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { close(); }, Qt::QueuedConnection);
   if (m_exitHooks.releaseInstance) m_exitHooks.releaseInstance();
 }
 
@@ -691,7 +712,8 @@ void CMainFrame::OnTrayNotify(int reason) {
       activateWindow();
       m_trayMenu->popup(QCursor::pos());
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -774,18 +796,24 @@ void CMainFrame::OnRightsView() {
 
 std::unique_ptr<CXmlElement> CMainFrame::ServerDataXml(int commandId) const {
   switch (commandId) {
-    case ids::ID_SYSTEM_SETTINGS: return m_serverSettings->GeneralToXml();
-    case ids::ID_NETWORK_SETTINGS: return m_serverSettings->NetworkToXml();
-    case ids::ID_PORT_DEFINE: return m_ports.ToXml();
-    case ids::ID_USER_MANAGER: return m_users.ToXml();
+    case ids::ID_SYSTEM_SETTINGS:
+      return m_serverSettings->GeneralToXml();
+    case ids::ID_NETWORK_SETTINGS:
+      return m_serverSettings->NetworkToXml();
+    case ids::ID_PORT_DEFINE:
+      return m_ports.ToXml();
+    case ids::ID_USER_MANAGER:
+      return m_users.ToXml();
     case ids::ID_ACCOUNT_MANAGER: {
       std::unique_ptr<CXmlElement> element = m_accounts.ToXml();
       if (element) {
-        element->SetAttribute(u"bAccountManager", FromUtf8(std::to_string(m_serverSettings->m_General.bAccountManager)));
+        element->SetAttribute(u"bAccountManager",
+                              FromUtf8(std::to_string(m_serverSettings->m_General.bAccountManager)));
       }
       return element;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 

@@ -1,8 +1,8 @@
 // LanwardenClient: the management console.
 #include <QApplication>
 
-#include "console/shell/ConsoleApp.h"
 #include "console/session/ConsoleSettings.h"
+#include "console/shell/ConsoleApp.h"
 #include "console/shell/MainFrame.h"
 #include "editors/simplerule/AllMachineSimpleRuleDlg.h"
 #include "editors/simplerule/GroupRuleSetDlg.h"

@@ -29,7 +29,7 @@ CAllMachineSimpleRuleDlg::CAllMachineSimpleRuleDlg(QWidget* parent, CMachineMana
 void CAllMachineSimpleRuleDlg::OnOK() {
   if (!manager_ || !link_) return;
   if (ShowStringBox(this, ids::IDS_SR_GLOBAL_CONFIRM, BoxButtons::YesNo) != QMessageBox::Yes) return;
-  SetGlobalSimpleRule(*manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); },
-                      ReadSimpleRuleBoxes(this));
+  SetGlobalSimpleRule(
+      *manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, ReadSimpleRuleBoxes(this));
   accept();
 }

@@ -26,7 +26,7 @@ void CGroupRuleSetDlg::OnOK() {
   }
   const QString question = QString::fromStdU16String(GroupConfirmText(groups, names));
   if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
-  SetGroupSimpleRules(*manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, groups,
-                      ReadSimpleRuleBoxes(this));
+  SetGroupSimpleRules(
+      *manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, groups, ReadSimpleRuleBoxes(this));
   accept();
 }

@@ -40,7 +40,8 @@ void CIPRuleSetDlg::OnOK() {
   }
   const QString question = QString::fromStdU16String(MachineConfirmText(addresses));
   if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
-  SetMachineSimpleRules(*manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, addresses,
-                        ReadSimpleRuleBoxes(this));
+  SetMachineSimpleRules(
+      *manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, addresses,
+      ReadSimpleRuleBoxes(this));
   accept();
 }

@@ -77,9 +77,8 @@ constexpr uint64_t BoxedBits() {
 }
 
 // Bits 16, 25, 33, 34, 47, 53 and 63 have no box.
-static_assert(BoxedBits() == ~((uint64_t{1} << 16) | (uint64_t{1} << 25) | (uint64_t{1} << 33) |
-                               (uint64_t{1} << 34) | (uint64_t{1} << 47) | (uint64_t{1} << 53) |
-                               (uint64_t{1} << 63)));
+static_assert(BoxedBits() == ~((uint64_t{1} << 16) | (uint64_t{1} << 25) | (uint64_t{1} << 33) | (uint64_t{1} << 34) |
+                               (uint64_t{1} << 47) | (uint64_t{1} << 53) | (uint64_t{1} << 63)));
 
 }  // namespace
 

@@ -16,8 +16,8 @@ namespace {
 QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
 constexpr std::array<int, kSimpleRuleGroupBoxCount> kGroupBoxIds = {
-    ids::IDC_SR_GROUP_LAN,   ids::IDC_SR_GROUP_P2P,  ids::IDC_SR_GROUP_HTTP,   ids::IDC_SR_GROUP_FILES,
-    ids::IDC_SR_GROUP_CHAT,  ids::IDC_SR_GROUP_GAMES, ids::IDC_SR_GROUP_LIBRARY};
+    ids::IDC_SR_GROUP_LAN,  ids::IDC_SR_GROUP_P2P,   ids::IDC_SR_GROUP_HTTP,   ids::IDC_SR_GROUP_FILES,
+    ids::IDC_SR_GROUP_CHAT, ids::IDC_SR_GROUP_GAMES, ids::IDC_SR_GROUP_LIBRARY};
 
 // Page columns: the group boxes at these positions stand one below the other.
 constexpr std::array<std::array<int, 3>, 3> kColumns = {{{0, 1, 2}, {3, 4, -1}, {5, 6, -1}}};

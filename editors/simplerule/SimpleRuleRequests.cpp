@@ -23,8 +23,8 @@ uint32_t SessionUser(const CMachineManager& manager) {
   return rights ? static_cast<uint32_t>(rights->m_nUserId) : 0;
 }
 
-void SendSimpleRule(const CMachineManager& manager, CRequestComposer& composer, const PacketSender& send,
-                    int32_t rtype, int32_t rid, int64_t mask) {
+void SendSimpleRule(const CMachineManager& manager, CRequestComposer& composer, const PacketSender& send, int32_t rtype,
+                    int32_t rid, int64_t mask) {
   std::string packet;
   if (composer.ComposeSimpleRule(SessionUser(manager), rtype, rid, mask, packet) != 0) send(std::move(packet));
 }

@@ -11,8 +11,8 @@ constexpr size_t kCap = 1 << 16;
 
 uint32_t DeclaredLength(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-         static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+  return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 | static_cast<uint32_t>(data[2]) << 16 |
+         static_cast<uint32_t>(data[3]) << 24;
 }
 
 }  // namespace

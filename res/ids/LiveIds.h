@@ -15,14 +15,14 @@ inline constexpr int IDC_LOG_TREE = 401;
 inline constexpr int IDC_ALARM_EDIT = 52190;
 
 // Frame captions.
-inline constexpr int IDS_WEB_LOG_CAPTION = 52000;    // "WEB日志"
-inline constexpr int IDS_CHAT_LOG_CAPTION = 52001;   // "聊天内容"
-inline constexpr int IDS_QQ_LOG_CAPTION = 52002;     // "聊天行为"
-inline constexpr int IDS_GAME_LOG_CAPTION = 52003;   // "游戏日志"
-inline constexpr int IDS_UPDOWN_CAPTION = 52004;     // "上传下载"
-inline constexpr int IDS_MAIL_LOG_CAPTION = 52005;   // "邮件日志"
-inline constexpr int IDS_NBTINFO_CAPTION = 52006;    // "实时统计"
-inline constexpr int IDS_NOTE_CAPTION = 52007;       // "实时报警"
+inline constexpr int IDS_WEB_LOG_CAPTION = 52000;   // "WEB日志"
+inline constexpr int IDS_CHAT_LOG_CAPTION = 52001;  // "聊天内容"
+inline constexpr int IDS_QQ_LOG_CAPTION = 52002;    // "聊天行为"
+inline constexpr int IDS_GAME_LOG_CAPTION = 52003;  // "游戏日志"
+inline constexpr int IDS_UPDOWN_CAPTION = 52004;    // "上传下载"
+inline constexpr int IDS_MAIL_LOG_CAPTION = 52005;  // "邮件日志"
+inline constexpr int IDS_NBTINFO_CAPTION = 52006;   // "实时统计"
+inline constexpr int IDS_NOTE_CAPTION = 52007;      // "实时报警"
 
 // IP protocol names.
 inline constexpr int IDS_PROTO_ICMP = 52010;

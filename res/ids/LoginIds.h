@@ -20,11 +20,11 @@ inline constexpr int IDS_LOGIN_EMPTY_USER = 178;      // "错误:用户名不能
 inline constexpr int IDS_LOGIN_NEEDS_PASSWORD = 405;  // a remote login needs a password
 
 // The template's texts.
-inline constexpr int IDS_LOGIN_CAPTION = 52600;       // "登陆"
-inline constexpr int IDS_LOGIN_USER_LABEL = 52601;    // "用户名:"
+inline constexpr int IDS_LOGIN_CAPTION = 52600;         // "登陆"
+inline constexpr int IDS_LOGIN_USER_LABEL = 52601;      // "用户名:"
 inline constexpr int IDS_LOGIN_PASSWORD_LABEL = 52602;  // "密码:"
-inline constexpr int IDS_LOGIN_SERVER_LABEL = 52603;  // "监控服务器地址:"
-inline constexpr int IDS_LOGIN_OK = 52604;            // "确定"
-inline constexpr int IDS_LOGIN_CANCEL = 52605;        // "取消"
+inline constexpr int IDS_LOGIN_SERVER_LABEL = 52603;    // "监控服务器地址:"
+inline constexpr int IDS_LOGIN_OK = 52604;              // "确定"
+inline constexpr int IDS_LOGIN_CANCEL = 52605;          // "取消"
 
 }  // namespace ids

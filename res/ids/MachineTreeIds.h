@@ -29,22 +29,22 @@ inline constexpr int IDT_GROUP_LIST = 101;
 inline constexpr int ID_CONNECT_SERVER = 32964;
 
 // Texts.
-inline constexpr int IDS_TIP_ROOT = 103;          // "点右键修改全局规则、发送消息、内网管理、添加组,或查找机器"
-inline constexpr int IDS_TIP_GROUP = 105;         // "点右键修改组规则、发送消息、内网管理、查找机器、移动、添加机器"
-inline constexpr int IDS_TIP_MACHINE = 106;       // "点右键设置这个机器的控制规则、发送消息、内网管理、修改机器信息"
-inline constexpr int IDS_TIP_CONNECTION = 107;    // "点右键修改断开指定连接"
-inline constexpr int IDS_ALL_MACHINES = 117;      // "所有机器"
-inline constexpr int IDS_BAD_NAME = 133;          // box: empty or bad name
-inline constexpr int IDS_LINK_DOWN = 140;         // box: "和服务器的连接断开,请重新连接到服务器!"
-inline constexpr int IDS_NO_RIGHT = 143;          // box: the user's rights do not suffice
-inline constexpr int IDS_DELETE_MACHINE = 166;    // Yes/No: delete this address
-inline constexpr int IDS_ONLINE_TIME = 226;       // "%d小时:%02d分钟:%02d秒"
-inline constexpr int IDS_ITEM_TIP = 227;          // "%s\n%s\n流量:%s\n在线时间:%s\n在线流速:%s"
-inline constexpr int IDS_ROOT_TEXT = 228;         // "%s(机器数:%d,当日总流量:%s)"
-inline constexpr int IDS_MACHINE_LABEL = 230;     // "%s[机器名 %s][标记名 %s][Mac %s]"
-inline constexpr int IDS_CONNECT_FAILED = 317;    // box: connecting to the server failed
-inline constexpr int IDS_EXPORT_FILTER = 52400;   // "分组 文件|*.txt||"
-inline constexpr int IDS_EXPORT_FILE = 52401;     // "ipmac.txt"
+inline constexpr int IDS_TIP_ROOT = 103;  // "点右键修改全局规则、发送消息、内网管理、添加组,或查找机器"
+inline constexpr int IDS_TIP_GROUP = 105;  // "点右键修改组规则、发送消息、内网管理、查找机器、移动、添加机器"
+inline constexpr int IDS_TIP_MACHINE = 106;  // "点右键设置这个机器的控制规则、发送消息、内网管理、修改机器信息"
+inline constexpr int IDS_TIP_CONNECTION = 107;      // "点右键修改断开指定连接"
+inline constexpr int IDS_ALL_MACHINES = 117;        // "所有机器"
+inline constexpr int IDS_BAD_NAME = 133;            // box: empty or bad name
+inline constexpr int IDS_LINK_DOWN = 140;           // box: "和服务器的连接断开,请重新连接到服务器!"
+inline constexpr int IDS_NO_RIGHT = 143;            // box: the user's rights do not suffice
+inline constexpr int IDS_DELETE_MACHINE = 166;      // Yes/No: delete this address
+inline constexpr int IDS_ONLINE_TIME = 226;         // "%d小时:%02d分钟:%02d秒"
+inline constexpr int IDS_ITEM_TIP = 227;            // "%s\n%s\n流量:%s\n在线时间:%s\n在线流速:%s"
+inline constexpr int IDS_ROOT_TEXT = 228;           // "%s(机器数:%d,当日总流量:%s)"
+inline constexpr int IDS_MACHINE_LABEL = 230;       // "%s[机器名 %s][标记名 %s][Mac %s]"
+inline constexpr int IDS_CONNECT_FAILED = 317;      // box: connecting to the server failed
+inline constexpr int IDS_EXPORT_FILTER = 52400;     // "分组 文件|*.txt||"
+inline constexpr int IDS_EXPORT_FILE = 52401;       // "ipmac.txt"
 inline constexpr int IDS_EXPORT_EXTENSION = 52402;  // "arr"
 
 }  // namespace ids

@@ -18,7 +18,7 @@ inline constexpr int ID_TREE_ADD_MACHINE = 32823;
 inline constexpr int ID_TREE_RENAME_GROUP = 32824;
 inline constexpr int ID_TREE_SEND_TO_GROUP = 32826;
 inline constexpr int ID_TREE_SEND_TO_MACHINE = 32835;
-inline constexpr int ID_TREE_SEND_MESSAGE = 32886;  // the main frame's send-message command
+inline constexpr int ID_TREE_SEND_MESSAGE = 32886;      // the main frame's send-message command
 inline constexpr int ID_TREE_FRAME_GROUP_RULE = 32978;  // the main frame's rule commands
 inline constexpr int ID_TREE_FRAME_IP_RULE = 32979;
 inline constexpr int ID_TREE_FRAME_GLOBAL_RULE = 32980;
@@ -64,15 +64,15 @@ inline constexpr int ID_TREE_MOVE_LAST = 33530;
 inline constexpr int ID_TREE_FILE_OPEN = 57601;
 
 // Strings.
-inline constexpr int IDS_TREE_ALL_MACHINES = 117;    // "所有机器"
-inline constexpr int IDS_TREE_DELETE_GROUP = 135;    // Yes/No before request 114
-inline constexpr int IDS_TREE_LINK_DOWN = 140;       // "和服务器的连接断开,请重新连接到服务器!"
-inline constexpr int IDS_TREE_NO_RIGHT = 143;        // "错误:您的用户权限不够!..."
-inline constexpr int IDS_TREE_GROUP0_KEPT = 174;     // "错误:对不起,00组不能删除!"
-inline constexpr int IDS_TREE_NOT_FOUND = 175;       // "没有找到指定机器"
-inline constexpr int IDS_TREE_NEW_GROUP = 250;       // "新组"
+inline constexpr int IDS_TREE_ALL_MACHINES = 117;     // "所有机器"
+inline constexpr int IDS_TREE_DELETE_GROUP = 135;     // Yes/No before request 114
+inline constexpr int IDS_TREE_LINK_DOWN = 140;        // "和服务器的连接断开,请重新连接到服务器!"
+inline constexpr int IDS_TREE_NO_RIGHT = 143;         // "错误:您的用户权限不够!..."
+inline constexpr int IDS_TREE_GROUP0_KEPT = 174;      // "错误:对不起,00组不能删除!"
+inline constexpr int IDS_TREE_NOT_FOUND = 175;        // "没有找到指定机器"
+inline constexpr int IDS_TREE_NEW_GROUP = 250;        // "新组"
 inline constexpr int IDS_TREE_RESET_BOUND_IPS = 403;  // Yes/No before request 4385
-inline constexpr int IDS_TREE_MOVE_TO = 409;         // "移动到"
+inline constexpr int IDS_TREE_MOVE_TO = 409;          // "移动到"
 // Menu texts, numbers of our own.
 inline constexpr int IDS_TREE_MENU_ADD_GROUP = 61300;
 inline constexpr int IDS_TREE_MENU_ADD_MACHINE = 61301;
@@ -105,7 +105,7 @@ inline constexpr int IDS_TREE_MENU_MODIFY_MACHINE = 61331;
 inline constexpr int IDS_TREE_MENU_SINGLE_RULE = 61332;
 inline constexpr int IDS_TREE_MENU_GROUP_RULE = 61333;
 inline constexpr int IDS_TREE_MENU_VIEW_GROUP_RULE = 61334;
-inline constexpr int IDS_TREE_MENU_MACHINE_TITLE = 61335;  // "IP规则"
+inline constexpr int IDS_TREE_MENU_MACHINE_TITLE = 61335;     // "IP规则"
 inline constexpr int IDS_TREE_DELETE_GROUP_MACHINES = 61336;  // Yes/No before request 137
 
 }  // namespace ids

@@ -338,12 +338,24 @@ class CapDllOpenFaultTest : public CapDllTest, public ::testing::WithParamInterf
 TEST_P(CapDllOpenFaultTest, FailedStepGivesNullAndLeavesTheAdapterClosed) {
   ASSERT_TRUE(List());
   switch (GetParam()) {
-    case Fault::kZeroId: emu->ZeroAdapterId(1); break;
-    case Fault::kEvent: emu->FailEvents(1); break;
-    case Fault::kRegisterEvents: emu->FailCall(ZUZUZUVO_CREATE_EVENTS, 1); break;
-    case Fault::kStartCapture: emu->FailCall(ZUZUZUVO_START_CAPTURE, 1); break;
-    case Fault::kOpenCall: emu->FailCall(ZUZUZUVO_OPEN_ADAPTER, 1); break;
-    case Fault::kNoRings: emu->UnmapRings(QXCAP_EMU_ALWAYS); break;
+    case Fault::kZeroId:
+      emu->ZeroAdapterId(1);
+      break;
+    case Fault::kEvent:
+      emu->FailEvents(1);
+      break;
+    case Fault::kRegisterEvents:
+      emu->FailCall(ZUZUZUVO_CREATE_EVENTS, 1);
+      break;
+    case Fault::kStartCapture:
+      emu->FailCall(ZUZUZUVO_START_CAPTURE, 1);
+      break;
+    case Fault::kOpenCall:
+      emu->FailCall(ZUZUZUVO_OPEN_ADAPTER, 1);
+      break;
+    case Fault::kNoRings:
+      emu->UnmapRings(QXCAP_EMU_ALWAYS);
+      break;
   }
   CAPDLL_HANDLE handle = Open(u"emu0");
   EXPECT_EQ(handle, nullptr);
@@ -356,8 +368,8 @@ TEST_P(CapDllOpenFaultTest, FailedStepGivesNullAndLeavesTheAdapterClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CapDllOpenFaultTest,
-                         ::testing::Values(Fault::kZeroId, Fault::kEvent, Fault::kRegisterEvents,
-                                           Fault::kStartCapture, Fault::kOpenCall, Fault::kNoRings));
+                         ::testing::Values(Fault::kZeroId, Fault::kEvent, Fault::kRegisterEvents, Fault::kStartCapture,
+                                           Fault::kOpenCall, Fault::kNoRings));
 
 TEST_F(CapDllTest, RingsMappedAfterAFewAttemptsAreTaken) {
   ASSERT_TRUE(List());
@@ -390,9 +402,7 @@ TEST_F(CapDllTest, FramesReachThePacketCallbackInOrderInPlace) {
 }
 
 TEST_F(CapDllTest, PacketCallbacksOfAllAdaptersNeverOverlap) {
-  recorder->packetHook = [](CAPDLL_HANDLE, const uint8_t*, uint32_t, uint8_t*) {
-    std::this_thread::sleep_for(20us);
-  };
+  recorder->packetHook = [](CAPDLL_HANDLE, const uint8_t*, uint32_t, uint8_t*) { std::this_thread::sleep_for(20us); };
   ASSERT_TRUE(List());
   ASSERT_NE(Open(u"emu0"), nullptr);
   ASSERT_NE(Open(u"emu1"), nullptr);
@@ -610,9 +620,7 @@ TEST_P(CapDllSelfStopTest, CallbackMayCloseItsAdapterOrStop) {
   }
   ASSERT_NE(Open(u"emu0"), nullptr);
   ASSERT_TRUE(Inject(0, {2}));
-  EXPECT_TRUE(recorder->WaitUntil([&] {
-    return !recorder->frames.empty() && recorder->frames.back().bytes[0] == 2;
-  }));
+  EXPECT_TRUE(recorder->WaitUntil([&] { return !recorder->frames.empty() && recorder->frames.back().bytes[0] == 2; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CapDllSelfStopTest,

@@ -79,32 +79,29 @@ TEST_P(EmuDeviceSizeTest, RefusesCodesAndSizesOutsideTheInterface) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EmuDeviceSizeTest,
-    ::testing::Values(SizeCase{0x132004, 0, 64},                       // another device type
-                      SizeCase{0x122007, 0, 64},                       // not buffered
-                      SizeCase{0x126004, 0, 64},                       // read access
-                      SizeCase{0x122000, 0, 0},                        // no such function
-                      SizeCase{ZUZUZUVO_GET_ADATPTLIST, 4, 64},        // takes no input
-                      SizeCase{ZUZUZUVO_GET_ADATPTLIST, 0, 4},         // list does not fit
-                      SizeCase{ZUZUZUVO_OPEN_ADAPTER, 3, 4},           // half a code unit
+    ::testing::Values(SizeCase{0x132004, 0, 64},                 // another device type
+                      SizeCase{0x122007, 0, 64},                 // not buffered
+                      SizeCase{0x126004, 0, 64},                 // read access
+                      SizeCase{0x122000, 0, 0},                  // no such function
+                      SizeCase{ZUZUZUVO_GET_ADATPTLIST, 4, 64},  // takes no input
+                      SizeCase{ZUZUZUVO_GET_ADATPTLIST, 0, 4},   // list does not fit
+                      SizeCase{ZUZUZUVO_OPEN_ADAPTER, 3, 4},     // half a code unit
                       SizeCase{ZUZUZUVO_CLOSE_ADAPTER, 8, 0},
-                      SizeCase{ZUZUZUVO_LOCK_SHAREMEMORY, 12, 12},     // the 32-bit record
-                      SizeCase{ZUZUZUVO_START_CAPTURE, 4, 0},
-                      SizeCase{ZUZUZUVO_SET_RESET_EVENT, 515, 0},
-                      SizeCase{ZUZUZUVO_STOP_CAPTURE, 8, 4},
-                      SizeCase{ZUZUZUVO_SET_ADAPTINFO, 718, 0},
+                      SizeCase{ZUZUZUVO_LOCK_SHAREMEMORY, 12, 12},  // the 32-bit record
+                      SizeCase{ZUZUZUVO_START_CAPTURE, 4, 0}, SizeCase{ZUZUZUVO_SET_RESET_EVENT, 515, 0},
+                      SizeCase{ZUZUZUVO_STOP_CAPTURE, 8, 4}, SizeCase{ZUZUZUVO_SET_ADAPTINFO, 718, 0},
                       SizeCase{ZUZUZUVO_SET_FILTER_RULE, CAPDLL_KERULE_SIZE - 1, 0},
-                      SizeCase{ZUZUZUVO_RESET_FILTER_RULE, 4, 0},
-                      SizeCase{ZUZUZUVO_SET_NETMASK, 2, 0},
-                      SizeCase{ZUZUZUVO_SET_PROXY, 8, 0},
-                      SizeCase{ZUZUZUVO_SET_PROMISC, 0, 0},
-                      SizeCase{ZUZUZUVO_SET_WORKMODE, 4, 0},
-                      SizeCase{ZUZUZUVO_CREATE_EVENTS, 2064, 0}));
+                      SizeCase{ZUZUZUVO_RESET_FILTER_RULE, 4, 0}, SizeCase{ZUZUZUVO_SET_NETMASK, 2, 0},
+                      SizeCase{ZUZUZUVO_SET_PROXY, 8, 0}, SizeCase{ZUZUZUVO_SET_PROMISC, 0, 0},
+                      SizeCase{ZUZUZUVO_SET_WORKMODE, 4, 0}, SizeCase{ZUZUZUVO_CREATE_EVENTS, 2064, 0}));
 
 TEST_F(EmuDeviceTest, NamesMustEndWithTheirOnlyNul) {
   uint32_t id = 0;
   const char16_t unterminated[] = {u'e', u'm', u'u', u'0'};
   EXPECT_FALSE(Call(ZUZUZUVO_OPEN_ADAPTER, unterminated, sizeof unterminated, &id, sizeof id));
-  const char16_t inner[] = u"emu\0" u"0";
+  const char16_t inner[] =
+      u"emu\0"
+      u"0";
   EXPECT_FALSE(Call(ZUZUZUVO_OPEN_ADAPTER, inner, sizeof inner, &id, sizeof id));
   EXPECT_EQ(OpenAdapter(u"nothere"), 0u);
   EXPECT_NE(OpenAdapter(u"emu0"), 0u);

@@ -22,13 +22,13 @@ static const QXCapEmuControl* emu;
 static int checks;
 static atomic_int failures;
 
-#define CHECK(condition)                                                              \
-  do {                                                                                \
-    ++checks;                                                                         \
-    if (!(condition)) {                                                               \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);   \
-      atomic_fetch_add(&failures, 1);                                                 \
-    }                                                                                 \
+#define CHECK(condition)                                                            \
+  do {                                                                              \
+    ++checks;                                                                       \
+    if (!(condition)) {                                                             \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      atomic_fetch_add(&failures, 1);                                               \
+    }                                                                               \
   } while (0)
 
 static CAPDLL_HANDLE captureHandle;

@@ -35,18 +35,16 @@ TEST_P(NameListTest, TakesEveryNulEndedName) {
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NameListTest,
-    ::testing::Values(ListCase{"nothing", u""s, {}},
-                      ListCase{"empty", u"\0\0"s, {}},
-                      ListCase{"oneShortName", u"A\0\0"s, {u"A"}},
-                      ListCase{"oneName", u"eth0\0\0"s, {u"eth0"}},
-                      ListCase{"twoNames", u"eth0\0eth1\0\0"s, {u"eth0", u"eth1"}},
-                      ListCase{"endsAfterNul", u"eth0\0eth1\0"s, {u"eth0", u"eth1"}},
-                      ListCase{"endsInsideName", u"eth0\0et"s, {u"eth0"}},
-                      ListCase{"leadingNul", u"\0eth0\0\0"s, {}},
-                      ListCase{"afterDoubleNul", u"a\0\0b\0\0"s, {u"a"}},
-                      ListCase{"anyUnit", u"\u4E2D\u6587\0\0"s, {u"\u4E2D\u6587"}}));
+INSTANTIATE_TEST_SUITE_P(Table, NameListTest,
+                         ::testing::Values(ListCase{"nothing", u""s, {}}, ListCase{"empty", u"\0\0"s, {}},
+                                           ListCase{"oneShortName", u"A\0\0"s, {u"A"}},
+                                           ListCase{"oneName", u"eth0\0\0"s, {u"eth0"}},
+                                           ListCase{"twoNames", u"eth0\0eth1\0\0"s, {u"eth0", u"eth1"}},
+                                           ListCase{"endsAfterNul", u"eth0\0eth1\0"s, {u"eth0", u"eth1"}},
+                                           ListCase{"endsInsideName", u"eth0\0et"s, {u"eth0"}},
+                                           ListCase{"leadingNul", u"\0eth0\0\0"s, {}},
+                                           ListCase{"afterDoubleNul", u"a\0\0b\0\0"s, {u"a"}},
+                                           ListCase{"anyUnit", u"\u4E2D\u6587\0\0"s, {u"\u4E2D\u6587"}}));
 
 TEST(NameListLimitsTest, AtMostTwentyNamesOfAtMost255Units) {
   std::u16string list;

@@ -58,13 +58,13 @@ TEST_P(RingLengthTest, RecordLengthsAroundTheBlockEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RingLengthTest,
-                         ::testing::Values(LengthCase{0, 4086, true, 0, 4096},    // fills the block exactly
-                                           LengthCase{0, 4087, false, 0, 0},      // longer than any record
-                                           LengthCase{0, 0, true, 0, 10},         // a head alone
-                                           LengthCase{4000, 86, true, 0, 4096},   // ends on the block end
-                                           LengthCase{4000, 87, true, 1, 97},     // one byte over: next block
-                                           LengthCase{4090, 0, true, 1, 10},      // no room for a head
-                                           LengthCase{4096, 1, true, 1, 11}));    // block marked full
+                         ::testing::Values(LengthCase{0, 4086, true, 0, 4096},   // fills the block exactly
+                                           LengthCase{0, 4087, false, 0, 0},     // longer than any record
+                                           LengthCase{0, 0, true, 0, 10},        // a head alone
+                                           LengthCase{4000, 86, true, 0, 4096},  // ends on the block end
+                                           LengthCase{4000, 87, true, 1, 97},    // one byte over: next block
+                                           LengthCase{4090, 0, true, 1, 10},     // no room for a head
+                                           LengthCase{4096, 1, true, 1, 11}));   // block marked full
 
 TEST_F(RingTest, ReaderTakesRecordsInOrderAndStopsAtTheWriter) {
   for (uint8_t i = 0; i < 3; ++i) {

@@ -67,12 +67,12 @@ TEST(AccountManager, ParsesFixtureAndWritesItBack) {
 TEST(AccountManager, ReaderEdgeCases) {
   CAccountManager manager;
   manager.ExemptAddresses().Add(0x01020304);
-  ASSERT_TRUE(manager.FromXml(Parse(
-      u"<cAccountManager>"
-      u"<AI password=\"nameless\"/>"
-      u"<AI username=\"carol\" password=\"first\" remark=\"a\"/>"
-      u"<ai username=\"carol\" password=\"second\" remark=\"b\"/>"
-      u"</cAccountManager>").get()));
+  ASSERT_TRUE(manager.FromXml(Parse(u"<cAccountManager>"
+                                    u"<AI password=\"nameless\"/>"
+                                    u"<AI username=\"carol\" password=\"first\" remark=\"a\"/>"
+                                    u"<ai username=\"carol\" password=\"second\" remark=\"b\"/>"
+                                    u"</cAccountManager>")
+                                  .get()));
   const auto accounts = Accounts(manager);
   ASSERT_EQ(accounts.size(), 2u);
   EXPECT_EQ(accounts.at(u"").first, u"nameless");  // key 0

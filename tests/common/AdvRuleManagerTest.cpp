@@ -101,21 +101,19 @@ TEST(AdvRuleManager, WrongTagChangesNothingAndEmptyElementEmptiesTheList) {
 
 TEST(AdvRuleManager, WritesEveryRuleOrNothing) {
   CAdvRuleManager list(nullptr);
-  ASSERT_TRUE(list.FromXml(Parse(
-                               u"<CAdvRuleManager>"
-                               u"<CAdvRule><TimeRule TR=\"1/1/1/1/1/1/1/1/a\"/><IPRule m_nCtrlType=\"1\">"
-                               u"<CIPMangager V=\"1.2.3.4\"/></IPRule></CAdvRule>"
-                               u"<CAdvRule><AppRule AS=\"1\"><KeyLibRule><BlockKeyLib><CStringLib V=\"w\"/>"
-                               u"</BlockKeyLib></KeyLibRule></AppRule></CAdvRule>"
-                               u"</CAdvRuleManager>")
+  ASSERT_TRUE(list.FromXml(Parse(u"<CAdvRuleManager>"
+                                 u"<CAdvRule><TimeRule TR=\"1/1/1/1/1/1/1/1/a\"/><IPRule m_nCtrlType=\"1\">"
+                                 u"<CIPMangager V=\"1.2.3.4\"/></IPRule></CAdvRule>"
+                                 u"<CAdvRule><AppRule AS=\"1\"><KeyLibRule><BlockKeyLib><CStringLib V=\"w\"/>"
+                                 u"</BlockKeyLib></KeyLibRule></AppRule></CAdvRule>"
+                                 u"</CAdvRuleManager>")
                                .get()));
   const auto complete = list.ToXml();
   ASSERT_NE(complete, nullptr);
   // With each allocation failing in turn the writer gives the whole list or null, never a shortened one.
-  const long nulls = failalloc::CountNullResults([&] { return list.ToXml(); },
-                                                 [&](const CXmlElement& written, long) {
-                                                   return static_cast<bool>(SameXml(complete.get(), &written));
-                                                 });
+  const long nulls = failalloc::CountNullResults(
+      [&] { return list.ToXml(); },
+      [&](const CXmlElement& written, long) { return static_cast<bool>(SameXml(complete.get(), &written)); });
   EXPECT_GT(nulls, 10);
 }
 

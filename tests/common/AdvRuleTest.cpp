@@ -166,10 +166,10 @@ TEST(AdvRule, TimeRuleNeedsNineFields) {
     const char* name;
   };
   const Case cases[] = {
-      {u"1/2/3/4/5/6/7/8", 31, "keep"},       // eight fields: nothing read
-      {u"", 31, "keep"},                      // empty
-      {u"1/2/3/4/5/6/7/8/a/b", 2, "b"},       // a name with '/' keeps its last piece
-      {u"1/x/3/4/5/6/7/8/n", 0, "n"},          // not a number reads as 0
+      {u"1/2/3/4/5/6/7/8", 31, "keep"},  // eight fields: nothing read
+      {u"", 31, "keep"},                 // empty
+      {u"1/2/3/4/5/6/7/8/a/b", 2, "b"},  // a name with '/' keeps its last piece
+      {u"1/x/3/4/5/6/7/8/n", 0, "n"},    // not a number reads as 0
   };
   for (const Case& c : cases) {
     CAdvRule rule(nullptr);

@@ -17,8 +17,13 @@ const std::vector<AnsiPair> kAnsiPairs = {
     {u"", ""},
     {u"plain ASCII /;:", "plain ASCII /;:"},
     {u"中文测试", "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4"},
-    {u"€5", "\x80" "5"},  // the single-byte euro sign of the Windows code page
-    {u"组A/机器1", "\xD7\xE9" "A/\xBB\xFA\xC6\xF7" "1"},
+    {u"€5",
+     "\x80"
+     "5"},  // the single-byte euro sign of the Windows code page
+    {u"组A/机器1",
+     "\xD7\xE9"
+     "A/\xBB\xFA\xC6\xF7"
+     "1"},
     {u"您确定要删除 %s 吗?", "\xC4\xFA\xC8\xB7\xB6\xA8\xD2\xAA\xC9\xBE\xB3\xFD %s \xC2\xF0?"},
 };
 
@@ -30,15 +35,17 @@ TEST(AnsiCodec, ConvertsBothWays) {
 }
 
 TEST(AnsiCodec, UnconvertibleCharactersBecomeQuestionMarks) {
-  EXPECT_EQ(ToAnsi(u"a\u0E01b"), "a?b");            // Thai: not in CP936
-  EXPECT_EQ(ToAnsi(u"x\U0001F600y"), "x?y");        // one mark for a whole surrogate pair
+  EXPECT_EQ(ToAnsi(u"a\u0E01b"), "a?b");      // Thai: not in CP936
+  EXPECT_EQ(ToAnsi(u"x\U0001F600y"), "x?y");  // one mark for a whole surrogate pair
   EXPECT_EQ(ToAnsi(std::u16string(u"a") + char16_t(0xD800) + u"中"), "a?\xD6\xD0");  // lone surrogate
   EXPECT_EQ(ToAnsi(std::u16string(u"中") + char16_t(0xDC00)), "\xD6\xD0?");
 }
 
 TEST(AnsiCodec, InvalidAnsiBytesBecomeQuestionMarks) {
   EXPECT_EQ(FromAnsi("\xD6\xD0\xD6"), u"中?");  // lead byte cut off at the end
-  EXPECT_EQ(FromAnsi("a\xFF" "b"), u"a?b");
+  EXPECT_EQ(FromAnsi("a\xFF"
+                     "b"),
+            u"a?b");
   EXPECT_EQ(FromAnsi("a\x81 b"), u"a? b");  // a bad trail byte is read again on its own
 }
 
@@ -70,15 +77,21 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
     std::string utf8;
     std::u16string wide;
   } cases[] = {
-      {"a\xC0\xAF" "b", u"a\uFFFD\uFFFDb"},          // overlong
-      {"\xE4\xB8", u"\uFFFD"},                       // truncated: one mark for the valid prefix
-      {"\xE4\xB8" "x", u"\uFFFDx"},
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},       // encoded surrogate
+      {"a\xC0\xAF"
+       "b",
+       u"a\uFFFD\uFFFDb"},      // overlong
+      {"\xE4\xB8", u"\uFFFD"},  // truncated: one mark for the valid prefix
+      {"\xE4\xB8"
+       "x",
+       u"\uFFFDx"},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\x80\xFF", u"\uFFFD\uFFFD"},
   };
   for (const auto& c : cases) EXPECT_EQ(FromUtf8(c.utf8), c.wide) << c.utf8;
-  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800)) + u"a"), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800)) + u"a"),
+            "\xEF\xBF\xBD"
+            "a");
 }
 
 TEST(AnsiPrefix, CutsAtCharacterBoundaries) {

@@ -47,10 +47,10 @@ TEST(BandWidthManager, ParseTypeNeedsNineFields) {
   };
   const Case cases[] = {
       {"1/2/3/4/5/6/7/8/9", true, "1/2/3/4/5/6/7/8/9"},
-      {"1/1/0/0/0/0/0/0/9/", true, "1/1/0/0/0/0/0/0/9"},       // trailing separator: empty tenth field
-      {"/1/2/3/4/5/6/7/8/9", true, "1/2/3/4/5/6/7/8/9"},       // one leading separator is skipped
-      {"1/2/3/4/5/6/7/8/264", true, "1/2/3/4/5/6/7/8/8"},      // the action keeps its low byte
-      {"x/-2/3/4/5/6/7/8/9/10", true, "0/-2/3/4/5/6/7/8/9"},   // further fields ignored
+      {"1/1/0/0/0/0/0/0/9/", true, "1/1/0/0/0/0/0/0/9"},      // trailing separator: empty tenth field
+      {"/1/2/3/4/5/6/7/8/9", true, "1/2/3/4/5/6/7/8/9"},      // one leading separator is skipped
+      {"1/2/3/4/5/6/7/8/264", true, "1/2/3/4/5/6/7/8/8"},     // the action keeps its low byte
+      {"x/-2/3/4/5/6/7/8/9/10", true, "0/-2/3/4/5/6/7/8/9"},  // further fields ignored
       {"1/2/3/4/5/6/7/8", false, "0/1/2000/4000/0/300/100/300/8"},
       {"", false, "0/1/2000/4000/0/300/100/300/8"},
   };

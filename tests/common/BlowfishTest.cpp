@@ -12,7 +12,8 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Hex(std::string_view hex) {
   Bytes bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return bytes;
 }
 
@@ -66,7 +67,7 @@ TEST(BlowfishTest, KeyLengths) {
   const struct {
     size_t length;
     const char* cipher;
-  } cases[] = {{1, "F9AD597C49DB005E"}, {2, "E91D21C1D961A6D6"}, {7, "8BB77032F960629D"},
+  } cases[] = {{1, "F9AD597C49DB005E"}, {2, "E91D21C1D961A6D6"},  {7, "8BB77032F960629D"},
                {8, "E87A244E2CC85E82"}, {16, "93142887EE3BE15C"}, {24, "05044B62FA52D080"}};
   for (const auto& c : cases) {
     CBlowfish fish(key.data(), c.length, 0, 0);

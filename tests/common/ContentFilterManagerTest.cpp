@@ -75,10 +75,9 @@ TEST(ContentFilterManager, ItemIsWrittenWholeOrNotAtAll) {
   CContentFilterManager manager;
   manager.GetCategory(5).words.AddFromString("one/two/three");
   const auto complete = manager.ItemToXml(5);
-  const long nulls = failalloc::CountNullResults([&] { return manager.ItemToXml(5); },
-                                                 [&](const CXmlElement& written, long) {
-                                                   return static_cast<bool>(SameXml(complete.get(), &written));
-                                                 });
+  const long nulls = failalloc::CountNullResults(
+      [&] { return manager.ItemToXml(5); },
+      [&](const CXmlElement& written, long) { return static_cast<bool>(SameXml(complete.get(), &written)); });
   EXPECT_GT(nulls, 0);
 }
 

@@ -179,9 +179,9 @@ TEST(IntSectManager, FromXmlAddsToWhatIsHeld) {
       {nullptr, {"1/9"}},
       {u"", {"1/9"}},
       {u"1000/2000;3000/3100", {"1/9", "1000/2000", "3000/3100"}},
-      {u"1/5;7/8", {"1/9", "7/8"}},                              // the held start keeps its end
-      {u"10;20/30/40;50/60;;x/70;80/y;90/", {"1/9", "50/60"}},   // wrong part counts and non-numbers skipped
-      {u"/100/200;", {"1/9", "100/200"}},                        // "/100/200" splits as two parts
+      {u"1/5;7/8", {"1/9", "7/8"}},                             // the held start keeps its end
+      {u"10;20/30/40;50/60;;x/70;80/y;90/", {"1/9", "50/60"}},  // wrong part counts and non-numbers skipped
+      {u"/100/200;", {"1/9", "100/200"}},                       // "/100/200" splits as two parts
   };
   for (const auto& c : cases) {
     CIntSectManager set;
@@ -228,10 +228,10 @@ TEST(IPSectManager, OperationsAndFromXml) {
   EXPECT_FALSE(set.Contains(Ip(192, 168, 0, 10)));
 
   set.Add(Ip(1, 1, 1, 1), Ip(1, 1, 1, 2));
-  EXPECT_TRUE(set.FromXml(
-      Element(u"CIPSectManager", u"10.0.0.1/10.0.0.9;10.0.0.1/10.0.0.5;1.2.3.4;a/b;5.5.5.5/x;6.6.6.6/6.6.6.7/8.8.8.8;"
-                                 u"255.255.255.255/255.255.255.255")
-          .get()));
+  EXPECT_TRUE(set.FromXml(Element(u"CIPSectManager",
+                                  u"10.0.0.1/10.0.0.9;10.0.0.1/10.0.0.5;1.2.3.4;a/b;5.5.5.5/x;6.6.6.6/6.6.6.7/8.8.8.8;"
+                                  u"255.255.255.255/255.255.255.255")
+                              .get()));
   EXPECT_EQ(AllTexts(set), (Strings{"10.0.0.1/10.0.0.9", "255.255.255.255/255.255.255.255"}));
   EXPECT_TRUE(set.FromXml(Element(u"CIPSectManager", nullptr).get()));
   EXPECT_EQ(set.Count(), 0u);
@@ -313,8 +313,8 @@ TEST(LockedSets, XmlRoundTrips) {
 // A second thread reads the set while this one reloads it between two contents of different sizes:
 // it must only ever see one whole content.
 template <typename Set>
-void ExpectReloadIsNeverHalfFilled(Set& set, const std::u16string& tag, const std::u16string& first,
-                                   size_t firstCount, const std::u16string& second, size_t secondCount) {
+void ExpectReloadIsNeverHalfFilled(Set& set, const std::u16string& tag, const std::u16string& first, size_t firstCount,
+                                   const std::u16string& second, size_t secondCount) {
   const auto a = Element(tag, first.c_str());
   const auto b = Element(tag, second.c_str());
   ASSERT_TRUE(set.FromXml(a.get()));
@@ -361,13 +361,11 @@ TEST(LockedSets, ReloadSeenFromAnotherThreadIsNeverHalfFilled) {
   }
   {
     CIntSectManager set;
-    ExpectReloadIsNeverHalfFilled(set, u"CIntSectManager", Series(400, ';', range), 400, Series(900, ';', range),
-                                  900);
+    ExpectReloadIsNeverHalfFilled(set, u"CIntSectManager", Series(400, ';', range), 400, Series(900, ';', range), 900);
   }
   {
     CIPMangager set;
-    ExpectReloadIsNeverHalfFilled(set, u"CIPMangager", Series(400, '/', address), 400, Series(900, '/', address),
-                                  900);
+    ExpectReloadIsNeverHalfFilled(set, u"CIPMangager", Series(400, '/', address), 400, Series(900, '/', address), 900);
   }
   {
     CIPSectManager set;

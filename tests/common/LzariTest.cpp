@@ -185,13 +185,17 @@ struct ReferenceLzari {
       value = 2 * value + GetBit();
     }
   }
-  unsigned Target(unsigned total) const { return static_cast<unsigned>(((value - low + 1) * total - 1) / (high - low)); }
+  unsigned Target(unsigned total) const {
+    return static_cast<unsigned>(((value - low + 1) * total - 1) / (high - low));
+  }
   static int Search(const unsigned* table, int last, unsigned x) {
     int i = 1, j = last;
     while (i < j) {
       int k = (i + j) / 2;
-      if (table[k] > x) i = k + 1;
-      else j = k;
+      if (table[k] > x)
+        i = k + 1;
+      else
+        j = k;
     }
     return i;
   }
@@ -281,17 +285,11 @@ struct ReferenceLzari {
   }
 };
 
-Bytes ReferenceEncode(const Bytes& text) {
-  return std::make_unique<ReferenceLzari>()->Encode(text);
-}
+Bytes ReferenceEncode(const Bytes& text) { return std::make_unique<ReferenceLzari>()->Encode(text); }
 
-Bytes ReferenceDecode(const Bytes& stream) {
-  return std::make_unique<ReferenceLzari>()->Decode(stream);
-}
+Bytes ReferenceDecode(const Bytes& stream) { return std::make_unique<ReferenceLzari>()->Decode(stream); }
 
-Bytes FromText(std::string_view text) {
-  return Bytes(text.begin(), text.end());
-}
+Bytes FromText(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Bytes RandomBytes(size_t size, uint32_t seed, int alphabet = 256) {
   std::mt19937 rng(seed);
@@ -303,7 +301,7 @@ Bytes RandomBytes(size_t size, uint32_t seed, int alphabet = 256) {
 // Text, binary, runs and repeats in blocks of a few hundred bytes, so that every kind of match is coded.
 Bytes MixedBytes(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);
-  static constexpr std::string_view kWords[] = {"<Machine IP=\"", "192.168.", "\" MAC=\"00-1A-2B\" ", "Group=\"",
+  static constexpr std::string_view kWords[] = {"<Machine IP=\"", "192.168.", "\" MAC=\"00-1A-2B\" ",   "Group=\"",
                                                 "</Machine>\r\n", "上网行为", "http://www.example.com/"};
   Bytes bytes;
   bytes.reserve(size);
@@ -341,7 +339,7 @@ Bytes Compress(CLzari& coder, const Bytes& text) {
 }
 
 class LzariTest : public ::testing::Test {
-protected:
+ protected:
   std::unique_ptr<CLzari> coder = std::make_unique<CLzari>();
 };
 
@@ -357,10 +355,9 @@ TEST_F(LzariTest, GoldenStreamsOfTheAlgorithm) {
                         "                    "),
        {0x64, 0x00, 0x00, 0x00, 0x00, 0xBD, 0x9F, 0x39, 0xA0}},
       {"I am Sam. Sam I am. That Sam-I-am! That Sam-I-am! I do not like that Sam-I-am!",
-       {0x4E, 0x00, 0x00, 0x00, 0xC4, 0x65, 0x72, 0xB4, 0x97, 0x9B, 0xBF, 0xBC, 0x05, 0x83, 0x85, 0x17,
-        0x46, 0xC6, 0x32, 0xFC, 0x1F, 0x2D, 0x56, 0x5E, 0xBF, 0x21, 0x0B, 0xE8, 0xC8, 0x5E, 0xC5, 0x70,
-        0x09, 0xA1, 0xD5, 0x17, 0x5A, 0xCC, 0x37, 0x27, 0x8C, 0xC6, 0x56, 0x6D, 0x11, 0x85, 0xF0, 0xF9,
-        0x75, 0x00}},
+       {0x4E, 0x00, 0x00, 0x00, 0xC4, 0x65, 0x72, 0xB4, 0x97, 0x9B, 0xBF, 0xBC, 0x05, 0x83, 0x85, 0x17, 0x46,
+        0xC6, 0x32, 0xFC, 0x1F, 0x2D, 0x56, 0x5E, 0xBF, 0x21, 0x0B, 0xE8, 0xC8, 0x5E, 0xC5, 0x70, 0x09, 0xA1,
+        0xD5, 0x17, 0x5A, 0xCC, 0x37, 0x27, 0x8C, 0xC6, 0x56, 0x6D, 0x11, 0x85, 0xF0, 0xF9, 0x75, 0x00}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text));
@@ -429,7 +426,8 @@ TEST_F(LzariTest, RoundTripsMatchThePublishedProgram) {
       {"small alphabet", RandomBytes(9000, 3, 3)},
       {"long run of zeros", Bytes(10000, 0)},
       {"long run of spaces", Bytes(10000, ' ')},
-      {"run after text", [] {
+      {"run after text",
+       [] {
          Bytes b = FromText("header:");
          b.insert(b.end(), 7000, 0xFF);
          return b;

@@ -41,8 +41,8 @@ TEST(MachineControl, FreshRecordIsZeroWithItsOwnRuleSet) {
 
 TEST(MachineControl, ParseMIReadsNineFields) {
   CMachineItem record(nullptr);
-  EXPECT_TRUE(record.ParseMI("192.168.1.20/00:1a:2B:3c:4d:5e/192.168.1.21/7/3/1/0/PC-20/" + ToAnsi(u"前台") +
-                              "/extra/more"));
+  EXPECT_TRUE(
+      record.ParseMI("192.168.1.20/00:1a:2B:3c:4d:5e/192.168.1.21/7/3/1/0/PC-20/" + ToAnsi(u"前台") + "/extra/more"));
   EXPECT_EQ(record.m_dwIp, Ip("192.168.1.20"));
   EXPECT_EQ(Mac(record), "00:1A:2B:3C:4D:5E");
   EXPECT_EQ(record.m_dwBoundIp, Ip("192.168.1.21"));

@@ -57,15 +57,15 @@ TEST(PortDefine, ReaderEdgeCases) {
   CPortDefine ports;
   ports.m_GT.Add(5222);
   ports.m_ED.Add(1);
-  ASSERT_TRUE(ports.FromXml(Parse(
-      u"<cportdefine m_nFtpProxyPort=\"21\" ip=\"not an address\">"
-      u"<bttcp><CIntManager V=\"1/2\"/><CIntManager V=\"3\"/></bttcp>"
-      u"<BTUDP/>"
-      u"<ED><CIntSectManager V=\"1/2\"/></ED>"
-      u"<Unknown><CIntManager V=\"9\"/></Unknown>"
-      u"</cportdefine>").get()));
+  ASSERT_TRUE(ports.FromXml(Parse(u"<cportdefine m_nFtpProxyPort=\"21\" ip=\"not an address\">"
+                                  u"<bttcp><CIntManager V=\"1/2\"/><CIntManager V=\"3\"/></bttcp>"
+                                  u"<BTUDP/>"
+                                  u"<ED><CIntSectManager V=\"1/2\"/></ED>"
+                                  u"<Unknown><CIntManager V=\"9\"/></Unknown>"
+                                  u"</cportdefine>")
+                                .get()));
   EXPECT_EQ(ports.m_nHttpProxyPort, 0);  // missing: 0, not the default 8080
-  EXPECT_EQ(ports.m_ip, 0xFFFFFFFFu);  // what the dotted-quad conversion gives for text that is no address
+  EXPECT_EQ(ports.m_ip, 0xFFFFFFFFu);    // what the dotted-quad conversion gives for text that is no address
   EXPECT_EQ(Ports(ports.m_BTTCP), (std::vector<int32_t>{1, 2}));  // only the first child
   EXPECT_TRUE(Ports(ports.m_BTUDP).empty());
   EXPECT_TRUE(Ports(ports.m_ED).empty());
@@ -78,19 +78,19 @@ TEST(PortDefine, ReaderEdgeCases) {
 TEST(PortDefine, ToXmlWritesAllFourSetsOrNothing) {
   CPortDefine ports;
   for (int port = 1; port <= 50; ++port) ports.m_GT.Add(port);
-  const long nulls = failalloc::CountNullResults([&] { return ports.ToXml(); },
-                                                 [](const CXmlElement& element, long n) {
-                                                   EXPECT_EQ(element.Children().size(), 4u) << "allocation " << n;
-                                                   const CXmlElement* gt = Child(element, u"GT");
-                                                   CIntManager read;
-                                                   if (!gt || gt->Children().size() != 1 ||
-                                                       !read.FromXml(gt->Children().front())) {
-                                                     ADD_FAILURE() << "GT set missing at allocation " << n;
-                                                     return false;
-                                                   }
-                                                   EXPECT_EQ(read.Count(), 50u) << "allocation " << n;
-                                                   return read.Count() == 50u;
-                                                 });
+  const long nulls =
+      failalloc::CountNullResults([&] { return ports.ToXml(); },
+                                  [](const CXmlElement& element, long n) {
+                                    EXPECT_EQ(element.Children().size(), 4u) << "allocation " << n;
+                                    const CXmlElement* gt = Child(element, u"GT");
+                                    CIntManager read;
+                                    if (!gt || gt->Children().size() != 1 || !read.FromXml(gt->Children().front())) {
+                                      ADD_FAILURE() << "GT set missing at allocation " << n;
+                                      return false;
+                                    }
+                                    EXPECT_EQ(read.Count(), 50u) << "allocation " << n;
+                                    return read.Count() == 50u;
+                                  });
   EXPECT_GT(nulls, 4);
 }
 

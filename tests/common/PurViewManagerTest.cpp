@@ -76,8 +76,8 @@ struct RightsCase {
 
 TEST(PurViewManager, RightsPerGroup) {
   const RightsCase cases[] = {
-      {-1, 1, 0, true}, {-1, 1, 42, true}, {-1, 1, 99, true}, {5, 1, 5, true},  {5, 1, 6, false},
-      {5, 1, -1, false}, {5, 0, 5, false}, {5, 2, 5, false},   {-1, 2, 3, false}, {0, 1, 0, true},
+      {-1, 1, 0, true},  {-1, 1, 42, true}, {-1, 1, 99, true}, {5, 1, 5, true},   {5, 1, 6, false},
+      {5, 1, -1, false}, {5, 0, 5, false},  {5, 2, 5, false},  {-1, 2, 3, false}, {0, 1, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "limit " << c.limit << " right " << c.right << " group " << c.group);

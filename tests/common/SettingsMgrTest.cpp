@@ -98,8 +98,8 @@ TEST(SettingsMgr, MissingAttributesReadAsZero) {
   CSettingsMgr settings;
   ASSERT_TRUE(settings.FromXml(Settings(kGeneral).get()));
   settings.m_LiveUpdate.AutoUpdate = 5;
-  ASSERT_TRUE(settings.FromXml(
-      Settings(u"<Gernel bEMailWarn=\"1\"/><NetWorkSetting/><LiveUpdata nRunCount=\"4\"/>").get()));
+  ASSERT_TRUE(
+      settings.FromXml(Settings(u"<Gernel bEMailWarn=\"1\"/><NetWorkSetting/><LiveUpdata nRunCount=\"4\"/>").get()));
   EXPECT_EQ(settings.m_General.bEMailWarn, 1u);
   for (uint32_t value : {settings.m_General.bAutoRun, settings.m_General.Debug, settings.m_General.DiskSpaceWarning,
                          settings.m_General.DiskSpaceSize})
@@ -111,9 +111,10 @@ TEST(SettingsMgr, MissingAttributesReadAsZero) {
 
 TEST(SettingsMgr, UpdateSection) {
   CSettingsMgr settings;
-  ASSERT_TRUE(settings.FromXml(Settings(
-      u"<liveupdata nRunCount=\"3\" AutoUpdate=\"1\" AutoCheckTime=\"-60\" NewStartUpTime=\"2024-01-02\" "
-      u"NewUpdataDate=\"2024-01-01\"/>").get()));
+  ASSERT_TRUE(settings.FromXml(
+      Settings(u"<liveupdata nRunCount=\"3\" AutoUpdate=\"1\" AutoCheckTime=\"-60\" NewStartUpTime=\"2024-01-02\" "
+               u"NewUpdataDate=\"2024-01-01\"/>")
+          .get()));
   EXPECT_EQ(settings.m_LiveUpdate.nRunCount, 3);
   EXPECT_EQ(settings.m_LiveUpdate.AutoUpdate, 1);
   EXPECT_EQ(settings.m_LiveUpdate.AutoCheckTime, -60);
@@ -126,18 +127,20 @@ TEST(SettingsMgr, SubnetsComeFromTheFirstListOnly) {
   settings.m_SubNets.Add("kept:255.0.0.0");
   settings.NetworkFromXml(Parse(u"<NetWorkSetting/>").get());
   EXPECT_EQ(Entries(settings.m_SubNets), std::vector<std::string>{"kept:255.0.0.0"});
-  settings.NetworkFromXml(Parse(
-      u"<NetWorkSetting><CStringLib V=\"10.0.0.0:255.0.0.0\"/><CStringLib V=\"172.16.0.0:255.240.0.0\"/>"
-      u"</NetWorkSetting>").get());
+  settings.NetworkFromXml(
+      Parse(u"<NetWorkSetting><CStringLib V=\"10.0.0.0:255.0.0.0\"/><CStringLib V=\"172.16.0.0:255.240.0.0\"/>"
+            u"</NetWorkSetting>")
+          .get());
   EXPECT_EQ(Entries(settings.m_SubNets), std::vector<std::string>{"10.0.0.0:255.0.0.0"});
 }
 
 TEST(SettingsMgr, GroupAndAdapterLists) {
   CSettingsMgr settings;
-  ASSERT_TRUE(settings.FromXml(Settings(
-      u"<ALLGroup><Group gname=\"-1 [] All Group\"/><Group gname=\"0 [] 财务\"/><Other gname=\"x\"/>"
-      u"<Group gname=\"1 [] 组\u0E01\"/></ALLGroup>"
-      u"<AdaptList><Adapt AInfo=\"eth0 192.168.0.2\"/><Adapt AInfo=\"eth1 10.0.0.2\"/></AdaptList>").get()));
+  ASSERT_TRUE(settings.FromXml(
+      Settings(u"<ALLGroup><Group gname=\"-1 [] All Group\"/><Group gname=\"0 [] 财务\"/><Other gname=\"x\"/>"
+               u"<Group gname=\"1 [] 组\u0E01\"/></ALLGroup>"
+               u"<AdaptList><Adapt AInfo=\"eth0 192.168.0.2\"/><Adapt AInfo=\"eth1 10.0.0.2\"/></AdaptList>")
+          .get()));
   EXPECT_EQ(settings.m_GroupList,
             (std::vector<std::string>{"-1 [] All Group", ToAnsi(u"0 [] 财务"), ToAnsi(u"1 [] 组") + "?"}));
   EXPECT_EQ(settings.m_AdapterList, (std::vector<std::string>{"eth0 192.168.0.2", "eth1 10.0.0.2"}));
@@ -166,13 +169,14 @@ TEST(SettingsMgr, WrongTagChangesNothing) {
 
 TEST(LogicDriverInfo, DrivesWithAndWithoutFreeSpace) {
   CSettingsMgr settings;
-  ASSERT_TRUE(settings.FromXml(Settings(
-      u"<CLogicDriverInfoMgr>"
-      u"<CLogicDriverInfo m_Name=\"C:\\\" m_strDiskCrp=\"System\" m_u64TotoalSpaceSize=\"107374182400\" "
-      u"m_u64FreeSpaceSize=\"21474836480\" m_sLogPath=\"C:\\Logs\\\" m_sLibPath=\"C:\\Lib\\\"/>"
-      u"<NotADrive m_Name=\"X:\\\"/>"
-      u"<cLogicDriverInfo m_Name=\"D:\\\" m_u64TotoalSpaceSize=\"18446744073709551615\"/>"
-      u"</CLogicDriverInfoMgr>").get()));
+  ASSERT_TRUE(settings.FromXml(
+      Settings(u"<CLogicDriverInfoMgr>"
+               u"<CLogicDriverInfo m_Name=\"C:\\\" m_strDiskCrp=\"System\" m_u64TotoalSpaceSize=\"107374182400\" "
+               u"m_u64FreeSpaceSize=\"21474836480\" m_sLogPath=\"C:\\Logs\\\" m_sLibPath=\"C:\\Lib\\\"/>"
+               u"<NotADrive m_Name=\"X:\\\"/>"
+               u"<cLogicDriverInfo m_Name=\"D:\\\" m_u64TotoalSpaceSize=\"18446744073709551615\"/>"
+               u"</CLogicDriverInfoMgr>")
+          .get()));
   const auto& drives = settings.m_Drives.m_Drives;
   ASSERT_EQ(drives.size(), 2u);
   EXPECT_EQ(drives[0].m_Name, u"C:\\");
@@ -185,7 +189,8 @@ TEST(LogicDriverInfo, DrivesWithAndWithoutFreeSpace) {
   EXPECT_FALSE(drives[1].m_u64FreeSpaceSize.has_value());  // unknown, never the total
 
   // A second list adds to the first; ClearLists empties it.
-  ASSERT_TRUE(settings.m_Drives.FromXml(Parse(u"<CLogicDriverInfoMgr><CLogicDriverInfo/></CLogicDriverInfoMgr>").get()));
+  ASSERT_TRUE(
+      settings.m_Drives.FromXml(Parse(u"<CLogicDriverInfoMgr><CLogicDriverInfo/></CLogicDriverInfoMgr>").get()));
   EXPECT_EQ(settings.m_Drives.GetCount(), 3u);
   settings.ClearLists();
   EXPECT_EQ(settings.m_Drives.GetCount(), 0u);

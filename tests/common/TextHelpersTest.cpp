@@ -81,7 +81,9 @@ TEST(FieldText, SplitFields) {
 TEST(WideToAnsi, ConvertsAndClearsOnEmptyText) {
   std::string out = "old";
   EXPECT_EQ(WideToAnsi(out, u"中a"), 3u);
-  EXPECT_EQ(out, "\xD6\xD0" "a");
+  EXPECT_EQ(out,
+            "\xD6\xD0"
+            "a");
   EXPECT_EQ(WideToAnsi(out, u""), 0u);
   EXPECT_EQ(out, "");
 }

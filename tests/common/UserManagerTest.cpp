@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "common/AnsiCodec.h"
 #include "common/XMLparse/XmlElement.h"
@@ -96,14 +96,14 @@ TEST(UserManager, ParsesFixtureAndWritesItBack) {
 TEST(UserManager, ReadRulesForDuplicatesOtherChildrenAndTheSuperAdministrator) {
   CUserManager users;
   users.AddOrReplace(User(9, "stale"));
-  ASSERT_TRUE(users.FromXml(Parse(
-      u"<cusermanager m_nUserId=\"5\">"
-      u"<CPurViewManager m_nUserId=\"2\" m_pszUserName=\"first\"/>"
-      u"<CPurViewManager m_nUserId=\"0\" m_pszUserName=\"root\" m_nReadLogPurview=\"0\"/>"
-      u"<Other m_nUserId=\"6\"/>"
-      u"<CPurViewManager m_nUserId=\"3\" m_pszUserName=\"plain\" m_nReadLogPurview=\"0\"/>"
-      u"<CPurViewManager m_nUserId=\"2\" m_pszUserName=\"second\"/>"
-      u"</cusermanager>").get()));
+  ASSERT_TRUE(users.FromXml(Parse(u"<cusermanager m_nUserId=\"5\">"
+                                  u"<CPurViewManager m_nUserId=\"2\" m_pszUserName=\"first\"/>"
+                                  u"<CPurViewManager m_nUserId=\"0\" m_pszUserName=\"root\" m_nReadLogPurview=\"0\"/>"
+                                  u"<Other m_nUserId=\"6\"/>"
+                                  u"<CPurViewManager m_nUserId=\"3\" m_pszUserName=\"plain\" m_nReadLogPurview=\"0\"/>"
+                                  u"<CPurViewManager m_nUserId=\"2\" m_pszUserName=\"second\"/>"
+                                  u"</cusermanager>")
+                                .get()));
   EXPECT_EQ(Ids(users), "2:second 0:root 3:plain ");  // the second user 2 in the first one's place
   std::shared_ptr<CPurViewManager> user;
   ASSERT_TRUE(users.FindById(0, user));
@@ -111,8 +111,8 @@ TEST(UserManager, ReadRulesForDuplicatesOtherChildrenAndTheSuperAdministrator) {
   ASSERT_TRUE(users.FindById(3, user));
   EXPECT_EQ(user->m_nReadLogPurview, 0);
 
-  ASSERT_TRUE(users.FromXml(Parse(
-      u"<CUserManager><CPurViewManager m_nUserId=\"0\" m_nReadLogPurview=\"5\"/></CUserManager>").get()));
+  ASSERT_TRUE(users.FromXml(
+      Parse(u"<CUserManager><CPurViewManager m_nUserId=\"0\" m_nReadLogPurview=\"5\"/></CUserManager>").get()));
   ASSERT_TRUE(users.FindById(0, user));
   EXPECT_EQ(user->m_nReadLogPurview, 5);
 

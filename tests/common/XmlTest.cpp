@@ -97,11 +97,12 @@ TEST(XmlRoundTrip, TreeBuiltInCodeKeepsEveryValueExactly) {
   root->SetValue(u"after");
 
   const std::u16string written = Write(*root);
-  EXPECT_EQ(ToUtf8(written), "<CRule RI=\"&#40664u;&#35748u;&#32452u; &lt;&amp;&gt;&quot;&apos; &#65535u;&#55357u;"
-                             "&#56832u;\" Empty=\"\"><FS>text</FS>after</CRule>");
+  EXPECT_EQ(ToUtf8(written),
+            "<CRule RI=\"&#40664u;&#35748u;&#32452u; &lt;&amp;&gt;&quot;&apos; &#65535u;&#55357u;"
+            "&#56832u;\" Empty=\"\"><FS>text</FS>after</CRule>");
   for (char16_t c : written) EXPECT_LT(c, 0x80);
-  EXPECT_EQ(ToUtf8(Write(*root, true)), ToUtf8(written.substr(0, written.find(u"<FS>")) + u"\r\n<FS>text</FS>\r\n" +
-                                                 u"after</CRule>\r\n"));
+  EXPECT_EQ(ToUtf8(Write(*root, true)),
+            ToUtf8(written.substr(0, written.find(u"<FS>")) + u"\r\n<FS>text</FS>\r\n" + u"after</CRule>\r\n"));
 
   auto again = XmlParseText(written);
   ASSERT_NE(again, nullptr);
@@ -155,7 +156,8 @@ TEST(XmlModel, AttributesIgnoreCaseAndKeepTheCallersSpelling) {
 
 TEST(XmlModel, ManyAttributesStayFindableAndDuplicatesCollapse) {
   std::u16string text = u"<a";
-  for (int i = 0; i < 40; ++i) text += u" n" + FromUtf8(std::to_string(i)) + u"=\"" + FromUtf8(std::to_string(i)) + u"\"";
+  for (int i = 0; i < 40; ++i)
+    text += u" n" + FromUtf8(std::to_string(i)) + u"=\"" + FromUtf8(std::to_string(i)) + u"\"";
   text += u" N7=\"late\" n39='last'/>";
   auto root = XmlParseText(text);
   ASSERT_NE(root, nullptr);
@@ -194,8 +196,9 @@ TEST(XmlModel, ChildrenAreOwnedAndIteratedInOrder) {
 // A parsed tree keeps its nodes in the document's memory; code may still change it like any other tree, and
 // what it adds goes with the document.
 TEST(XmlModel, ParsedTreeTakesEditsAndFreesThemWithTheRoot) {
-  auto root = XmlParseText(u"<MachineList><CMachineControl MI=\"old\"><CRule RI=\"1/1\"/></CMachineControl>"
-                           u"</MachineList>");
+  auto root = XmlParseText(
+      u"<MachineList><CMachineControl MI=\"old\"><CRule RI=\"1/1\"/></CMachineControl>"
+      u"</MachineList>");
   ASSERT_NE(root, nullptr);
   CXmlElement* machine = root->Children()[0];
   machine->SetAttribute(u"mi", u"new value");
@@ -223,13 +226,38 @@ TEST(XmlModel, ParsedTreeTakesEditsAndFreesThemWithTheRoot) {
 }
 
 TEST(XmlReader, MalformedDocumentsAreRefused) {
-  const char16_t* const kMalformed[] = {
-      u"", u"  \r\n\t ", u"<", u"<a", u"<a>", u"<a>text", u"<a></A>", u"<a></ a>", u"<a></a >", u"<a-b/>", u"<a.b/>",
-      u"<a><b></a>", u"<a x=1/>", u"<a x=\"1/>", u"<a x='1\"/>", u"<a x/>", u"<a =\"1\"/>", u"<a/ x>",
-      u"<a>&#x41;</a>", u"<a v=\"&#x41;\"/>", u"<a v=\"a&#;\"/>", u"<a><![CDATA[x]]></a>", u"<a><?pi x?></a>",
-      u"<a><!-- open </a>", u"<?xml version=\"1.0\" <a/>", u"<!-- open <a/>", u"<!DOCTYPE a",
-      u"<!DOCTYPE a><!-- open", u"<?xml version='1.0'?><a/>", u"</a>", u"text<a/>",
-      u"\uFEFF<a/>"};
+  const char16_t* const kMalformed[] = {u"",
+                                        u"  \r\n\t ",
+                                        u"<",
+                                        u"<a",
+                                        u"<a>",
+                                        u"<a>text",
+                                        u"<a></A>",
+                                        u"<a></ a>",
+                                        u"<a></a >",
+                                        u"<a-b/>",
+                                        u"<a.b/>",
+                                        u"<a><b></a>",
+                                        u"<a x=1/>",
+                                        u"<a x=\"1/>",
+                                        u"<a x='1\"/>",
+                                        u"<a x/>",
+                                        u"<a =\"1\"/>",
+                                        u"<a/ x>",
+                                        u"<a>&#x41;</a>",
+                                        u"<a v=\"&#x41;\"/>",
+                                        u"<a v=\"a&#;\"/>",
+                                        u"<a><![CDATA[x]]></a>",
+                                        u"<a><?pi x?></a>",
+                                        u"<a><!-- open </a>",
+                                        u"<?xml version=\"1.0\" <a/>",
+                                        u"<!-- open <a/>",
+                                        u"<!DOCTYPE a",
+                                        u"<!DOCTYPE a><!-- open",
+                                        u"<?xml version='1.0'?><a/>",
+                                        u"</a>",
+                                        u"text<a/>",
+                                        u"\uFEFF<a/>"};
   for (const char16_t* text : kMalformed) {
     EXPECT_EQ(ParseAndWrite(text), "null") << ToUtf8(text);
   }
@@ -250,10 +278,10 @@ TEST(XmlReader, NameCharactersAreLettersDigitsColonAndUnderscore) {
   // multiplication sign, the euro sign, a combining accent, the ideographic space, a surrogate, private use
   // and the replacement character are out.
   const Case kCases[] = {
-      {u'9', true},     {u'Z', true},     {0x00C4, true},   {0x00B2, true},   {0x03A9, true},
-      {0x0436, true},   {0x0663, true},   {0x3042, true},   {0x4E2D, true},   {0xAC00, true},
-      {0xFF21, true},   {u'-', false},    {u'.', false},    {0x00D7, false},  {0x20AC, false},
-      {0x0301, false},  {0x3000, false},  {0xD83D, false},  {0xE000, false},  {0xFFFD, false},
+      {u'9', true},    {u'Z', true},    {0x00C4, true},  {0x00B2, true},  {0x03A9, true},
+      {0x0436, true},  {0x0663, true},  {0x3042, true},  {0x4E2D, true},  {0xAC00, true},
+      {0xFF21, true},  {u'-', false},   {u'.', false},   {0x00D7, false}, {0x20AC, false},
+      {0x0301, false}, {0x3000, false}, {0xD83D, false}, {0xE000, false}, {0xFFFD, false},
   };
   for (const Case& c : kCases) {
     const std::u16string name = u"a"s + c.character;
@@ -266,12 +294,13 @@ TEST(XmlReader, NameCharactersAreLettersDigitsColonAndUnderscore) {
 }
 
 TEST(XmlReader, ExhaustedMemoryGivesNullAndFreesWhatWasBuilt) {
-  const std::u16string document = u"<r a=\"\u4E2D\u6587 long enough to need memory\"><c x='1'>text</c><c/>"
-                                  u"<CBandWidthManager><FS FT=\"0\" FV=\"0/1/2000/4000/0/300/100/300/8\"/>"
-                                  u"</CBandWidthManager></r>";
+  const std::u16string document =
+      u"<r a=\"\u4E2D\u6587 long enough to need memory\"><c x='1'>text</c><c/>"
+      u"<CBandWidthManager><FS FT=\"0\" FV=\"0/1/2000/4000/0/300/100/300/8\"/>"
+      u"</CBandWidthManager></r>";
   const std::u16string expected = Write(*XmlParseText(document));
-  const long nulls = failalloc::CountNullResults([&] { return XmlParseText(document); },
-                                                 [&](const CXmlElement& root, long) { return Write(root) == expected; });
+  const long nulls = failalloc::CountNullResults(
+      [&] { return XmlParseText(document); }, [&](const CXmlElement& root, long) { return Write(root) == expected; });
   // Each allocation that fails gives null.
   EXPECT_EQ(nulls, failalloc::CountAllocations([&] { XmlParseText(document); }));
   EXPECT_GT(nulls, 2);
@@ -335,8 +364,17 @@ TEST(XmlBytes, AsciiBytesReadAsTheirWideText) {
   std::vector<std::u16string> documents;
   for (const RoundTripCase& c : kRoundTrips) documents.emplace_back(c.input);
   const char16_t* const kMore[] = {
-      u"<a>x\u000B\u000Cy\u0085</a>", u"<a v=\"\u0000\"/>", u"<a>&#x41;</a>", u"<a>&#</a >", u"<a></A>", u"<a x=1/>",
-      u"<a x='1\"/>", u"<a><![CDATA[x]]></a>", u"<a><!-- open </a>", u"<!DOCTYPE a><!-- open", u"<a b=\"1\" B='2' c=\"3\"/>",
+      u"<a>x\u000B\u000Cy\u0085</a>",
+      u"<a v=\"\u0000\"/>",
+      u"<a>&#x41;</a>",
+      u"<a>&#</a >",
+      u"<a></A>",
+      u"<a x=1/>",
+      u"<a x='1\"/>",
+      u"<a><![CDATA[x]]></a>",
+      u"<a><!-- open </a>",
+      u"<!DOCTYPE a><!-- open",
+      u"<a b=\"1\" B='2' c=\"3\"/>",
       u"<CBandWidthManager><FS FT=\"0\" FV=\"0/1/2000/4000/0/300/100/300/8 and a longer tail\"/></CBandWidthManager>",
       u"<a>0123456789abcdef0123456789abcdef&amp;0123456789abcdef\t\t0123456789abcdef0123456789</a>"};
   for (const char16_t* text : kMore) documents.emplace_back(text);
@@ -351,12 +389,14 @@ TEST(XmlBytes, AsciiBytesReadAsTheirWideText) {
 }
 
 TEST(XmlBytes, ExhaustedMemoryWhileReadingBytesGivesNull) {
-  const std::string document = "<r a=\"long enough to need memory\"><c x='1'>text</c><c/>"
-                               "<CBandWidthManager><FS FT=\"0\" FV=\"0/1/2000/4000/0/300/100/300/8\"/>"
-                               "</CBandWidthManager></r>";
+  const std::string document =
+      "<r a=\"long enough to need memory\"><c x='1'>text</c><c/>"
+      "<CBandWidthManager><FS FT=\"0\" FV=\"0/1/2000/4000/0/300/100/300/8\"/>"
+      "</CBandWidthManager></r>";
   const std::u16string expected = Write(*XmlParseBytes(document.data(), document.size()));
-  const long nulls = failalloc::CountNullResults([&] { return XmlParseBytes(document.data(), document.size()); },
-                                                 [&](const CXmlElement& root, long) { return Write(root) == expected; });
+  const long nulls =
+      failalloc::CountNullResults([&] { return XmlParseBytes(document.data(), document.size()); },
+                                  [&](const CXmlElement& root, long) { return Write(root) == expected; });
   EXPECT_EQ(nulls, failalloc::CountAllocations([&] { XmlParseBytes(document.data(), document.size()); }));
   EXPECT_GT(nulls, 2);
 }

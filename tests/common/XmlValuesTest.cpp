@@ -14,8 +14,15 @@ TEST(XmlValues, ReadsLikeTheCLibrary) {
     const char16_t* text;
     int32_t value;
   } const cases[] = {
-      {u"", 0},          {u"abc", 0},      {u"  42", 42},   {u"\t-7x", -7}, {u"+13", 13},
-      {u"12 34", 12},    {u"-", 0},        {u"- 5", 0},     {u"2147483647", 2147483647},
+      {u"", 0},
+      {u"abc", 0},
+      {u"  42", 42},
+      {u"\t-7x", -7},
+      {u"+13", 13},
+      {u"12 34", 12},
+      {u"-", 0},
+      {u"- 5", 0},
+      {u"2147483647", 2147483647},
       {u"2147483648", std::numeric_limits<int32_t>::max()},
       {u"-2147483648", std::numeric_limits<int32_t>::min()},
       {u"-99999999999999999999999", std::numeric_limits<int32_t>::min()},

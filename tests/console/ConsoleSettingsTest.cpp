@@ -54,10 +54,21 @@ TEST_F(ConsoleSettingsTest, StartsWithTheDefaultsInRegistrationOrder) {
   const auto settings = MakeSettings();
   std::vector<std::u16string> names;
   for (const auto& item : settings->Items()) names.push_back(item.name);
-  const std::vector<std::u16string> expected = {
-      u".Path", u".LogPath", u".SaveAsPath", u".RunOnStartUp", u".MinOnStartUp", u".Password", u".StrPassword",
-      u".PluginsPath", u".Language", u"LiveUpdata.FirstRun", u"LiveUpdata.AutoUpdate", u"LiveUpdata.NewUpdataDate",
-      u"LiveUpdata.AutoCheckTime", u"sUserInfo.strUserName", u"sUserInfo.strServer"};
+  const std::vector<std::u16string> expected = {u".Path",
+                                                u".LogPath",
+                                                u".SaveAsPath",
+                                                u".RunOnStartUp",
+                                                u".MinOnStartUp",
+                                                u".Password",
+                                                u".StrPassword",
+                                                u".PluginsPath",
+                                                u".Language",
+                                                u"LiveUpdata.FirstRun",
+                                                u"LiveUpdata.AutoUpdate",
+                                                u"LiveUpdata.NewUpdataDate",
+                                                u"LiveUpdata.AutoCheckTime",
+                                                u"sUserInfo.strUserName",
+                                                u"sUserInfo.strServer"};
   EXPECT_EQ(names, expected);
   const std::u16string program = FromUtf8(ProgramFolder());
   EXPECT_EQ(settings->Path, program);
@@ -102,16 +113,23 @@ TEST_F(ConsoleSettingsTest, LoadReadsStoredValuesOfTheRightTypeOnly) {
     uint32_t expectedNumber;
   };
   const Case cases[] = {
-      {"server", u"sUserInfo", u"strServer", StringValue(u"10.1.2.3"), &CConsoleSettings::strServer, nullptr, u"10.1.2.3", 0},
-      {"server of 0 bytes", u"sUserInfo", u"strServer", RegValue{kRegSz, {}}, &CConsoleSettings::strServer, nullptr, u"127.0.0.1", 0},
-      {"server of 1 byte", u"sUserInfo", u"strServer", RegValue{kRegSz, {'1'}}, &CConsoleSettings::strServer, nullptr, u"127.0.0.1", 0},
-      {"server as a DWORD", u"sUserInfo", u"strServer", DwordValue(1), &CConsoleSettings::strServer, nullptr, u"127.0.0.1", 0},
+      {"server", u"sUserInfo", u"strServer", StringValue(u"10.1.2.3"), &CConsoleSettings::strServer, nullptr,
+       u"10.1.2.3", 0},
+      {"server of 0 bytes", u"sUserInfo", u"strServer", RegValue{kRegSz, {}}, &CConsoleSettings::strServer, nullptr,
+       u"127.0.0.1", 0},
+      {"server of 1 byte", u"sUserInfo", u"strServer", RegValue{kRegSz, {'1'}}, &CConsoleSettings::strServer, nullptr,
+       u"127.0.0.1", 0},
+      {"server as a DWORD", u"sUserInfo", u"strServer", DwordValue(1), &CConsoleSettings::strServer, nullptr,
+       u"127.0.0.1", 0},
       {"empty user", u"sUserInfo", u"strUserName", StringValue(u""), &CConsoleSettings::strUserName, nullptr, u"", 0},
       {"language", u"", u"Language", StringValue(u"big5"), &CConsoleSettings::Language, nullptr, u"big5", 0},
       {"auto update", u"LiveUpdata", u"AutoUpdate", DwordValue(0), nullptr, &CConsoleSettings::AutoUpdate, u"", 0},
-      {"auto update as text", u"LiveUpdata", u"AutoUpdate", StringValue(u"0"), nullptr, &CConsoleSettings::AutoUpdate, u"", 1},
-      {"auto update of 2 bytes", u"LiveUpdata", u"AutoUpdate", RegValue{kRegDword, {0, 0}}, nullptr, &CConsoleSettings::AutoUpdate, u"", 1},
-      {"check time", u"LiveUpdata", u"AutoCheckTime", DwordValue(0xFFFFFFFF), nullptr, &CConsoleSettings::AutoCheckTime, u"", 0xFFFFFFFF},
+      {"auto update as text", u"LiveUpdata", u"AutoUpdate", StringValue(u"0"), nullptr, &CConsoleSettings::AutoUpdate,
+       u"", 1},
+      {"auto update of 2 bytes", u"LiveUpdata", u"AutoUpdate", RegValue{kRegDword, {0, 0}}, nullptr,
+       &CConsoleSettings::AutoUpdate, u"", 1},
+      {"check time", u"LiveUpdata", u"AutoCheckTime", DwordValue(0xFFFFFFFF), nullptr, &CConsoleSettings::AutoCheckTime,
+       u"", 0xFFFFFFFF},
   };
   for (const auto& c : cases) {
     FreshStore();
@@ -258,8 +276,8 @@ TEST_F(ConsoleSettingsTest, TheUsersFileStoreKeepsTheLastLogin) {
 
 TEST(LanguageCode, FollowsTheLanguageIdentifier) {
   const std::pair<uint16_t, std::u16string> cases[] = {{1028, u"big5"}, {3076, u"big5"}, {5124, u"big5"},
-                                                      {1041, u"jp"},   {1042, u"ko"},   {2052, u"gb"},
-                                                      {4100, u"en"},   {1033, u"en"},   {0, u"en"}};
+                                                       {1041, u"jp"},   {1042, u"ko"},   {2052, u"gb"},
+                                                       {4100, u"en"},   {1033, u"en"},   {0, u"en"}};
   for (const auto& [id, code] : cases) EXPECT_EQ(LanguageCodeOf(id), code) << id;
 }
 

@@ -24,14 +24,15 @@ inline const NbtBytes& NbtFixture() {
   static const NbtBytes bytes = [] {
     std::string b;
     b += std::string("\x00\x00\x84\x00\x00\x00\x00\x01\x00\x00\x00\x00", 12);  // response, one answer
-    b += "\x20" "CKAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    b += "\x20"
+         "CKAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
     b += std::string("\x00\x00\x21\x00\x01\x00\x00\x00\x00\x00\x65", 11);  // NBSTAT, IN, TTL 0, 101 bytes
-    b += '\x03';                                                 // three names
-    b += std::string("PC01           \x00\x04\x00", 18);         // unique, suffix 0x00
-    b += std::string("WORKGROUP      \x00\x84\x00", 18);         // group, suffix 0x00
-    b += std::string("PC01           \x20\x04\x00", 18);         // unique, suffix 0x20
-    b += std::string("\x00\x1A\x2B\x3C\x4D\x5E", 6);           // unit id
-    b += std::string(40, '\0');                                  // the rest of the statistics
+    b += '\x03';                                                           // three names
+    b += std::string("PC01           \x00\x04\x00", 18);                   // unique, suffix 0x00
+    b += std::string("WORKGROUP      \x00\x84\x00", 18);                   // group, suffix 0x00
+    b += std::string("PC01           \x20\x04\x00", 18);                   // unique, suffix 0x20
+    b += std::string("\x00\x1A\x2B\x3C\x4D\x5E", 6);                       // unit id
+    b += std::string(40, '\0');                                            // the rest of the statistics
     return NbtBytesOf(b);
   }();
   return bytes;
@@ -85,8 +86,7 @@ class FakeNbtResponder {
     if (got <= 0) return;
     m_request.assign(buffer, buffer + got);
     const NbtBytes reply = m_answer(m_request);
-    sendto(m_other >= 0 ? m_other : m_fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-           size);
+    sendto(m_other >= 0 ? m_other : m_fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
   }
 
   int m_fd;
@@ -104,4 +104,3 @@ inline NbtBytes NbtEcho(const NbtBytes& request) {
   answer[1] = request.at(1);
   return answer;
 }
-

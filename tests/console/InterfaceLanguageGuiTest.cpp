@@ -1,8 +1,8 @@
 #include "console/shell/InterfaceLanguage.h"
 
+#include <gtest/gtest.h>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Live records from the server stand-in after an admin login over loopback: each kind lands in its own view
 // under the machine it names, a machine's ring keeps its eight latest rows, a record of a machine the server
 // does not know is shown nowhere, and a burst of records arrives whole.
+#include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QTreeWidgetItemIterator>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/TextHelpers.h"
+#include "console/controls/ColumnTreeCtrl.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LogChildFrame.h"
 #include "console/live/NoteMessageView.h"
 #include "console/live/RecordText.h"
-#include "console/controls/ColumnTreeCtrl.h"
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
 #include "sim/LiveRecords.h"
@@ -28,8 +28,8 @@ struct KindCase {
   ViewOf view;  // null: the alarm window
 };
 const KindCase kKinds[] = {
-    {kRecordWeb, &CLiveWindows::Web},   {kRecordMail, &CLiveWindows::Mail},   {kRecordChat, &CLiveWindows::Chat},
-    {kRecordQQ, &CLiveWindows::QQ},     {kRecordGame, &CLiveWindows::Game},   {kRecordFile, &CLiveWindows::UpDown},
+    {kRecordWeb, &CLiveWindows::Web}, {kRecordMail, &CLiveWindows::Mail}, {kRecordChat, &CLiveWindows::Chat},
+    {kRecordQQ, &CLiveWindows::QQ},   {kRecordGame, &CLiveWindows::Game}, {kRecordFile, &CLiveWindows::UpDown},
     {kRecordAlarm, nullptr},
 };
 
@@ -106,7 +106,9 @@ class LiveRecordsSimTest : public SimLoginTest {
     for (const CLiveLogView* view : live.LiveViews()) shown += Rows(*view);
     return shown;
   }
-  bool WaitShown(int count) const { return QTest::qWaitFor([&] { return Shown() == count; }, kWaitMs); }
+  bool WaitShown(int count) const {
+    return QTest::qWaitFor([&] { return Shown() == count; }, kWaitMs);
+  }
 
   static QStringList Remarks(const CColumnTreeItem* machine) {
     QStringList remarks;

@@ -1,9 +1,9 @@
 // The real-time windows over a filled store: records from the event link land in the view of their kind and
 // the ring of their machine; the log document's broadcasts; the alarm window's limit; the statistics figures;
 // opening a page; frames that only hide. Records are built as packets with the protocol library.
+#include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QMenu>
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -13,13 +13,13 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
+#include "console/controls/ColumnTreeCtrl.h"
+#include "console/controls/ControlId.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LiveWindows.h"
 #include "console/live/LogChildFrame.h"
-#include "console/machines/NbtInfoView.h"
 #include "console/live/NoteMessageView.h"
-#include "console/controls/ColumnTreeCtrl.h"
-#include "console/controls/ControlId.h"
+#include "console/machines/NbtInfoView.h"
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
 #include "link/ReplyDispatcher.h"
@@ -133,35 +133,86 @@ TEST_F(LiveViewsTest, EachKindLandsInItsViewUnderItsMachine) {
     std::vector<std::pair<int, const char*>> cells;
   };
   const std::vector<Case> cases = {
-      {{kRecordWeb, 10, Ip(1), MacOf(1),
-        {{"tp", kTp}, {"webhost", "www.a.com"}, {"url", "/p"}, {"wcon", "word"}, {"refer", "www.a.com/p"},
+      {{kRecordWeb,
+        10,
+        Ip(1),
+        MacOf(1),
+        {{"tp", kTp},
+         {"webhost", "www.a.com"},
+         {"url", "/p"},
+         {"wcon", "word"},
+         {"refer", "www.a.com/p"},
          {"remark", "r"}}},
        m_windows.Web(),
-       {{1, "192.168.0.1"}, {2, "10.0.0.9"}, {3, "浏览网页"}, {4, "word"}, {5, "www.a.com/p"}, {6, "TCP"},
-        {7, "备份|放行"}, {8, "80"}, {9, "1025"}, {10, "00:11:22:33:44:01"}, {11, "66:77:88:99:AA:BB"},
+       {{1, "192.168.0.1"},
+        {2, "10.0.0.9"},
+        {3, "浏览网页"},
+        {4, "word"},
+        {5, "www.a.com/p"},
+        {6, "TCP"},
+        {7, "备份|放行"},
+        {8, "80"},
+        {9, "1025"},
+        {10, "00:11:22:33:44:01"},
+        {11, "66:77:88:99:AA:BB"},
         {12, "r"}}},
-      {{kRecordChat, 140, Ip(1), MacOf(1),
+      {{kRecordChat,
+        140,
+        Ip(1),
+        MacOf(1),
         {{"tp", kTp}, {"chatfrom", "me"}, {"chatto", "you"}, {"chatcon", "hi"}, {"remark", "r"}}},
        m_windows.Chat(),
-       {{1, "192.168.0.1"}, {3, "MSN"}, {4, "me"}, {5, "you"}, {6, "hi"}, {7, "TCP"}, {8, "备份|放行"},
-        {9, "80"}, {10, "1025"}, {11, "00:11:22:33:44:01"}, {12, "66:77:88:99:AA:BB"}, {13, "r"}}},
+       {{1, "192.168.0.1"},
+        {3, "MSN"},
+        {4, "me"},
+        {5, "you"},
+        {6, "hi"},
+        {7, "TCP"},
+        {8, "备份|放行"},
+        {9, "80"},
+        {10, "1025"},
+        {11, "00:11:22:33:44:01"},
+        {12, "66:77:88:99:AA:BB"},
+        {13, "r"}}},
       {{kRecordQQ, 170, Ip(1), MacOf(1), {{"tp", kTp}, {"chatfrom", "12345"}, {"chatto", "x"}, {"remark", "on"}}},
        m_windows.QQ(),
        {{3, "QQ"}, {4, "12345"}, {5, "on"}, {6, "TCP"}, {7, "备份|放行"}, {12, "on"}}},
       {{kRecordGame, 306, Ip(1), MacOf(1), {{"tp", kTp}, {"op", ToAnsi(u"进入")}, {"gname", "g"}, {"gtype", "t"}}},
        m_windows.Game(),
        {{3, "QQ游戏"}, {4, "g"}, {5, "t"}, {6, "TCP"}, {7, "进入"}, {12, ""}}},
-      {{kRecordFile, 180, Ip(1), MacOf(1),
+      {{kRecordFile,
+        180,
+        Ip(1),
+        MacOf(1),
         {{"tp", kTp}, {"fname", "a.doc"}, {"fcmd", "STOR"}, {"fsize", "5000"}, {"ftype", "up"}}},
        m_windows.UpDown(),
        {{3, "Ftp UpLoad"}, {4, "a.doc STOR"}, {5, "4K"}, {6, "up"}, {7, "TCP"}, {8, "备份|放行"}, {13, ""}}},
-      {{kRecordMail, 10, Ip(1), MacOf(1),
-        {{"tp", kTp}, {"mfrom", "a@x"}, {"mto", "b@x"}, {"mcc", "c@x"}, {"muncc", "d@x"}, {"msubject", "s"},
+      {{kRecordMail,
+        10,
+        Ip(1),
+        MacOf(1),
+        {{"tp", kTp},
+         {"mfrom", "a@x"},
+         {"mto", "b@x"},
+         {"mcc", "c@x"},
+         {"muncc", "d@x"},
+         {"msubject", "s"},
          {"remark", "r"}}},
        m_windows.Mail(),
-       {{1, "192.168.0.1"}, {2, "10.0.0.9"}, {3, "a@x"}, {4, "b@x"}, {5, "c@x"}, {6, "d@x"}, {7, "s"},
-        {8, "TCP"}, {9, "备份|放行"}, {10, "80"}, {11, "1025"}, {12, "00:11:22:33:44:01"},
-        {13, "66:77:88:99:AA:BB"}, {14, "r"}}},
+       {{1, "192.168.0.1"},
+        {2, "10.0.0.9"},
+        {3, "a@x"},
+        {4, "b@x"},
+        {5, "c@x"},
+        {6, "d@x"},
+        {7, "s"},
+        {8, "TCP"},
+        {9, "备份|放行"},
+        {10, "80"},
+        {11, "1025"},
+        {12, "00:11:22:33:44:01"},
+        {13, "66:77:88:99:AA:BB"},
+        {14, "r"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record.kind);
@@ -223,7 +274,10 @@ TEST_F(LiveViewsTest, WebColumnsFallBackAndTelnetFillsTheSame) {
   EXPECT_EQ(Row(web, 1, 0)->Text(4), "R");
   EXPECT_EQ(Row(web, 1, 0)->Text(5), "R");
   EXPECT_EQ(Row(web, 1, 0)->Text(12), "www.a.com/b");
-  Push({kRecordWeb, 40, Ip(1), MacOf(1),
+  Push({kRecordWeb,
+        40,
+        Ip(1),
+        MacOf(1),
         {{"tp", kTp}, {"telhost", "bbs"}, {"teluser", "guest"}, {"telcmd", "ls"}, {"remark", ""}}});
   EXPECT_EQ(Row(web, 1, 1)->Text(3), "telnet");
   EXPECT_EQ(Row(web, 1, 1)->Text(4), "ls");
@@ -232,7 +286,11 @@ TEST_F(LiveViewsTest, WebColumnsFallBackAndTelnetFillsTheSame) {
 
 TEST_F(LiveViewsTest, ChatBehaviourServicesGoToTheChatBehaviourWindow) {
   for (uint32_t service : {30u, 100u, 110u, 170u}) {
-    Push({kRecordChat, service, Ip(1), MacOf(1), {{"tp", kTp}, {"chatfrom", "10001"}, {"chatcon", "x"}, {"remark", "rm"}}});
+    Push({kRecordChat,
+          service,
+          Ip(1),
+          MacOf(1),
+          {{"tp", kTp}, {"chatfrom", "10001"}, {"chatcon", "x"}, {"remark", "rm"}}});
   }
   EXPECT_EQ(Rows(m_windows.Chat(), 1), 0);
   ASSERT_EQ(Rows(m_windows.QQ(), 1), 4);
@@ -313,7 +371,8 @@ TEST_F(LiveViewsTest, AlarmLinesNewestFirstAndEmptiedPastTheLimit) {
 
   const Record record{kRecordAlarm, 205, Ip(1), MacOf(1), {{"winfo", "n"}}};
   const PacketHeader header = HeaderOf(record);
-  for (int i = alarms.LineCount() - 1; i < CNoteMessageView::kMaxLines; ++i) alarms.OnAlarmRecord(header, record.fields);
+  for (int i = alarms.LineCount() - 1; i < CNoteMessageView::kMaxLines; ++i)
+    alarms.OnAlarmRecord(header, record.fields);
   EXPECT_EQ(alarms.LineCount(), CNoteMessageView::kMaxLines + 1);  // 1,000 alarm lines and the empty last line
   EXPECT_TRUE(alarms.toPlainText().endsWith(Q("first \n")));
   Push({kRecordAlarm, 205, Ip(1), MacOf(1), {{"winfo", "fresh"}}});
@@ -393,8 +452,9 @@ TEST_F(LiveViewsTest, StatisticsFromThePollReplies) {
   // index/used/switch mask/traffic/online ms/clicks/...
   dispatcher.Apply(MSG_GROUP_LIST, {{"glist", "-1/1/0/10240/10000/40/x"}, {"glist", "3/1/0/2048/1000/9/x"}});
   // The nine "MI" fields, then traffic, online ms, clicks, online flag and three masks.
-  dispatcher.Apply(MSG_ONLINE_LIST, {{"onlist", "192.168.0.2/00:11:22:33:44:02/192.168.0.2/3/0/0/0/pc2/m/"
-                                                "3072/3000/5/1/0/0/0"}});
+  dispatcher.Apply(MSG_ONLINE_LIST, {{"onlist",
+                                      "192.168.0.2/00:11:22:33:44:02/192.168.0.2/3/0/0/0/pc2/m/"
+                                      "3072/3000/5/1/0/0/0"}});
   CColumnTreeCtrl& tree = m_windows.Statistics().Tree();
   EXPECT_EQ(m_windows.Statistics().Root()->Text(3), Q("1024(B/s),1(KB/s)"));
   EXPECT_EQ(m_windows.Statistics().Root()->Text(4), "40 ");
@@ -473,9 +533,15 @@ TEST_F(LiveViewsTest, FramesCarryTheirCaptionsAndOnlyHideOnClose) {
 
 TEST_F(LiveViewsTest, ScreenshotOfTheWebViewWithLiveRows) {
   for (int i = 0; i < 3; ++i) {
-    Push({kRecordWeb, 10, Ip(1), MacOf(1),
-          {{"tp", kTp}, {"webhost", "www.example.com"}, {"url", "/news/" + std::to_string(i)},
-           {"wcon", ToAnsi(u"新闻")}, {"refer", "www.example.com/news/" + std::to_string(i)}}});
+    Push({kRecordWeb,
+          10,
+          Ip(1),
+          MacOf(1),
+          {{"tp", kTp},
+           {"webhost", "www.example.com"},
+           {"url", "/news/" + std::to_string(i)},
+           {"wcon", ToAnsi(u"新闻")},
+           {"refer", "www.example.com/news/" + std::to_string(i)}}});
   }
   Push({kRecordWeb, 20, Ip(2), MacOf(2), {{"tp", kTp}, {"refer", "bbs.example.com"}, {"remark", ToAnsi(u"论坛")}}});
   CLiveLogView& web = m_windows.Web();

@@ -2,21 +2,21 @@
 // what it refuses with which box and without storing anything, how it opens again, and its caption timer.
 #include "console/session/LoginDlg.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "common/AnsiCodec.h"
-#include "console/session/ConsoleSettings.h"
-#include "console/session/LoginCheck.h"
-#include "console/session/RegistryHelper.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/ConsoleSettings.h"
+#include "console/session/LoginCheck.h"
+#include "console/session/RegistryHelper.h"
 #include "platform/MemoryRegistry.h"
 #include "res/StringTable.h"
 #include "res/ids/LoginIds.h"
@@ -152,8 +152,7 @@ TEST_F(LoginDlgTest, CancelStopsTheTimerAndStoresNothing) {
 }
 
 TEST_F(LoginDlgTest, CaptionChangesWhileTheDialogIsOpen) {
-  EXPECT_EQ(FormatLoginCaption(5, 98, 998, {2024, 5, 3, 17, 8, 9, 10, 11}),
-            u"5623e6685e72640c66e6fe876765fcb0e8ed77");
+  EXPECT_EQ(FormatLoginCaption(5, 98, 998, {2024, 5, 3, 17, 8, 9, 10, 11}), u"5623e6685e72640c66e6fe876765fcb0e8ed77");
   EXPECT_EQ(FormatLoginCaption(9, 99, 999, {}).substr(0, 3), u"000");
 
   CLoginDlg dialog(nullptr, *settings);

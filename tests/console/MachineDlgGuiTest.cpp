@@ -1,13 +1,13 @@
 // The machine dialogs over a store and a command link on a fake transport: the group lists, the MAC query
 // against a fake NetBIOS responder, adding a machine and moving a range with their checks and exact requests,
 // the find dialog's kinds, and the modify dialog's changes, moves and typed MAC.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <memory>
@@ -18,19 +18,19 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/IpAddressEdit.h"
+#include "console/controls/MessageBox.h"
 #include "console/machines/AddMachineDlg.h"
 #include "console/machines/FindMachineDlg.h"
 #include "console/machines/MachineDlgChecks.h"
 #include "console/machines/MotifyMachineInfoDlg.h"
-#include "console/controls/ControlId.h"
-#include "console/controls/IpAddressEdit.h"
-#include "console/controls/MessageBox.h"
 #include "link/MessageTypes.h"
 #include "res/StringTable.h"
 #include "res/ids/MachineDlgIds.h"
 #include "tests/console/FakeNbtResponder.h"
-#include "tests/gui/Screenshot.h"
 #include "tests/editors/LinkCapture.h"
+#include "tests/gui/Screenshot.h"
 
 namespace {
 
@@ -97,7 +97,9 @@ class MachineDlgTest : public testing::Test {
 
   AddMachineOwner Owner() {
     return {[this] { return &manager; }, [this] { return &link; }, [this] { return groupLines; },
-            [this](uint32_t first, uint32_t last, int32_t group) { moves.push_back({first, last, group}); }};
+            [this](uint32_t first, uint32_t last, int32_t group) {
+              moves.push_back({first, last, group});
+            }};
   }
 
   struct Move {
@@ -111,8 +113,8 @@ class MachineDlgTest : public testing::Test {
   CServerLink& link = capture.link;
   std::vector<QString> boxes;
   QMessageBox::StandardButton answer = QMessageBox::Yes;
-  std::vector<std::string> groupLines = {"-1 [] All Machine", "0 [] " + Ansi(u"默认组0"),
-                                         "3 [] " + Ansi(u"销售部"), "5 [] lab"};
+  std::vector<std::string> groupLines = {"-1 [] All Machine", "0 [] " + Ansi(u"默认组0"), "3 [] " + Ansi(u"销售部"),
+                                         "5 [] lab"};
   std::vector<Move> moves;
 };
 
@@ -246,7 +248,7 @@ TEST_F(MachineDlgTest, RangeMoveAsksThenSendsRequest258AndMovesTheTree) {
   answer = QMessageBox::No;
   QTest::mouseClick(press, Qt::LeftButton);
   EXPECT_EQ(Boxes(), std::vector<QString>{Q("注意:从 开始IP地址:192.168.1.20 到结束IP:192.168.1.30 "
-                                              "之间所有IP地址都被转移到本组中,你确定要转移吗?")});
+                                            "之间所有IP地址都被转移到本组中,你确定要转移吗?")});
   EXPECT_TRUE(Sent().empty());
   EXPECT_TRUE(moves.empty());
   EXPECT_TRUE(dialog.isVisible());
@@ -353,7 +355,8 @@ TEST_F(ModifyMachineTest, ShowsTheRecordAndSendsNothingWithoutAChange) {
   EXPECT_EQ(dialog.Edit().ChangeKind(), 1);
 
   bool accepted = false;
-  RunDialog("192.168.1.10", [](auto& d) { SetLine(d, ids::IDC_MODIFY_NAME, "renamed"); }, &accepted);
+  RunDialog(
+      "192.168.1.10", [](auto& d) { SetLine(d, ids::IDC_MODIFY_NAME, "renamed"); }, &accepted);
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(manager.FindMachineByIp(Ip("192.168.1.10"))->GetMachineName(), "pc-ten");
@@ -369,8 +372,9 @@ TEST_F(ModifyMachineTest, MarkAndBoundChangesGoOutAsRequest21) {
   const std::string mark = Ansi(Repeat(u"标", 11).c_str());
   EXPECT_EQ(record->GetMarkName(), mark);
   EXPECT_EQ(record->m_dwBoundIp, Ip("192.168.1.99"));
-  const FieldList expected = {{"rtype", "1"}, {"ip", "192.168.1.10"}, {"bip", "192.168.1.99"},
-                              {"mac", "00:0C:29:AB:CD:10"}, {"host", "pc-ten"}, {"uhost", mark}};
+  const FieldList expected = {{"rtype", "1"},          {"ip", "192.168.1.10"},
+                              {"bip", "192.168.1.99"}, {"mac", "00:0C:29:AB:CD:10"},
+                              {"host", "pc-ten"},      {"uhost", mark}};
   EXPECT_EQ(SentOne(MSG_MODIFY_MACHINE), expected);
 }
 
@@ -417,8 +421,9 @@ TEST_F(ModifyMachineTest, NewAddressMovesTheMachineInTheStore) {
   EXPECT_EQ(record->GetMarkName(), "moved");
   EXPECT_EQ(manager.FindMachineByMac(kMac), record);
   EXPECT_EQ(manager.FindMachineByIp(Ip("192.168.1.10"))->m_nRetired, 1);
-  const FieldList expected = {{"rtype", "1"}, {"ip", "192.168.1.50"}, {"bip", "192.168.1.50"},
-                              {"mac", "00:0C:29:AB:CD:10"}, {"host", "pc-ten"}, {"uhost", "moved"}};
+  const FieldList expected = {{"rtype", "1"},          {"ip", "192.168.1.50"},
+                              {"bip", "192.168.1.50"}, {"mac", "00:0C:29:AB:CD:10"},
+                              {"host", "pc-ten"},      {"uhost", "moved"}};
   EXPECT_EQ(SentOne(MSG_MODIFY_MACHINE), expected);
 }
 
@@ -437,10 +442,12 @@ TEST_F(ModifyMachineTest, MachineWithoutMacSendsATypedMacAlone) {
   EXPECT_TRUE(Sent().empty());
 
   bool accepted = false;
-  RunDialog("192.168.1.20", [](auto& d) { SetLine(d, ids::IDC_MODIFY_MAC, "00:11:22:aa:bb:cc"); }, &accepted);
+  RunDialog(
+      "192.168.1.20", [](auto& d) { SetLine(d, ids::IDC_MODIFY_MAC, "00:11:22:aa:bb:cc"); }, &accepted);
   EXPECT_TRUE(accepted);
-  const FieldList expected = {{"rtype", "5"}, {"ip", "192.168.1.20"}, {"bip", "192.168.1.20"},
-                              {"mac", "00:11:22:AA:BB:CC"}, {"host", "new-pc"}, {"uhost", ""}};
+  const FieldList expected = {{"rtype", "5"},          {"ip", "192.168.1.20"},
+                              {"bip", "192.168.1.20"}, {"mac", "00:11:22:AA:BB:CC"},
+                              {"host", "new-pc"},      {"uhost", ""}};
   EXPECT_EQ(SentOne(MSG_MODIFY_MACHINE), expected);
 }
 

@@ -2,8 +2,8 @@
 // closing, on fake transports.
 #include "console/machines/MachineDoc.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <cstdlib>
 

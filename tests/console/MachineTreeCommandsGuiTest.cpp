@@ -3,12 +3,12 @@
 // rule right, the requests they send (4385 as a session command), and the dialogs they open.
 #include "console/machines/MachineTreeCommands.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QTimer>
 #include <QMenu>
-#include <gtest/gtest.h>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -18,17 +18,17 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/session/ConsoleSettings.h"
-#include "console/live/LiveWindows.h"
-#include "console/machines/AddMachineDlg.h"
-#include "console/machines/MachineDoc.h"
-#include "console/machines/MachineTreeView.h"
-#include "console/machines/SendMessageDlg.h"
 #include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
+#include "console/live/LiveWindows.h"
+#include "console/machines/AddMachineDlg.h"
+#include "console/machines/MachineDoc.h"
+#include "console/machines/MachineTreeView.h"
+#include "console/machines/SendMessageDlg.h"
+#include "console/session/ConsoleSettings.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "link/ServerLink.h"
@@ -170,7 +170,11 @@ const CommandCase kCases[] = {
     {"ModifyMachine", ids::ID_TREE_MODIFY_MACHINE, Machine50, 0, "modify 192.168.1.50", {true, true, false}},
     {"DeleteMachine", ids::ID_TREE_DELETE_MACHINE, Machine50, MSG_DELETE_MACHINE, nullptr, {true, true, false}},
     {"DeleteGroup", ids::ID_TREE_DELETE_GROUP, Group5, MSG_DELETE_GROUP, nullptr, {true, false, false}},
-    {"DeleteTheGroupsMachines", ids::ID_TREE_DELETE_GROUP_MACHINES, Group5, MSG_DELETE_GROUP_MACHINES, nullptr,
+    {"DeleteTheGroupsMachines",
+     ids::ID_TREE_DELETE_GROUP_MACHINES,
+     Group5,
+     MSG_DELETE_GROUP_MACHINES,
+     nullptr,
      {true, false, false}},
     {"MoveFromGroup5To3", ids::ID_TREE_MOVE_FIRST + 3, Machine50, MSG_MOVE_MACHINE, nullptr, {true, false, false}},
     {"MoveFromGroup3To5", ids::ID_TREE_MOVE_FIRST + 5, Machine30, MSG_MOVE_MACHINE, nullptr, {true, false, false}},
@@ -206,10 +210,10 @@ TEST_P(TreeCommandRightsTest, RunsOrShowsTheRightsBox) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Users, TreeCommandRightsTest,
-    testing::Combine(testing::Range<size_t>(0, std::size(kCases)), testing::Range<size_t>(0, std::size(kUsers))),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Users, TreeCommandRightsTest,
+                         testing::Combine(testing::Range<size_t>(0, std::size(kCases)),
+                                          testing::Range<size_t>(0, std::size(kUsers))),
+                         CaseName);
 
 TEST_F(MachineTreeCommandsTest, ResetOfBoundAddressesGoesOutAsASessionCommand) {
   CMachineItem* machine = Store().FindMachineByIp(Ip(30));
@@ -310,12 +314,14 @@ TEST_F(MachineTreeCommandsTest, MenusFollowTheItemLevelAndListGroupsToMoveTo) {
   // Commands of later dialogs and those without a hook stay in the menus, disabled.
   QMenu* root = commands.Menu(ids::IDR_TREE_MENU_ROOT);
   commands.PrepareMenu(view.RootItem());
-  for (int id : {ids::ID_TREE_ROOT_ADVANCED_RULES, ids::ID_TREE_LIBRARIES, ids::ID_TREE_BACKUP_RULE,
-                 ids::ID_TREE_ROOT_LOG_QUERY, ids::ID_TREE_CHAT_QUERY, ids::ID_TREE_SEND_TO_ALL, ids::ID_TREE_FIND_MACHINE}) {
+  for (int id :
+       {ids::ID_TREE_ROOT_ADVANCED_RULES, ids::ID_TREE_LIBRARIES, ids::ID_TREE_BACKUP_RULE, ids::ID_TREE_ROOT_LOG_QUERY,
+        ids::ID_TREE_CHAT_QUERY, ids::ID_TREE_SEND_TO_ALL, ids::ID_TREE_FIND_MACHINE}) {
     ASSERT_NE(Action(root, id), nullptr) << id;
     EXPECT_FALSE(Action(root, id)->isEnabled()) << id;
   }
-  for (int id : {ids::ID_TREE_GLOBAL_RULE, ids::ID_TREE_ADD_GROUP, ids::ID_TREE_RESET_BOUND_IPS, ids::ID_TREE_REFRESH}) {
+  for (int id :
+       {ids::ID_TREE_GLOBAL_RULE, ids::ID_TREE_ADD_GROUP, ids::ID_TREE_RESET_BOUND_IPS, ids::ID_TREE_REFRESH}) {
     EXPECT_TRUE(Action(root, id)->isEnabled()) << id;
   }
   // Choosing an entry runs its command on the selected item.

@@ -2,10 +2,10 @@
 // records and group changes that the reply dispatcher hands it (reply 19 taking only what it carries, server
 // group changes moving the item), the user's renames, moves and deletes with the requests they send and the
 // box when the link is down, the text export, the poll timers and the new login.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -16,17 +16,17 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/session/ConsoleSettings.h"
+#include "console/controls/ColumnTreeCtrl.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/MachineTreeImages.h"
+#include "console/controls/MessageBox.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LiveWindows.h"
 #include "console/machines/MachineCompare.h"
 #include "console/machines/MachineDoc.h"
 #include "console/machines/MachineTreeText.h"
 #include "console/machines/MachineTreeView.h"
-#include "console/controls/ColumnTreeCtrl.h"
-#include "console/controls/ControlId.h"
-#include "console/controls/MachineTreeImages.h"
-#include "console/controls/MessageBox.h"
+#include "console/session/ConsoleSettings.h"
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
 #include "link/ReplyDispatcher.h"
@@ -188,10 +188,10 @@ TEST(MachineTreeText, ExportTextIndentsGroupsAndMachinesInTheCodePage) {
   TreeOutline outline;
   outline.root = u"所有机器(机器数:1,当日总流量:0 G: 0M:0 K)";
   outline.groups = {{u"默认组0", {u"192.168.1.10[机器名 a][标记名 ][Mac 00:0C:29:AB:CD:0A]"}}, {u"空组", {}}};
-  EXPECT_EQ(TreeExportText(outline), ToAnsi(u"所有机器(机器数:1,当日总流量:0 G: 0M:0 K)") + "\r\n" +
-                                         "  " + ToAnsi(u"默认组0") + "\r\n" +
-                                         "    " + ToAnsi(u"192.168.1.10[机器名 a][标记名 ][Mac 00:0C:29:AB:CD:0A]") +
-                                         "\r\n" + "  " + ToAnsi(u"空组") + "\r\n");
+  EXPECT_EQ(TreeExportText(outline), ToAnsi(u"所有机器(机器数:1,当日总流量:0 G: 0M:0 K)") + "\r\n" + "  " +
+                                         ToAnsi(u"默认组0") + "\r\n" + "    " +
+                                         ToAnsi(u"192.168.1.10[机器名 a][标记名 ][Mac 00:0C:29:AB:CD:0A]") + "\r\n" +
+                                         "  " + ToAnsi(u"空组") + "\r\n");
   EXPECT_EQ(QtNameFilter(u"分组 文件|*.txt||"), u"分组 文件 (*.txt)");
 }
 
@@ -379,7 +379,8 @@ TEST_F(MachineTreeViewTest, AGroupChangeFromTheServerMovesTheItem) {
   // A whole record of the online list that names a group without an item: the item goes to group 0 while the
   // record keeps the server's group.
   FieldList online;
-  AddStringField("onlist", IpText(10) + "/" + MacText(10) + "/" + IpText(10) + "/42/0/0/0/pc-ten/front desk/0/0/0/1/0/0/0",
+  AddStringField("onlist",
+                 IpText(10) + "/" + MacText(10) + "/" + IpText(10) + "/42/0/0/0/pc-ten/front desk/0/0/0/1/0/0/0",
                  online);
   Apply(MSG_ONLINE_UPDATE, online);
   EXPECT_EQ(GroupShown(10), 0);
@@ -661,7 +662,8 @@ TEST_F(MachineTreeViewTest, TipsShowTheFiguresOfEachLevel) {
   EXPECT_EQ(view.ItemTipText(view.RootItem()),
             Q("点右键修改全局规则、发送消息、内网管理、添加组,或查找机器\n所有机器\n流量:0 G: 3M:0 K\n"
               "在线时间:1小时:02分钟:03秒\n在线流速:844(B/s),0(KB/s)"));
-  EXPECT_TRUE(view.ItemTipText(view.GroupItem(3)).startsWith(Q("点右键修改组规则、发送消息、内网管理、查找机器、移动、添加机器\n销售部3\n")));
+  EXPECT_TRUE(view.ItemTipText(view.GroupItem(3))
+                  .startsWith(Q("点右键修改组规则、发送消息、内网管理、查找机器、移动、添加机器\n销售部3\n")));
   EXPECT_EQ(view.ItemTipText(Machine(30)),
             Q("点右键设置这个机器的控制规则、发送消息、内网管理、修改机器信息\n192.168.1.30\n流量:0 G: 0M:2 K\n"
               "在线时间:0小时:00分钟:02秒\n在线流速:1024(B/s),1(KB/s)"));
@@ -688,11 +690,11 @@ TEST_F(MachineTreeViewTest, ExportWritesTheTreeAsIndentedCodePageLines) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const std::string bytes = file.readAll().toStdString();
   const std::string expected =
-      ToAnsi(u"所有机器(机器数:3,当日总流量:0 G: 0M:0 K)") + "\r\n" + "  " + Ansi("默认组0") + "\r\n" +
-      "    " + Ansi("192.168.1.10[机器名 pc-ten][标记名 front desk][Mac 00:0C:29:AB:CD:0A]") + "\r\n" + "    " +
-      Ansi("192.168.1.11[机器名 pc-eleven][标记名 ][Mac 00:0C:29:AB:CD:0B]") + "\r\n" + "  " + Ansi("销售部3") + "\r\n" +
-      "    " + Ansi("192.168.1.30[机器名 sales-one][标记名 ][Mac 00:0C:29:AB:CD:1E]") + "\r\n" + "  " + Ansi("销售部5") +
-      "\r\n";
+      ToAnsi(u"所有机器(机器数:3,当日总流量:0 G: 0M:0 K)") + "\r\n" + "  " + Ansi("默认组0") + "\r\n" + "    " +
+      Ansi("192.168.1.10[机器名 pc-ten][标记名 front desk][Mac 00:0C:29:AB:CD:0A]") + "\r\n" + "    " +
+      Ansi("192.168.1.11[机器名 pc-eleven][标记名 ][Mac 00:0C:29:AB:CD:0B]") + "\r\n" + "  " + Ansi("销售部3") +
+      "\r\n" + "    " + Ansi("192.168.1.30[机器名 sales-one][标记名 ][Mac 00:0C:29:AB:CD:1E]") + "\r\n" + "  " +
+      Ansi("销售部5") + "\r\n";
   // Machines of a group follow the store's order; compare the sets of lines of group 0.
   EXPECT_EQ(bytes.size(), expected.size());
   EXPECT_EQ(bytes.substr(0, bytes.find("  ")), expected.substr(0, expected.find("  ")));

@@ -110,9 +110,8 @@ TEST_F(MachineTreeSimTest, EditsReachTheServerAndTheTreeFollowsItsReplies) {
 
   // A group change made on the server moves the item when the online list arrives; the console's own edits
   // stand as the server now has them.
-  server->Server().WithData([&](CSimData& data) {
-    data.MoveMachine(*data.Store().FindMachineByIp(movedByServer), serverTarget);
-  });
+  server->Server().WithData(
+      [&](CSimData& data) { data.MoveMachine(*data.Store().FindMachineByIp(movedByServer), serverTarget); });
   view.OnTimer(ids::IDT_ONLINE_LIST);
   EXPECT_TRUE(QTest::qWaitFor([&] { return GroupShown(movedByServer) == serverTarget; }, kWaitMs));
   EXPECT_EQ(GroupShown(moved), movedTo);

@@ -19,7 +19,9 @@ const NbtPeer kQueried{kHost, kNbtNamePort};
 
 TEST(NbtStatRequest, IsTheFiftyByteWildcardQuery) {
   const std::string expected = std::string("\x00\x00\x00\x10\x00\x01\x00\x00\x00\x00\x00\x00", 12) +
-                               "\x20" "CKAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA" + std::string("\x00\x00\x21\x00\x01", 5);
+                               "\x20"
+                               "CKAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA" +
+                               std::string("\x00\x00\x21\x00\x01", 5);
   const auto request = MakeNbtStatRequest(0);
   ASSERT_EQ(expected.size(), 50u);
   EXPECT_EQ(NbtBytes(request.begin(), request.end()), NbtBytesOf(expected));
@@ -73,7 +75,11 @@ TEST(NbtStatAnswer, DamagedAnswersAreRefused) {
       {"empty", [](NbtBytes& b) { b.clear(); }},
       {"no name count", [](NbtBytes& b) { b.resize(56); }},
       {"unit id cut short", [&](NbtBytes& b) { b.resize(macEnd - 1); }},
-      {"count past the end", [](NbtBytes& b) { b[56] = 4; b.resize(57 + 4 * 18 + 5); }},
+      {"count past the end",
+       [](NbtBytes& b) {
+         b[56] = 4;
+         b.resize(57 + 4 * 18 + 5);
+       }},
       {"count 255 in a short datagram", [](NbtBytes& b) { b[56] = 255; }},
       {"negative name query response", [](NbtBytes& b) { b[47] = 0x20; }},
       {"not a response", [](NbtBytes& b) { b[2] = 0x04; }},

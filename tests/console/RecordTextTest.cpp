@@ -28,7 +28,7 @@ TEST(ParseTpField, DecodesTheEightFieldsWithTheHeader) {
   };
   const Case cases[] = {
       {"pc1/00:11:22:33:44:55/66:77:88:99:AA:BB/10.0.0.1/10.0.0.2/6/1025/80", true},
-      {"/pc1/00:11:22:33:44:55/66:77:88:99:AA:BB/10.0.0.1/10.0.0.2/6/1025/80", true},     // leading '/'
+      {"/pc1/00:11:22:33:44:55/66:77:88:99:AA:BB/10.0.0.1/10.0.0.2/6/1025/80", true},       // leading '/'
       {"pc1/00:11:22:33:44:55/66:77:88:99:AA:BB/10.0.0.1/10.0.0.2/6/1025/80/extra", true},  // ninth ignored
   };
   for (const Case& c : cases) {
@@ -60,14 +60,14 @@ TEST(ParseTpField, FewerThanEightFieldsTouchNothing) {
   }
   // Empty fields count.
   DecodedRecord record;
-  EXPECT_TRUE(ParseTpField(Header(), "a///////", record));   // eight fields, seven of them empty
-  EXPECT_FALSE(ParseTpField(Header(), "///////", record));   // the leading '/' is skipped: seven
+  EXPECT_TRUE(ParseTpField(Header(), "a///////", record));  // eight fields, seven of them empty
+  EXPECT_FALSE(ParseTpField(Header(), "///////", record));  // the leading '/' is skipped: seven
   EXPECT_TRUE(ParseTpField(Header(), "////////", record));
 }
 
 TEST(ParseTpField, ProtocolNamesAndUnknownNumbers) {
-  const std::pair<const char*, std::u16string> cases[] = {
-      {"1", u"ICMP"}, {"2", u"IGMP"}, {"6", u"TCP"}, {"17", u"UDP"}, {"99", u"before"}, {"x", u"before"}};
+  const std::pair<const char*, std::u16string> cases[] = {{"1", u"ICMP"}, {"2", u"IGMP"},    {"6", u"TCP"},
+                                                          {"17", u"UDP"}, {"99", u"before"}, {"x", u"before"}};
   for (const auto& [number, name] : cases) {
     DecodedRecord record;
     record.protocol = u"before";
@@ -78,10 +78,9 @@ TEST(ParseTpField, ProtocolNamesAndUnknownNumbers) {
 
 TEST(RecordText, ActionFromTheFlagBytes) {
   const std::pair<uint32_t, std::u16string> cases[] = {
-      {0x000000, u"备份|放行"},        {0x090000, u"备份|阻断|报警"},  // bytes 00 00 09
-      {0x000001, u"备份|阻断"},        {0x000800, u"备份|放行|报警"},
-      {0x09000000, u"备份|放行"},      // byte 3 is not read
-      {0x060000, u"备份|放行"},        // other bits are not read
+      {0x000000, u"备份|放行"}, {0x090000, u"备份|阻断|报警"},                              // bytes 00 00 09
+      {0x000001, u"备份|阻断"}, {0x000800, u"备份|放行|报警"}, {0x09000000, u"备份|放行"},  // byte 3 is not read
+      {0x060000, u"备份|放行"},                                                             // other bits are not read
   };
   for (const auto& [flags, text] : cases) {
     const PacketHeader header = Header(10, flags);
@@ -113,9 +112,9 @@ TEST(RecordText, ServiceShortNames) {
 
 TEST(RecordText, FileSizes) {
   const std::pair<const char*, std::u16string> cases[] = {
-      {"0", u""},          {"1023", u"1023 B"}, {"1024", u"1K"},       {"5000", u"4K"},
-      {"abc", u""},        {"", u""},           {"-5", u""},           {"12kb", u"12 B"},
-      {"8589934592", u"8388608K"},  // beyond 32 bits
+      {"0", u""},      {"1023", u"1023 B"}, {"1024", u"1K"},
+      {"5000", u"4K"}, {"abc", u""},        {"", u""},
+      {"-5", u""},     {"12kb", u"12 B"},   {"8589934592", u"8388608K"},  // beyond 32 bits
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FileSizeText(value), text) << value;
 }
@@ -125,8 +124,13 @@ const char* kTp = "host/00:11:22:33:44:55/66:77:88:99:AA:BB/10.0.0.1/10.0.0.2/17
 TEST(DecodeRecordBody, KeysPerKindIgnoringCaseLaterOverwrites) {
   RecordTexts web;
   ASSERT_TRUE(DecodeRecordBody(kRecordWeb, Header(),
-                               {{"TP", kTp}, {"webhost", "a"}, {"URL", "/x"}, {"wcon", "one"}, {"telcmd", "two"},
-                                {"refer", "http://r"}, {"mfrom", "ignored"}},
+                               {{"TP", kTp},
+                                {"webhost", "a"},
+                                {"URL", "/x"},
+                                {"wcon", "one"},
+                                {"telcmd", "two"},
+                                {"refer", "http://r"},
+                                {"mfrom", "ignored"}},
                                web));
   EXPECT_TRUE(web.hasTp);
   EXPECT_EQ(web.decoded.protocol, u"UDP");

@@ -2,22 +2,22 @@
 // send, and a tree of only the groups the console user may manage.
 #include "console/machines/SendMessageDlg.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/session/NoteMessenger.h"
 #include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/NoteMessenger.h"
 #include "platform/Pelicast.h"
 #include "res/StringTable.h"
 #include "res/ids/SendMessageIds.h"
@@ -70,7 +70,9 @@ class SendMessageDlgTest : public ::testing::Test {
     return groups;
   }
   static QLineEdit* Edit(const CSendMsgDlg& dialog, int id) { return FindById<QLineEdit>(&dialog, id); }
-  static QPlainTextEdit* Text(const CSendMsgDlg& dialog) { return FindById<QPlainTextEdit>(&dialog, ids::IDC_SEND_TEXT); }
+  static QPlainTextEdit* Text(const CSendMsgDlg& dialog) {
+    return FindById<QPlainTextEdit>(&dialog, ids::IDC_SEND_TEXT);
+  }
   static void ClickSend(const CSendMsgDlg& dialog) {
     QTest::mouseClick(FindById<QPushButton>(&dialog, ids::IDC_SEND_BUTTON), Qt::LeftButton);
   }
@@ -89,13 +91,8 @@ TEST_F(SendMessageDlgTest, NicknamesUpTo14AndTextsUpTo1024CharactersPass) {
     uint32_t refusal;
   };
   const Case cases[] = {
-      {ok14, ok14, text1024, 0},
-      {long15, ok14, u"hi", 133},
-      {ok14, long15, u"hi", 133},
-      {u"", ok14, u"hi", 133},
-      {ok14, u"", u"hi", 133},
-      {ok14, ok14, text1025, 141},
-      {ok14, ok14, u"", 141},
+      {ok14, ok14, text1024, 0}, {long15, ok14, u"hi", 133},  {ok14, long15, u"hi", 133}, {u"", ok14, u"hi", 133},
+      {ok14, u"", u"hi", 133},   {ok14, ok14, text1025, 141}, {ok14, ok14, u"", 141},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CSendMsgDlg::CheckTexts(c.sender, c.receiver, c.text), c.refusal)

@@ -1,8 +1,8 @@
 // The machine tree view fixture: the view over a real document with the real-time windows attached.
 #pragma once
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -10,11 +10,11 @@
 
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
-#include "console/session/ConsoleSettings.h"
+#include "console/controls/MessageBox.h"
 #include "console/live/LiveWindows.h"
 #include "console/machines/MachineDoc.h"
 #include "console/machines/MachineTreeView.h"
-#include "console/controls/MessageBox.h"
+#include "console/session/ConsoleSettings.h"
 #include "link/ServerLink.h"
 #include "tests/link/FakeReplyViews.h"
 #include "tests/platform/TempFolder.h"
@@ -48,4 +48,3 @@ class TreeViewTest : public testing::Test {
   CLiveWindows live;
   CMachineTreeView view{doc};
 };
-

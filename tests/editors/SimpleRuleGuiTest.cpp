@@ -1,9 +1,9 @@
 // The simple switch-mask editors: the bit of every box, what the dialogs store and send, the batching of
 // request 272, the presets and the confirmation questions.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -159,7 +159,8 @@ TEST_F(SimpleRuleTest, GlobalDialogShowsTheGlobalMaskAndSendsTheNewOneAfterYes) 
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header.m_dwType, static_cast<uint32_t>(MSG_SET_SIMPLE_RULE));
   EXPECT_EQ(sent[0].header.AccountWord(0), 7u);
-  EXPECT_EQ(sent[0].fields, (FieldList{{"rtype", "50"}, {"rid", "255.255.255.255"}, {"rvalue", std::to_string(expected)}}));
+  EXPECT_EQ(sent[0].fields,
+            (FieldList{{"rtype", "50"}, {"rid", "255.255.255.255"}, {"rvalue", std::to_string(expected)}}));
 }
 
 TEST_F(SimpleRuleTest, GlobalDialogWithoutAStoreDoesNothingOnOk) {
@@ -196,8 +197,9 @@ TEST_F(SimpleRuleTest, GroupDialogSendsOneRequestPerCheckedGroupKeepingBitsWitho
   EXPECT_EQ(manager.GetGroupRule(5)->m_nSwitchMask, Mask(Bit(63) | Bit(4) | Bit(31)));
   const std::vector<DecodedPacket> sent = capture.Sent();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].fields, (FieldList{{"rtype", "20"}, {"rid", "3.0.0.0"},
-                                       {"rvalue", std::to_string(Mask(Bit(33) | Bit(4) | Bit(31)))}}));
+  EXPECT_EQ(
+      sent[0].fields,
+      (FieldList{{"rtype", "20"}, {"rid", "3.0.0.0"}, {"rvalue", std::to_string(Mask(Bit(33) | Bit(4) | Bit(31)))}}));
   EXPECT_EQ(*FindField("rid", sent[1].fields), "5.0.0.0");
   EXPECT_EQ(sent[1].header.AccountWord(0), 7u);
 }
@@ -249,7 +251,8 @@ TEST_F(SimpleRuleTest, MachineDialogShowsTheMaskOfTheSelectedItem) {
   EXPECT_EQ(ReadSimpleRuleBoxes(&dialog), 0u);  // nothing preset, nothing shown
   QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
   QTreeWidgetItem* group3 = root->child(1);
-  const std::pair<QTreeWidgetItem*, uint64_t> cases[] = {{root, Bit(19)}, {group3, Bit(20)}, {group3->child(0), Bit(21)}};
+  const std::pair<QTreeWidgetItem*, uint64_t> cases[] = {
+      {root, Bit(19)}, {group3, Bit(20)}, {group3->child(0), Bit(21)}};
   for (const auto& [item, bits] : cases) {
     dialog.Tree()->setCurrentItem(item);
     EXPECT_EQ(ReadSimpleRuleBoxes(&dialog), bits);
@@ -276,8 +279,8 @@ TEST_F(SimpleRuleTest, MachineRulesGoOutInPacketsOf300) {
     SCOPED_TRACE(c.machines);
     std::vector<std::string> packets;
     const std::vector<uint32_t> checked(addresses.begin(), addresses.begin() + c.machines);
-    EXPECT_EQ(SetMachineSimpleRules(manager, capture.link.Composer(), [&](std::string p) { packets.push_back(p); },
-                                    checked, Bit(0)),
+    EXPECT_EQ(SetMachineSimpleRules(
+                  manager, capture.link.Composer(), [&](std::string p) { packets.push_back(p); }, checked, Bit(0)),
               c.packets.size());
     ASSERT_EQ(packets.size(), c.packets.size());
     for (size_t i = 0; i < packets.size(); ++i) {

@@ -16,18 +16,18 @@
 #include <fstream>
 
 #include "FrameTestUtil.h"
-#include "console/shell/ConsoleApp.h"
-#include "console/shell/ExternalProgram.h"
-#include "console/shell/InterfaceLanguage.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/IpAddressEdit.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LiveWindows.h"
 #include "console/live/LogChildFrame.h"
-#include "console/session/LoginDlg.h"
+#include "console/live/NoteMessageView.h"
 #include "console/machines/MachineChildFrm.h"
 #include "console/machines/NbtInfoView.h"
-#include "console/live/NoteMessageView.h"
-#include "console/controls/ControlId.h"
-#include "console/controls/IpAddressEdit.h"
+#include "console/session/LoginDlg.h"
+#include "console/shell/ConsoleApp.h"
+#include "console/shell/ExternalProgram.h"
+#include "console/shell/InterfaceLanguage.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "res/ids/LoginIds.h"
@@ -137,9 +137,15 @@ TEST_F(ConsoleAppTest, OkLogsInAndEveryRealTimeWindowExists) {
   ASSERT_EQ(windows.size(), 9);
   CLiveWindows* live = frame->LiveWindows();
   ASSERT_NE(live, nullptr);
-  const std::vector<QWidget*> views = {frame->MachineTreeView(), &live->Statistics(), &live->Alarms(),
-                                       &live->Web(),             &live->UpDown(),     &live->Game(),
-                                       &live->QQ(),              &live->Chat(),       &live->Mail()};
+  const std::vector<QWidget*> views = {frame->MachineTreeView(),
+                                       &live->Statistics(),
+                                       &live->Alarms(),
+                                       &live->Web(),
+                                       &live->UpDown(),
+                                       &live->Game(),
+                                       &live->QQ(),
+                                       &live->Chat(),
+                                       &live->Mail()};
   for (int i = 0; i < windows.size(); ++i) {
     EXPECT_EQ(windows[i]->widget(), views[i]) << i;
     EXPECT_TRUE(windows[i]->isVisible()) << i;

@@ -3,8 +3,8 @@
 // through the port variables), a log of every box, and waiting for a frame to be logged in.
 #pragma once
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "common/AnsiCodec.h"
-#include "console/session/ConsoleSettings.h"
-#include "console/session/LoginCheck.h"
-#include "console/machines/MachineDoc.h"
-#include "console/shell/MainFrame.h"
-#include "console/machines/MachineTreeView.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/MessageBox.h"
+#include "console/machines/MachineDoc.h"
+#include "console/machines/MachineTreeView.h"
+#include "console/session/ConsoleSettings.h"
+#include "console/session/LoginCheck.h"
+#include "console/shell/MainFrame.h"
 #include "link/ServerLink.h"
 #include "platform/MemoryRegistry.h"
 #include "res/StringTable.h"

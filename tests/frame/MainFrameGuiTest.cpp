@@ -17,17 +17,17 @@
 #include "FrameTestUtil.h"
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
-#include "console/shell/ExternalProgram.h"
-#include "console/live/LiveLogView.h"
-#include "console/live/LiveWindows.h"
-#include "console/live/LogChildFrame.h"
-#include "console/machines/MachineChildFrm.h"
-#include "console/machines/NbtInfoView.h"
-#include "console/live/NoteMessageView.h"
-#include "console/machines/SendMessageDlg.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/SystemTray.h"
 #include "console/controls/ToolBarEx.h"
+#include "console/live/LiveLogView.h"
+#include "console/live/LiveWindows.h"
+#include "console/live/LogChildFrame.h"
+#include "console/live/NoteMessageView.h"
+#include "console/machines/MachineChildFrm.h"
+#include "console/machines/NbtInfoView.h"
+#include "console/machines/SendMessageDlg.h"
+#include "console/shell/ExternalProgram.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 
@@ -133,8 +133,8 @@ TEST_F(MainFrameTest, RightsGatesOfTheAdministrationCommandsForEachKindOfUser) {
       {u"auditor", u"auditpass", true, IDS_GATE_NO_RIGHT},    // all groups, no rule right
       {u"admin", u"", false, IDS_GATE_NOT_LOGGED_IN},         // the login has not been answered yet
   };
-  const std::initializer_list<uint32_t> known = {IDS_GATE_NO_RIGHT,        IDS_GATE_NOT_LOGGED_IN,
-                                                 IDS_ONLY_ADMIN_USERS,     IDS_STOP_SERVICE_QUESTION,
+  const std::initializer_list<uint32_t> known = {IDS_GATE_NO_RIGHT,           IDS_GATE_NOT_LOGGED_IN,
+                                                 IDS_ONLY_ADMIN_USERS,        IDS_STOP_SERVICE_QUESTION,
                                                  IDS_RESTART_SERVER_QUESTION, IDS_FACTORY_RULES_QUESTION};
   for (const User& user : users) {
     SCOPED_TRACE(QString::fromStdU16String(user.name).toStdString() + (user.waitLoggedIn ? "" : " not logged in"));
@@ -222,7 +222,8 @@ TEST_F(MainFrameTest, CreationBuildsMenusBarsStatusAndWritesTheEdition) {
   EXPECT_EQ(QString::fromLatin1(ini.readAll()).split('\n', Qt::SkipEmptyParts),
             (QStringList{"[General]", "VERSION=000000268435558"}));
 
-  const QStringList popups = {"系统设置", "日志管理", "规则设置", "内容过滤", "带宽流量", "语言(Lang)", "窗口管理", "帮助(&H)"};
+  const QStringList popups = {"系统设置", "日志管理",   "规则设置", "内容过滤",
+                              "带宽流量", "语言(Lang)", "窗口管理", "帮助(&H)"};
   ASSERT_EQ(frame->menuBar()->actions().size(), popups.size());
   for (int i = 0; i < popups.size(); ++i) EXPECT_EQ(frame->MenuPopup(i)->title(), popups[i]);
   EXPECT_EQ(MenuAction(*frame, ID_STOP_SERVICE)->text(), "停止后台服务");
@@ -243,7 +244,8 @@ TEST_F(MainFrameTest, CreationBuildsMenusBarsStatusAndWritesTheEdition) {
 
   QStatusBar* status = FindById<QStatusBar>(frame.get(), IDC_STATUS_BAR);
   ASSERT_NE(status, nullptr);
-  for (int pane : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) EXPECT_NE(FindById<QLabel>(status, pane), nullptr);
+  for (int pane : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL})
+    EXPECT_NE(FindById<QLabel>(status, pane), nullptr);
 
   // Commands whose dialogs are not registered stay in the menus and on the bars, disabled.
   struct Case {
@@ -287,7 +289,8 @@ TEST_F(MainFrameTest, CreationBuildsMenusBarsStatusAndWritesTheEdition) {
 
   // The tree commands open the same dialogs with their presets.
   std::vector<CMainFrame::DialogArgs> rules;
-  frame->SetDialogOpener(ID_IP_RULE, [&rules](CMainFrame&, const CMainFrame::DialogArgs& args) { rules.push_back(args); });
+  frame->SetDialogOpener(ID_IP_RULE,
+                         [&rules](CMainFrame&, const CMainFrame::DialogArgs& args) { rules.push_back(args); });
   EXPECT_TRUE(frame->OpenSingleMachineRule(3, 0x0100A8C0));
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_EQ(rules[0].group, 3);
@@ -335,8 +338,10 @@ TEST_F(MainFrameTest, LayoutKeepsTheMachineWindowWidthAndTheAlarmWindowHeight) {
   EXPECT_EQ(frame->MdiArea()->activeSubWindow(), frame->MachineFrame());
 
   // The window commands maximise and activate their window.
-  const std::pair<int, QWidget*> windows[] = {{ID_WINDOW_FLUX, &live->Statistics()}, {ID_WINDOW_ALARM, &live->Alarms()},
-                                              {ID_WINDOW_WEB, &live->Web()},         {ID_WINDOW_QQ, &live->QQ()},
+  const std::pair<int, QWidget*> windows[] = {{ID_WINDOW_FLUX, &live->Statistics()},
+                                              {ID_WINDOW_ALARM, &live->Alarms()},
+                                              {ID_WINDOW_WEB, &live->Web()},
+                                              {ID_WINDOW_QQ, &live->QQ()},
                                               {ID_WINDOW_MACHINE, frame->MachineTreeView()}};
   for (const auto& [id, view] : windows) {
     EXPECT_TRUE(frame->OnCommand(id));
@@ -463,11 +468,11 @@ TEST_F(MainFrameTest, LanguageSwitchNeedsTheLanguageFileAndRestarts) {
     const char16_t* after;
   };
   const Case cases[] = {
-      {u"gb", ID_LANG_GB, false, false, false, u"gb"},    // the language in use: nothing
-      {u"EN", ID_LANG_EN, true, false, false, u"EN"},     // compared ignoring case
-      {u"gb", ID_LANG_EN, false, false, true, u"gb"},     // no language file: box 362
+      {u"gb", ID_LANG_GB, false, false, false, u"gb"},  // the language in use: nothing
+      {u"EN", ID_LANG_EN, true, false, false, u"EN"},   // compared ignoring case
+      {u"gb", ID_LANG_EN, false, false, true, u"gb"},   // no language file: box 362
       {u"gb", ID_LANG_JP, true, true, false, u"jp"},
-      {u"ko", ID_LANG_GB, false, true, false, u"gb"},     // the program's own texts need no file
+      {u"ko", ID_LANG_GB, false, true, false, u"gb"},  // the program's own texts need no file
   };
   const std::string lang = folder / "program/lang";
   std::filesystem::create_directories(lang);

@@ -89,8 +89,8 @@ TEST_F(ColumnTreeTest, SearchesFollowAddsMovesAndRemovals) {
   EXPECT_EQ(tree.FindMachineByMac(MacOf(1).bytes), a);
   EXPECT_EQ(tree.FindMachineByIp(Ip(2)), b);
   EXPECT_EQ(tree.FindMachineByMac(kZeroMac.bytes), nullptr);  // even though b has a zero MAC
-  EXPECT_EQ(tree.FindMachine(Ip(2), MacOf(99).bytes), b);   // unknown MAC falls back to the IP
-  EXPECT_EQ(tree.FindMachine(Ip(2), MacOf(1).bytes), a);    // a known MAC wins over the IP
+  EXPECT_EQ(tree.FindMachine(Ip(2), MacOf(99).bytes), b);     // unknown MAC falls back to the IP
+  EXPECT_EQ(tree.FindMachine(Ip(2), MacOf(1).bytes), a);      // a known MAC wins over the IP
   EXPECT_EQ(tree.FindGroupItem(2), groups[2]);
   EXPECT_EQ(tree.FindGroupItem(7), nullptr);
 
@@ -158,9 +158,15 @@ TEST(ColumnTreeCompare, PrefixedNumbersByValueOtherwiseIgnoringCase) {
     int ascending;  // sign
   };
   const Case cases[] = {
-      {"pc2", "pc10", -1},  {"pc10", "pc2", 1},   {"pc7", "pc07", 1},   // equal value: text order
-      {"abc", "ABD", -1},   {"ABC", "abc", 0},    {"x9", "y1", -1},     // prefixes differ: text order
-      {"", "", 0},          {"abc", "abc5", -1},  {"192.168.0.9", "192.168.0.10", 1},
+      {"pc2", "pc10", -1},
+      {"pc10", "pc2", 1},
+      {"pc7", "pc07", 1},  // equal value: text order
+      {"abc", "ABD", -1},
+      {"ABC", "abc", 0},
+      {"x9", "y1", -1},  // prefixes differ: text order
+      {"", "", 0},
+      {"abc", "abc5", -1},
+      {"192.168.0.9", "192.168.0.10", 1},
       {"n99999999999999999999", "n100000000000000000000", -1},  // longer than any integer type
   };
   for (const Case& c : cases) {
@@ -246,8 +252,8 @@ TEST(ColumnTreeRebuild, TakesTheGroupsInUseAndOnlyTheMachinesTheMachineTreeShows
     int retired;
     bool shown;
   };
-  const Machine machines[] = {{1, 0, 0, 0, true}, {2, 3, 0, 0, true}, {3, 3, 1, 0, false},
-                              {4, 0, 0, 1, false}, {5, 99, 0, 0, false}};
+  const Machine machines[] = {
+      {1, 0, 0, 0, true}, {2, 3, 0, 0, true}, {3, 3, 1, 0, false}, {4, 0, 0, 1, false}, {5, 99, 0, 0, false}};
   for (const Machine& m : machines) {
     auto record = std::make_unique<CMachineItem>(&store);
     record->m_dwIp = Ip(m.last);

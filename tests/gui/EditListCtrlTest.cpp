@@ -28,9 +28,7 @@ class EditListTest : public ::testing::Test {
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
   }
-  QPoint CellCentre(int row, int column) const {
-    return list.visualRect(list.model()->index(row, column)).center();
-  }
+  QPoint CellCentre(int row, int column) const { return list.visualRect(list.model()->index(row, column)).center(); }
 
   CEditListCtrl list;
 };

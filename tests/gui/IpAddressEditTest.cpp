@@ -2,11 +2,11 @@
 // advance, values above 255, moving back), the strict dotted form it shows, and the field-changed signal.
 #include "console/controls/IpAddressEdit.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 

@@ -1,11 +1,11 @@
 #include "console/controls/MachineTreeEx.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QDir>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <unordered_set>
@@ -112,11 +112,13 @@ TEST_F(MachineTreeExTest, ListsUsedGroupsBelow99WithTheirActiveMachinesInAddress
   EXPECT_EQ(Groups(), (std::vector<int32_t>{0, 3, 4}));  // group 99 never
   EXPECT_EQ(Group(3)->text(0), QString::fromUtf8("默认组3"));
   EXPECT_EQ(Machines(Group(3)), (std::vector<uint32_t>{Ip("10.0.3.1"), Ip("10.0.3.2"), Ip("10.0.3.3")}));
-  EXPECT_EQ(Group(3)->child(0)->text(0), QString::fromUtf8("10.0.3.1[机器名 pc-3a][标记名 front desk][Mac 00:11:22:33:44:03]"));
+  EXPECT_EQ(Group(3)->child(0)->text(0),
+            QString::fromUtf8("10.0.3.1[机器名 pc-3a][标记名 front desk][Mac 00:11:22:33:44:03]"));
   EXPECT_TRUE(root->isExpanded());
   EXPECT_TRUE(Group(0)->isExpanded());
   EXPECT_FALSE(Group(3)->isExpanded());
-  for (QTreeWidgetItem* item : {root, Group(3), Group(3)->child(1)}) EXPECT_EQ(CMachineTreeEx::GetState(item), Qt::Unchecked);
+  for (QTreeWidgetItem* item : {root, Group(3), Group(3)->child(1)})
+    EXPECT_EQ(CMachineTreeEx::GetState(item), Qt::Unchecked);
 
   // Filling again replaces the tree.
   tree.RebuildAll(CMachineTreeEx::kRuleMode, 3, CMachineTreeEx::kAllMachines);
@@ -167,7 +169,8 @@ TEST_F(MachineTreeExTest, StatesPropagateDownAndUp) {
 
   // Unchecking the root clears everything.
   Toggle(root, Qt::Unchecked);
-  for (QTreeWidgetItem* item : {Group(0), Group(3), Group(4)->child(1)}) EXPECT_EQ(CMachineTreeEx::GetState(item), Qt::Unchecked);
+  for (QTreeWidgetItem* item : {Group(0), Group(3), Group(4)->child(1)})
+    EXPECT_EQ(CMachineTreeEx::GetState(item), Qt::Unchecked);
 }
 
 TEST_F(MachineTreeExTest, ClicksAndTheSpaceKeyToggleBoxes) {

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QImage>
@@ -7,7 +8,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <vector>
 

@@ -91,9 +91,12 @@ class LinksIntegration : public testing::Test {
   // registered.
   bool LoadWholeStore() {
     Console().Login("admin", "");
-    return RunUntil([&] {
-      return Logged(Server(), Link::kCommand, MSG_LIBRARIES_LOADED) && Logged(Server(), Link::kEvent, MSG_EVENT_REGISTER);
-    }, kLoadTimeoutMs);
+    return RunUntil(
+        [&] {
+          return Logged(Server(), Link::kCommand, MSG_LIBRARIES_LOADED) &&
+                 Logged(Server(), Link::kEvent, MSG_EVENT_REGISTER);
+        },
+        kLoadTimeoutMs);
   }
 
   std::unique_ptr<CSimServerThread> server_;
@@ -104,8 +107,8 @@ TEST_F(LinksIntegration, LoginLoadsTheWholeStoreWithTheLoadChainInOrder) {
   ASSERT_TRUE(LoadWholeStore());
   ConsoleLinks& console = Console();
 
-  std::vector<uint32_t> chain = {MSG_LOGIN,        MSG_GET_SETTINGS,    MSG_GET_USERS,       MSG_GET_PORT_DEFINE,
-                                 MSG_GET_ACCOUNTS, MSG_GET_GLOBAL_RULE, MSG_GET_GROUP_RULES, MSG_GET_ALLOWED_IPS,
+  std::vector<uint32_t> chain = {MSG_LOGIN,           MSG_GET_SETTINGS,    MSG_GET_USERS,       MSG_GET_PORT_DEFINE,
+                                 MSG_GET_ACCOUNTS,    MSG_GET_GLOBAL_RULE, MSG_GET_GROUP_RULES, MSG_GET_ALLOWED_IPS,
                                  MSG_GET_IDLE_RANGES, MSG_GET_MACHINE_LIST};
   chain.insert(chain.end(), 10, MSG_GET_LIBRARY);
   chain.push_back(MSG_LIBRARIES_LOADED);
@@ -113,8 +116,7 @@ TEST_F(LinksIntegration, LoginLoadsTheWholeStoreWithTheLoadChainInOrder) {
   EXPECT_EQ(LoggedTypes(Server(), Link::kEvent), std::vector<uint32_t>{MSG_EVENT_REGISTER});
   // The server echoes each request's kind, so the replies show the order of the requests.
   EXPECT_EQ(console.libtypes, (std::vector<int32_t>{3, 2, 4, 5, 6, 7, 8, 9, 10, 1}));
-  for (const auto& entry : Server().RequestLog())
-    EXPECT_EQ(entry.outcome, CSimServer::Outcome::kHandled) << entry.type;
+  for (const auto& entry : Server().RequestLog()) EXPECT_EQ(entry.outcome, CSimServer::Outcome::kHandled) << entry.type;
 
   // The event link connected once the group rules had ended (reply 90), and registered after that request.
   const auto endOfRules = std::find(console.log.begin(), console.log.end(), "reply 90");
@@ -182,8 +184,8 @@ TEST_F(LinksIntegration, RefusedLoginShowsTheServersTextsInOrderThenAsksForANewL
   console.Login("auditor", "wrong");
   ASSERT_TRUE(RunUntil([&] { return !console.log.empty() && console.log.back() == "PostConnectCommand"; }));
   EXPECT_EQ(console.log, (Log{"reply 4", "ShowMessage", "ShowMessage", "PostConnectCommand"}));
-  EXPECT_EQ(console.views.messages,
-            (std::vector<std::u16string>{FromUtf8("错误:用户名或密码不正确!"), FromUtf8("请检查用户名和密码后重新登录.")}));
+  EXPECT_EQ(console.views.messages, (std::vector<std::u16string>{FromUtf8("错误:用户名或密码不正确!"),
+                                                                 FromUtf8("请检查用户名和密码后重新登录.")}));
   EXPECT_EQ(console.link.GetState(), CServerLink::kConnected);
   EXPECT_EQ(console.commandStatuses, std::vector<int>{2});
   EXPECT_EQ(LoggedTypes(Server(), Link::kCommand), std::vector<uint32_t>{MSG_LOGIN});
@@ -216,9 +218,8 @@ TEST_F(LinksIntegration, ServerClosingTheLinksReportsStatusZeroAndFive) {
   ConsoleLinks& console = Console();
   const size_t before = console.commandStatuses.size();
   Server().CloseConnections();
-  ASSERT_TRUE(RunUntil([&] {
-    return console.link.GetState() == CServerLink::kDisconnected && !console.eventStatuses.empty();
-  }));
+  ASSERT_TRUE(RunUntil(
+      [&] { return console.link.GetState() == CServerLink::kDisconnected && !console.eventStatuses.empty(); }));
   QTest::qWait(20);
   EXPECT_EQ(std::vector<int>(console.commandStatuses.begin() + before, console.commandStatuses.end()),
             std::vector<int>{0});
@@ -240,7 +241,8 @@ TEST_F(LinksIntegration, LiveRecordsOfEveryKindReachTheirSinksAlsoSeveralInOneWr
   for (uint32_t kind : CEventLink::kRoutedKinds) ASSERT_TRUE(Console().events.SetSink(kind, &sinks[kind]));
   ASSERT_TRUE(LoadWholeStore());
   const auto allHold = [&](size_t count) {
-    return std::all_of(sinks.begin(), sinks.end(), [&](const auto& entry) { return entry.second.records.size() >= count; });
+    return std::all_of(sinks.begin(), sinks.end(),
+                       [&](const auto& entry) { return entry.second.records.size() >= count; });
   };
 
   // One record of each kind, each in a write of its own.

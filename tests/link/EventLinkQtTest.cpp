@@ -113,8 +113,8 @@ TEST_F(EventLinkTest, RecordsReachTheSinkOfTheirKindHoweverTheReadsFall) {
   }));
   QTest::qWait(10);
   for (auto& [kind, sink] : sinks) {
-    const std::vector<std::pair<uint32_t, std::string>> expected = {
-        {kind, "together " + std::to_string(kind)}, {kind, "split " + std::to_string(kind)}};
+    const std::vector<std::pair<uint32_t, std::string>> expected = {{kind, "together " + std::to_string(kind)},
+                                                                    {kind, "split " + std::to_string(kind)}};
     EXPECT_EQ(sink.records, expected) << kind;
   }
 }

@@ -30,7 +30,9 @@ TEST(FieldListTest, AddersFormatEachKindOfValue) {
                            {"big", "-9223372036854775808"},
                            {"mask", "9223372036854775807"},
                            {"ip", "192.168.0.1"},
-                           {"wide", "\xBB\xFA\xC6\xF7" "A"}};
+                           {"wide",
+                            "\xBB\xFA\xC6\xF7"
+                            "A"}};
   EXPECT_EQ(list, expected);
 }
 
@@ -51,8 +53,8 @@ TEST(FieldListTest, XmlFieldIsOneLineOfUtf8ThatReadsBack) {
 }
 
 TEST(FieldListTest, ReadersIgnoreCaseAndTakeTheLastDuplicate) {
-  const FieldList list{{"IP", "1.1.1.1"}, {"Mac", "00:11:22:33:44:55"}, {"HOST", "pc"}, {"gid", "3"},
-                       {"ip", "2.2.2.2"},  {"gname", "first"},          {"GName", "second"}};
+  const FieldList list{{"IP", "1.1.1.1"}, {"Mac", "00:11:22:33:44:55"}, {"HOST", "pc"},     {"gid", "3"},
+                       {"ip", "2.2.2.2"}, {"gname", "first"},           {"GName", "second"}};
   std::string ip, mac, host, gid, gname;
   EXPECT_TRUE(GetIpMacGidHost(ip, mac, host, gid, list));
   EXPECT_EQ(ip, "2.2.2.2");

@@ -1,6 +1,6 @@
 // Test main of the link tests: one QCoreApplication, so that sockets, timers and queued calls work.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

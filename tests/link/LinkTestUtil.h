@@ -129,10 +129,12 @@ class LoopbackPeer {
   // Waits until connection index has received count bytes, and returns all it has received.
   std::string ReadAtLeast(size_t index, size_t count, int timeoutMs = 5000) {
     std::string& got = Received(index);
-    (void)QTest::qWaitFor([&] {
-      if (index < m_sockets.size()) got += m_sockets[index]->readAll().toStdString();
-      return got.size() >= count;
-    }, timeoutMs);
+    (void)QTest::qWaitFor(
+        [&] {
+          if (index < m_sockets.size()) got += m_sockets[index]->readAll().toStdString();
+          return got.size() >= count;
+        },
+        timeoutMs);
     return got;
   }
   void Send(size_t index, const std::string& bytes) {

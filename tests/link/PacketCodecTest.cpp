@@ -156,7 +156,10 @@ TEST(BuildPacketTest, TimeZeroStampsTheLocalTimeOfSending) {
   const int64_t offsetSeconds = (static_cast<int64_t>(stamped) - static_cast<int64_t>(utc)) / 10000000;
   EXPECT_NEAR(static_cast<double>(offsetSeconds), 8 * 3600, 2);
 
-  if (oldTz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  if (oldTz)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

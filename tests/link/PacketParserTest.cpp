@@ -28,23 +28,24 @@ struct FramingCase {
 };
 
 std::string Patched(std::string packet, size_t offset, uint64_t value, int width) {
-  if (width == 4) PutU32(packet, offset, static_cast<uint32_t>(value)); else PutU64(packet, offset, value);
+  if (width == 4)
+    PutU32(packet, offset, static_cast<uint32_t>(value));
+  else
+    PutU64(packet, offset, value);
   return packet;
 }
 
 const FramingCase kFramingCases[] = {
     {"two packets in one buffer", [](const std::string& a, const std::string& b) { return a + b; }, 2, 0, false},
-    {"a packet and 20 bytes of the next", [](const std::string& a, const std::string& b) { return a + b.substr(0, 20); },
-     1, 20, false},
-    {"a partial body", [](const std::string& a, const std::string&) { return a.substr(0, a.size() - 1); }, 0,
-     SIZE_MAX, false},
-    {"a partial header", [](const std::string& a, const std::string&) { return a.substr(0, 45); }, 0, SIZE_MAX,
+    {"a packet and 20 bytes of the next",
+     [](const std::string& a, const std::string& b) { return a + b.substr(0, 20); }, 1, 20, false},
+    {"a partial body", [](const std::string& a, const std::string&) { return a.substr(0, a.size() - 1); }, 0, SIZE_MAX,
      false},
+    {"a partial header", [](const std::string& a, const std::string&) { return a.substr(0, 45); }, 0, SIZE_MAX, false},
     {"nothing", [](const std::string&, const std::string&) { return std::string(); }, 0, 0, false},
-    {"magic HLP!", [](const std::string& a, const std::string&) { return Patched(a, 0, 0x21504C48, 4); }, 1, 0,
-     false},
-    {"a wrong magic", [](const std::string& a, const std::string& b) { return Patched(a, 0, 0x4E56524E, 4) + b; }, 0,
-     0, true},
+    {"magic HLP!", [](const std::string& a, const std::string&) { return Patched(a, 0, 0x21504C48, 4); }, 1, 0, false},
+    {"a wrong magic", [](const std::string& a, const std::string& b) { return Patched(a, 0, 0x4E56524E, 4) + b; }, 0, 0,
+     true},
     {"time 0", [](const std::string& a, const std::string& b) { return Patched(a, 34, 0, 8) + b; }, 0, 0, true},
     {"a negative time",
      [](const std::string& a, const std::string& b) { return Patched(a, 34, 0x8000000000000001ULL, 8) + b; }, 0, 0,
@@ -55,9 +56,8 @@ const FramingCase kFramingCases[] = {
      [](const std::string& a, const std::string&) { return Patched(a, 42, 0xFFFFFFF0, 4); }, 0, 0, true},
     {"a length of 65,536 waits for its body",
      [](const std::string& a, const std::string&) { return Patched(a, 42, 65536, 4); }, 0, SIZE_MAX, false},
-    {"a good packet, then a bad one", [](const std::string& a, const std::string& b) {
-       return a + Patched(b, 0, 0, 4) + a;
-     }, 1, 0, true},
+    {"a good packet, then a bad one",
+     [](const std::string& a, const std::string& b) { return a + Patched(b, 0, 0, 4) + a; }, 1, 0, true},
 };
 
 void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
@@ -165,8 +165,8 @@ std::string PacketWithStream(std::vector<uint8_t> stream) {
 
 TEST(PacketParserTest, UndecodableBodiesAreQueuedWithoutFields) {
   const std::vector<uint8_t> streams[] = {
-      {},                                  // no stream header at all
-      {0x05, 0x00},                        // a stream header cut short
+      {},                                    // no stream header at all
+      {0x05, 0x00},                          // a stream header cut short
       {0x01, 0x00, 0x50, 0x00, 0xFF, 0x12},  // declares 5 MiB, above the decode cap
   };
   for (const auto& stream : streams) {
@@ -247,7 +247,10 @@ TEST(PacketParserTest, FeedAndPopOnTwoThreadsKeepOrder) {
   FieldList fields;
   std::vector<std::string> hosts;
   while (hosts.size() < kPackets) {
-    if (parser.Pop(fields)) hosts.push_back(*FindField("host", fields)); else std::this_thread::yield();
+    if (parser.Pop(fields))
+      hosts.push_back(*FindField("host", fields));
+    else
+      std::this_thread::yield();
   }
   feeder.join();
   for (int i = 0; i < kPackets; ++i) ASSERT_EQ(hosts[i], std::to_string(i));

@@ -28,9 +28,13 @@ TEST(PollTimers, EachExpiryPollsOnlyWhenLoggedIn) {
     uint32_t request;  // 0: none
   };
   const Case cases[] = {
-      {100, 0, 45000, 0},  {100, 2, 45000, 0},  {100, 3, 45000, MSG_GET_ONLINE_LIST},
-      {100, 4, 45000, MSG_GET_ONLINE_LIST},     {101, 2, std::nullopt, 0},
-      {101, 3, 60000, MSG_GET_GROUP_LIST},      {101, 4, 60000, MSG_GET_GROUP_LIST},
+      {100, 0, 45000, 0},
+      {100, 2, 45000, 0},
+      {100, 3, 45000, MSG_GET_ONLINE_LIST},
+      {100, 4, 45000, MSG_GET_ONLINE_LIST},
+      {101, 2, std::nullopt, 0},
+      {101, 3, 60000, MSG_GET_GROUP_LIST},
+      {101, 4, 60000, MSG_GET_GROUP_LIST},
       {102, 4, std::nullopt, 0},
   };
   for (const Case& c : cases) {

@@ -164,8 +164,10 @@ TEST_F(DispatcherTable, NothingIsAppliedWithoutAStore) {
 }
 
 TEST_F(DispatcherTable, MachineInformationCarriesOnlyItsOwnFields) {
-  Apply(MSG_MACHINE_INFO, Fields({{"ip", "192.168.1.20"}, {"mac", "00:1a:2B:3c:4d:5e"},
-                                  {"host", "desktop-twentyfour-chars.corp.example"}, {"gid", "150"}}));
+  Apply(MSG_MACHINE_INFO, Fields({{"ip", "192.168.1.20"},
+                                  {"mac", "00:1a:2B:3c:4d:5e"},
+                                  {"host", "desktop-twentyfour-chars.corp.example"},
+                                  {"gid", "150"}}));
   ASSERT_EQ(views.records.size(), 1u);
   const SeenRecord& full = views.records[0];
   EXPECT_EQ(full.ip, Ip("192.168.1.20"));
@@ -196,7 +198,8 @@ TEST(TakeCarriedParts, MachineInformationKeepsWhatItDoesNotCarry) {
   info.m_nGroup = 3;
 
   // Names compare ignoring case, so a changed case alone is no new identity; the deleted flag is cleared.
-  RecordChange change = TakeCarriedParts(held, info, kRecordAddress | kRecordMachineName | kRecordGroup | kRecordPresence);
+  RecordChange change =
+      TakeCarriedParts(held, info, kRecordAddress | kRecordMachineName | kRecordGroup | kRecordPresence);
   EXPECT_FALSE(change.identity);
   EXPECT_FALSE(change.online);
   EXPECT_EQ(held.GetMachineName(), "PC9");
@@ -242,7 +245,8 @@ TEST_F(DispatcherTable, MachineListAddsMachinesAndSkipsWhatIsNoMachine) {
   EXPECT_TRUE(link.sent.empty());
 
   log.clear();
-  Apply(MSG_MACHINE_LIST_LAST, Fields({{"xml", XmlText(MachineXml("10.0.0.3/00:00:00:00:00:03/10.0.0.3/0/0/0/0/c/"))}}));
+  Apply(MSG_MACHINE_LIST_LAST,
+        Fields({{"xml", XmlText(MachineXml("10.0.0.3/00:00:00:00:00:03/10.0.0.3/0/0/0/0/c/"))}}));
   EXPECT_EQ(store.GetMachineCount(), 3);
   EXPECT_EQ(log, (Log{"InsertMachineItem 0", "Invalidate", "send 5024", "ExpandDefaultGroup", "SetTimer 100 120000",
                       "SetTimer 101 60000"}));
@@ -251,7 +255,8 @@ TEST_F(DispatcherTable, MachineListAddsMachinesAndSkipsWhatIsNoMachine) {
 
 TEST_F(DispatcherTable, OnlineListsPassWholeRecordsAndSkipShortLines) {
   const std::string line = "10.0.0.5/00:00:00:00:00:05/10.0.0.5/2/0/0/0/pc5/m5/100/200/3/1/4/5/6";
-  Apply(MSG_ONLINE_UPDATE, Fields({{"onlist", line}, {"onlist", "10.0.0.6/00:00:00:00:00:06/10.0.0.6/2/0/0/0/pc6/m6"}}));
+  Apply(MSG_ONLINE_UPDATE,
+        Fields({{"onlist", line}, {"onlist", "10.0.0.6/00:00:00:00:00:06/10.0.0.6/2/0/0/0/pc6/m6"}}));
   ASSERT_EQ(views.records.size(), 1u);
   EXPECT_EQ(views.records[0].ip, Ip("10.0.0.5"));
   EXPECT_EQ(views.records[0].online, 1);
@@ -300,7 +305,7 @@ TEST_F(DispatcherTable, GroupListAppliesFiguresOfUsedGroupsAndTheWholeNetwork) {
   views.groupItems = {0};
   Apply(MSG_GROUP_LIST, Fields({{"glist", "/-1/1/77/1000/2000/5/x"},
                                 {"glist", "3/1/8/300/400/6/x"},
-                                {"glist", "4/1/9/1/1/1/x"},  // not used: untouched
+                                {"glist", "4/1/9/1/1/1/x"},          // not used: untouched
                                 {"glist", "-5/1/10/11/12/13/x"}}));  // outside the groups: group 0
   const CRule& global = *store.GetGlobalRule();
   EXPECT_EQ(global.m_nSwitchMask, 77);
@@ -345,7 +350,7 @@ TEST_F(DispatcherTable, GroupRuleGoesToTheGroupNamedAheadOfItsElement) {
   const std::string rule = XmlText(RuleXml(20, 99, u"g"));
   const std::vector<Case> cases = {
       {Fields({{"gid", "5"}, {"xml", rule}}), 5},
-      {Fields({{"xml", rule}, {"gid", "5"}}), 0},   // the index is read only ahead of the element
+      {Fields({{"xml", rule}, {"gid", "5"}}), 0},  // the index is read only ahead of the element
       {Fields({{"gid", "150"}, {"xml", rule}}), 0},
       {Fields({{"gid", "-7"}, {"xml", rule}}), 0},
   };
@@ -581,7 +586,8 @@ TEST_F(LoadChain, RepliesInOrderGiveTheExactRequestSequenceAndFillEverything) {
   Reply(MSG_MACHINE_LIST_PART,
         Fields({{"xml", XmlText(MachineXml("10.0.0.1/00:00:00:00:00:01/10.0.0.1/0/0/0/0/a/"))},
                 {"xml", XmlText(MachineXml("10.0.0.2/00:00:00:00:00:02/10.0.0.2/2/0/0/0/b/"))}}));
-  Reply(MSG_MACHINE_LIST_LAST, Fields({{"xml", XmlText(MachineXml("10.0.0.3/00:00:00:00:00:03/10.0.0.3/2/0/0/0/c/"))}}));
+  Reply(MSG_MACHINE_LIST_LAST,
+        Fields({{"xml", XmlText(MachineXml("10.0.0.3/00:00:00:00:00:03/10.0.0.3/2/0/0/0/c/"))}}));
 
   for (int libtype : {3, 2, 4, 5, 6, 7, 8, 9, 10, 1}) {
     CStringLib words;
@@ -592,8 +598,8 @@ TEST_F(LoadChain, RepliesInOrderGiveTheExactRequestSequenceAndFillEverything) {
   const std::vector<DecodedPacket> sent = DecodeAll(commandNet.Last().written);
   std::vector<uint32_t> types;
   for (const DecodedPacket& packet : sent) types.push_back(packet.header.m_dwType);
-  EXPECT_EQ(types, (std::vector<uint32_t>{2, 5045, 5052, 5054, 5062, 85, 88, 52, 70, 38, 5024, 5024, 5024, 5024, 5024,
-                                          5024, 5024, 5024, 5024, 5024, 4368}));
+  EXPECT_EQ(types, (std::vector<uint32_t>{2,    5045, 5052, 5054, 5062, 85,   88,   52,   70,   38,  5024,
+                                          5024, 5024, 5024, 5024, 5024, 5024, 5024, 5024, 5024, 4368}));
   std::vector<std::string> libtypes;
   for (const DecodedPacket& packet : sent) {
     if (packet.header.m_dwType == MSG_GET_LIBRARY) libtypes.push_back(*FindField("libtype", packet.fields));

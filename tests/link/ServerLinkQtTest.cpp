@@ -21,9 +21,8 @@ class ServerLinkFake : public testing::Test {
     link.SetTransportFactory(net.Factory());
     link.SetAddress("server.example");
     link.SetLoginPacket(login);
-    queue.SetHandler([this](const PacketHeader& header, const FieldList& fields) {
-      handled.push_back(*FindField("n", fields));
-    });
+    queue.SetHandler(
+        [this](const PacketHeader& header, const FieldList& fields) { handled.push_back(*FindField("n", fields)); });
     QObject::connect(&link, &CLinkSocket::statusReport, [this](int code, const QString&) { statuses.push_back(code); });
   }
 

@@ -49,7 +49,8 @@ TEST(FileRegistry, EveryValueSurvivesTheFile) {
   {
     CFileRegistry registry(path);
     for (const auto& [name, value] : kValues) ASSERT_TRUE(registry.SetValue(kKey, name, value)) << ToUtf8(name);
-    ASSERT_TRUE(registry.SetValue(u"HKEY_LOCAL_MACHINE\\Software\\DODEROVAZI\\LanwardenClient\\", u"Path", StringValue(u"/opt/lw")));
+    ASSERT_TRUE(registry.SetValue(u"HKEY_LOCAL_MACHINE\\Software\\DODEROVAZI\\LanwardenClient\\", u"Path",
+                                  StringValue(u"/opt/lw")));
   }
   CFileRegistry reread(path);
   for (const auto& [name, value] : kValues) {
@@ -58,7 +59,8 @@ TEST(FileRegistry, EveryValueSurvivesTheFile) {
   // Key and value names compare ignoring case; a trailing backslash names the same key.
   EXPECT_EQ(reread.QueryValue(u"hkey_local_machine\\SOFTWARE\\doderovazi\\lanwardenclient\\SUSERINFO\\", u"STRSERVER"),
             StringValue(u"127.0.0.1"));
-  EXPECT_EQ(reread.QueryValue(u"HKEY_LOCAL_MACHINE\\Software\\DODEROVAZI\\LanwardenClient", u"Path"), StringValue(u"/opt/lw"));
+  EXPECT_EQ(reread.QueryValue(u"HKEY_LOCAL_MACHINE\\Software\\DODEROVAZI\\LanwardenClient", u"Path"),
+            StringValue(u"/opt/lw"));
   EXPECT_FALSE(reread.QueryValue(kKey, u"Missing"));
   EXPECT_FALSE(reread.QueryValue(kKey + u"\\Other", u"strServer"));
 

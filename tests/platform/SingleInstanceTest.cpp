@@ -54,7 +54,8 @@ class RunningConsole {
         Qt::BlockingQueuedConnection);
   }
   ~RunningConsole() {
-    QMetaObject::invokeMethod(&m_context, [&] { m_guard.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [&] { m_guard.reset(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
   }

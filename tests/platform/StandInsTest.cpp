@@ -57,9 +57,20 @@ TEST(Pelicast, KeepsOnlyTheLatestNotes) {
 
 TEST(UiLanguage, LocaleNamesGiveLanguageIdentifiers) {
   const std::pair<const char*, uint16_t> cases[] = {
-      {"zh_TW.UTF-8", 1028}, {"zh_HK", 3076}, {"zh_MO.Big5", 5124}, {"zh_SG", 4100}, {"zh_CN.GB18030", 2052},
-      {"zh", 2052},          {"ja_JP.UTF-8", 1041}, {"ko_KR.EUC-KR", 1042}, {"en_US.UTF-8", 1033},
-      {"en", 1033},          {"fr_FR@euro", 0},  {"C", 0},           {"POSIX", 0},    {"jax", 0},
+      {"zh_TW.UTF-8", 1028},
+      {"zh_HK", 3076},
+      {"zh_MO.Big5", 5124},
+      {"zh_SG", 4100},
+      {"zh_CN.GB18030", 2052},
+      {"zh", 2052},
+      {"ja_JP.UTF-8", 1041},
+      {"ko_KR.EUC-KR", 1042},
+      {"en_US.UTF-8", 1033},
+      {"en", 1033},
+      {"fr_FR@euro", 0},
+      {"C", 0},
+      {"POSIX", 0},
+      {"jax", 0},
       {"", 0},
   };
   for (const auto& [locale, id] : cases) EXPECT_EQ(LanguageIdOfLocale(locale), id) << locale;

@@ -229,8 +229,8 @@ TEST_F(SimServerTest, TheLoadChainDeliversTheDemoDataInOrder) {
   EXPECT_EQ(store.FindMachineByMac(mac), finance);
   EXPECT_EQ(store.FindMachineByIp(Ip("192.168.1.25"))->m_dwBoundIp, Ip("192.168.1.26"));
 
-  std::vector<uint32_t> chain = {MSG_LOGIN,      MSG_GET_SETTINGS,    MSG_GET_USERS,    MSG_GET_PORT_DEFINE,
-                                 MSG_GET_ACCOUNTS, MSG_GET_GLOBAL_RULE, MSG_GET_GROUP_RULES, MSG_GET_ALLOWED_IPS,
+  std::vector<uint32_t> chain = {MSG_LOGIN,           MSG_GET_SETTINGS,    MSG_GET_USERS,       MSG_GET_PORT_DEFINE,
+                                 MSG_GET_ACCOUNTS,    MSG_GET_GLOBAL_RULE, MSG_GET_GROUP_RULES, MSG_GET_ALLOWED_IPS,
                                  MSG_GET_IDLE_RANGES, MSG_GET_MACHINE_LIST};
   for (int libtype : {3, 2, 4, 5, 6, 7, 8, 9, 10, 1}) {
     std::string packet;
@@ -352,8 +352,7 @@ TEST_F(SimServerTest, MachineEditsAreAppliedWithinTheUsersGroups) {
   auto manager = LoggedIn("manager1", "group1pass");
   ASSERT_TRUE(manager);
   std::string packet;
-  manager->composer.ComposeAddMachine(1, Ip("192.168.1.36"), u"00:1E:4F:01:09:24", u"cw-pc07.example.com", 1,
-                                      packet);
+  manager->composer.ComposeAddMachine(1, Ip("192.168.1.36"), u"00:1E:4F:01:09:24", u"cw-pc07.example.com", 1, packet);
   manager->Send(packet);
   auto info = manager->Next();
   ASSERT_TRUE(info);
@@ -364,8 +363,8 @@ TEST_F(SimServerTest, MachineEditsAreAppliedWithinTheUsersGroups) {
   EXPECT_EQ(*info->Find("host"), "cw-pc07");
 
   // The mark name changes and the machine takes a new address; the MAC finds it.
-  manager->composer.ComposeModifyMachine(1, 1, Ip("192.168.1.37"), Ip("192.168.1.37"), u"00:1E:4F:01:09:24",
-                                         "cw-pc07", Ansi("新员工"), packet);
+  manager->composer.ComposeModifyMachine(1, 1, Ip("192.168.1.37"), Ip("192.168.1.37"), u"00:1E:4F:01:09:24", "cw-pc07",
+                                         Ansi("新员工"), packet);
   manager->Send(packet);
   manager->composer.ComposeSimpleRule(1, 20, 1, 42, packet);
   manager->Send(packet);
@@ -559,7 +558,7 @@ TEST_F(SimEventTest, LiveRecordsFlowAtTheChosenRate) {
 TEST_F(SimEventTest, RegistrationsThatNoLoginCoversGetNothing) {
   auto admin = LoggedIn();
   ASSERT_TRUE(admin);
-  auto foreign = Registered(5);  // nobody with id 5 is logged in
+  auto foreign = Registered(5);                                           // nobody with id 5 is logged in
   auto elsewhere = Registered(admin->userId, QHostAddress("127.0.0.2"));  // not the machine that logged in
   ASSERT_TRUE(foreign && elsewhere);
   EXPECT_EQ(LastOutcome(), Outcome::kRefused);

@@ -62,7 +62,8 @@ class TestClient {
         }
         continue;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0 || !socket_.waitForReadyRead(static_cast<int>(left.count()))) {
         if (socket_.bytesAvailable() == 0) return std::nullopt;
       }
