@@ -1,5 +1,7 @@
 #include "common/MachineManager.h"
 
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -83,4 +85,67 @@ void CMachineManager::MarkMachineDeletedIfActive(CMachineItem& record) {
 
 void CMachineManager::SetGroupName(int32_t group, std::string_view name) {
   if (CMachineGroup* rule = GetGroupRule(NormalGroup(group))) rule->SetName(name);
+}
+
+RecordChange CMachineManager::TakeIntoHeld(CMachineItem& held, const CMachineItem& record, uint32_t carried) {
+  const RecordChange change = TakeCarriedParts(held, record, carried);
+  uint8_t mac[6];
+  std::memcpy(mac, held.m_mac, sizeof mac);
+  SetMachineMac(&held, mac);
+  return change;
+}
+
+MachineRecordOutcome CMachineManager::ApplyMachineRecord(const CMachineItem& record, uint32_t carried) {
+  using Outcome = MachineRecordOutcome;
+  Outcome outcome;
+  const bool removed = record.m_nDeleted == 1 || record.m_nRetired == 1;
+  CMachineItem* held = FindMachineByIp(record.m_dwIp);
+  if (!held) {
+    if (removed) return outcome;
+    auto fresh = std::make_unique<CMachineItem>(this);
+    fresh->CopyFrom(record);
+    fresh->m_pGlobalRule = GetGlobalRule();
+    fresh->m_pGroupRule = GetGroupRule(fresh->m_nGroup);
+    outcome.m_kind = Outcome::kAdded;
+    outcome.m_record = AddMachine(std::move(fresh));
+    return outcome;
+  }
+
+  if (IsActive(*held)) {
+    outcome.m_record = held;
+    if (removed) {
+      if (record.m_nDeleted == 1) {
+        MarkMachineDeleted(*held);
+      } else {
+        MarkMachineDeletedIfActive(*held);
+      }
+      outcome.m_kind = Outcome::kRemoved;
+      return outcome;
+    }
+    const int32_t before = held->m_nGroup;
+    outcome.m_change = TakeIntoHeld(*held, record, carried);
+    if (held->m_nGroup != before) {
+      // The server moved the machine: the record takes its new group's rule set.
+      held->m_pGroupRule = GetGroupRule(NormalGroup(held->m_nGroup));
+      outcome.m_groupChanged = true;
+    }
+    outcome.m_kind = Outcome::kUpdated;
+    return outcome;
+  }
+
+  if (IsActive(record)) {
+    TakeIntoHeld(*held, record, carried);
+    held->m_nDeleted = 0;
+    held->m_nRetired = 0;
+    held->m_pGlobalRule = GetGlobalRule();
+    held->m_pGroupRule = GetGroupRule(held->m_nGroup);
+    IncrementMachineCount();
+    outcome.m_kind = Outcome::kRevived;
+    outcome.m_record = held;
+  } else if (removed) {
+    TakeIntoHeld(*held, record, carried);
+    outcome.m_kind = Outcome::kStillRemoved;
+    outcome.m_record = held;
+  }
+  return outcome;
 }

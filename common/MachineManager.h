@@ -5,9 +5,29 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/MachineRecordParts.h"
 #include "common/PolicyStore.h"
 
 class CXmlElement;
+
+// What applying one machine record of a reply did to the store.
+struct MachineRecordOutcome {
+  enum Kind {
+    kIgnored,       // nothing held and nothing to add
+    kAdded,         // a new record, counted
+    kUpdated,       // an active record took the carried parts
+    kRevived,       // a deleted or retired record took the carried parts and is active and counted again
+    kRemoved,       // an active record is marked deleted and no longer counted
+    kStillRemoved,  // a deleted or retired record took the carried parts and stays so
+  };
+  Kind m_kind = kIgnored;
+  // The held record (null for kIgnored); good until the store next changes.
+  CMachineItem* m_record = nullptr;
+  // kUpdated: what changed of what the tree shows, and whether the record moved to another group (it points at
+  // the new group's rule set then).
+  RecordChange m_change;
+  bool m_groupChanged = false;
+};
 
 class CMachineManager : public CPolicyStore {
  public:
@@ -35,4 +55,14 @@ class CMachineManager : public CPolicyStore {
   void MarkMachineDeletedIfActive(CMachineItem& record);
   // The name (ANSI, at most 63 bytes) of a group; an index outside 0..99 names group 0.
   void SetGroupName(int32_t group, std::string_view name);
+
+  // One machine record of a reply, held under its address: a new active record is added; a held active
+  // record takes the carried parts, or is marked deleted when the record says deleted or retired; a held
+  // deleted or retired record takes the carried parts and comes back when the record is active. The MAC index
+  // follows the held record's MAC.
+  MachineRecordOutcome ApplyMachineRecord(const CMachineItem& record, uint32_t carried);
+
+ private:
+  // held takes the carried parts of record and the MAC index follows.
+  RecordChange TakeIntoHeld(CMachineItem& held, const CMachineItem& record, uint32_t carried);
 };

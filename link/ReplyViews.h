@@ -5,29 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/MachineRecordParts.h"
+
 class CMachineItem;
 class CMachineManager;
-
-// The parts of a machine record that a reply carried. The online lists carry whole records; a machine
-// information reply carries only its address, MAC, machine name and group, and says that the machine exists.
-enum MachineRecordPart : uint32_t {
-  kRecordAddress = 1u << 0,
-  kRecordMac = 1u << 1,
-  kRecordMachineName = 1u << 2,
-  kRecordGroup = 1u << 3,
-  kRecordPresence = 1u << 4,   // the deleted and retired flags
-  kRecordWhole = 0xFFFFFFFFu,  // every field, the online flag and the own rule set's figures and masks too
-};
-
-// What taking a record's carried parts changed of what the tree shows.
-struct RecordChange {
-  bool identity = false;  // machine name, mark name or MAC
-  bool online = false;
-};
-
-// held takes the parts of record named in carried (all of CMachineItem::CopyFrom for kRecordWhole); the rule
-// set pointers stay. A part that was not carried keeps its value.
-RecordChange TakeCarriedParts(CMachineItem& held, const CMachineItem& record, uint32_t carried);
 
 class IReplyViews {
  public:
@@ -35,8 +16,8 @@ class IReplyViews {
   virtual CMachineManager* GetMachineManager() = 0;
   // Before the store is emptied for a new login: the tree and the log views drop every item.
   virtual void ClearViews() = 0;
-  // One machine record of replies 19, 41 and 49; the view adds, updates, revives or deletes the machine,
-  // taking only the carried parts (TakeCarriedParts). record is valid during the call only.
+  // One machine record of replies 19, 41 and 49: the view applies it to the store
+  // (CMachineManager::ApplyMachineRecord) and shows what that did. record is valid during the call only.
   virtual void OnMachineRecord(const CMachineItem& record, uint32_t carried) = 0;
   // A machine that the store holds now gets its item under the group's item (group 0's when the group has
   // none); a machine the tree already shows keeps one item.

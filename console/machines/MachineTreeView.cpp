@@ -13,7 +13,6 @@
 
 #include <arpa/inet.h>
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -358,69 +357,33 @@ void CMachineTreeView::ClearViews() {
   if (CLogDoc* log = LogDoc()) log->ClearViews();
 }
 
-RecordChange CMachineTreeView::ApplyToHeld(CMachineItem& held, const CMachineItem& record, uint32_t carried) {
-  const RecordChange change = TakeCarriedParts(held, record, carried);
-  // The store's MAC index follows the record's (possibly new) MAC.
-  uint8_t mac[6];
-  std::memcpy(mac, held.m_mac, sizeof mac);
-  if (CMachineManager* store = GetMachineManager()) store->SetMachineMac(&held, mac);
-  return change;
-}
-
 void CMachineTreeView::OnMachineRecord(const CMachineItem& record, uint32_t carried) {
   CMachineManager* store = GetMachineManager();
   if (!store) return;
-  const bool removed = record.m_nDeleted == 1 || record.m_nRetired == 1;
-  CMachineItem* held = store->FindMachineByIp(record.m_dwIp);
-
-  if (held && held->m_nDeleted == 0 && held->m_nRetired == 0) {
-    if (removed) {
-      RemoveMachineItem(FindMachineItemByIp(record.m_dwIp));
-      if (record.m_nDeleted == 1) {
-        store->MarkMachineDeleted(*held);
-      } else {
-        store->MarkMachineDeletedIfActive(*held);
-      }
-      return;
-    }
-    const int32_t before = held->m_nGroup;
-    const RecordChange change = ApplyToHeld(*held, record, carried);
-    if (held->m_nGroup != before) {
-      // The server moved the machine: the record takes its new group's rule set and the item follows.
-      held->m_pGroupRule = GroupRuleOf(held->m_nGroup);
-      PlaceMachineItem(FindMachineItemByIp(held->m_dwIp), *held, held->m_nGroup);
-    }
-    if (change.identity || change.online) {
-      UpdateMachineItem(*held, change.identity, change.online);
-      UpdateRootText();
-    }
-    return;
-  }
-
-  if (held) {
-    const bool back = record.m_nDeleted == 0 && record.m_nRetired == 0;
-    if (back) {
-      ApplyToHeld(*held, record, carried);
-      held->m_nDeleted = 0;
-      held->m_nRetired = 0;
-      held->m_pGlobalRule = store->GetGlobalRule();
-      held->m_pGroupRule = store->GetGroupRule(held->m_nGroup);
-      store->IncrementMachineCount();
+  const MachineRecordOutcome outcome = store->ApplyMachineRecord(record, carried);
+  CMachineItem* held = outcome.m_record;
+  switch (outcome.m_kind) {
+    case MachineRecordOutcome::kAdded:
+      InsertMachineItem(*held, held->m_nGroup);
+      break;
+    case MachineRecordOutcome::kRevived:
       InsertMachineItem(*held, held->m_nGroup);
       UpdateRootText();
-    } else if (removed) {
-      ApplyToHeld(*held, record, carried);
-    }
-    return;
+      break;
+    case MachineRecordOutcome::kRemoved:
+      RemoveMachineItem(FindMachineItemByIp(record.m_dwIp));
+      break;
+    case MachineRecordOutcome::kUpdated:
+      if (outcome.m_groupChanged) PlaceMachineItem(FindMachineItemByIp(held->m_dwIp), *held, held->m_nGroup);
+      if (outcome.m_change.identity || outcome.m_change.online) {
+        UpdateMachineItem(*held, outcome.m_change.identity, outcome.m_change.online);
+        UpdateRootText();
+      }
+      break;
+    case MachineRecordOutcome::kStillRemoved:
+    case MachineRecordOutcome::kIgnored:
+      break;
   }
-
-  if (removed) return;
-  auto fresh = std::make_unique<CMachineItem>(store);
-  fresh->CopyFrom(record);
-  fresh->m_pGlobalRule = store->GetGlobalRule();
-  fresh->m_pGroupRule = store->GetGroupRule(fresh->m_nGroup);
-  const CMachineItem* added = store->AddMachine(std::move(fresh));
-  InsertMachineItem(*added, added->m_nGroup);
 }
 
 void CMachineTreeView::InsertMachineItem(const CMachineItem& machine, int32_t group) {

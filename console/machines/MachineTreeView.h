@@ -179,8 +179,6 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   // The label, keys and image of an item after its record changed.
   void ShowRecord(CColumnTreeItem* item, const CMachineItem& record);
   void GroupListToSettings();
-  // held takes the carried parts of record and the store re-indexes its MAC.
-  RecordChange ApplyToHeld(CMachineItem& held, const CMachineItem& record, uint32_t carried);
   // The item (and the log views' items) under the group's item, or group 0's when it has none; the record
   // stays as it is. False when the item lies there already.
   bool PlaceMachineItem(CColumnTreeItem* item, const CMachineItem& record, int32_t group);

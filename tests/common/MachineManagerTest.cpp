@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 namespace {
 
 using xmltest::Parse;
+
+uint32_t Ip(std::string_view dotted) { return ParseIp(dotted).value(); }
 
 TEST(MachineManager, StartsWithTheDefaultGroupsAndTheGlobalRuleSet) {
   CMachineManager manager;
@@ -123,6 +126,118 @@ TEST(MachineManager, SetGroupNameKeepsSixtyThreeBytes) {
   EXPECT_EQ(manager.GetGroupRule(0)->GetName(), "zero");
   manager.SetGroupName(1, ToAnsi(std::u16string(40, u'名')));
   EXPECT_EQ(manager.GetGroupRule(1)->GetName(), ToAnsi(std::u16string(31, u'名')));
+}
+
+// One machine record of a reply against what the store holds under its address.
+enum Held { kNone, kActive, kDeleted, kRetired };
+
+// The machine 10.0.0.9 in group 3 (group 5 in use too), as the store holds it before the reply.
+void Hold(CMachineManager& store, Held state) {
+  for (int group : {3, 5}) store.GetGroupRule(group)->m_nUsed = 1;
+  if (state == kNone) return;
+  auto record = std::make_unique<CMachineItem>(&store);
+  ASSERT_TRUE(record->ParseFromString("10.0.0.9/00:11:22:33:44:55/10.0.0.9/3/0/0/0/pc9/mark9/1/2/3/1/11/0/0"));
+  record->m_pGlobalRule = store.GetGlobalRule();
+  record->m_pGroupRule = store.GetGroupRule(3);
+  CMachineItem* held = store.AddMachine(std::move(record));
+  if (state == kDeleted) store.MarkMachineDeleted(*held);
+  if (state == kRetired) {
+    held->m_nRetired = 1;
+    store.DecrementMachineCount();
+  }
+}
+
+// The reply's record: its deleted and retired flags, a new name and MAC, group 3.
+std::unique_ptr<CMachineItem> Reply(CMachineManager& store, int deleted, int retired) {
+  auto record = std::make_unique<CMachineItem>(&store);
+  const std::string text = "10.0.0.9/00:11:22:33:44:66/10.0.0.9/3/0/" + std::to_string(deleted) + "/" +
+                           std::to_string(retired) + "/newname/mark9/1/2/3/1/11/0/0";
+  EXPECT_TRUE(record->ParseFromString(text));
+  return record;
+}
+
+TEST(ApplyMachineRecord, AddsUpdatesRemovesAndRevivesByWhatIsHeld) {
+  using O = MachineRecordOutcome;
+  struct Case {
+    const char* name;
+    Held held;
+    int deleted, retired;
+    uint32_t carried;
+    O::Kind kind;
+    int32_t count;    // the store's machine count afterwards
+    int heldDeleted;  // the held record's flags afterwards (-1: nothing held)
+    int heldRetired;
+    bool partsTaken;  // the held record took the reply's name
+  };
+  const uint32_t info = kRecordAddress | kRecordMac | kRecordMachineName | kRecordGroup | kRecordPresence;
+  const Case cases[] = {
+      {"new machine", kNone, 0, 0, kRecordWhole, O::kAdded, 1, 0, 0, true},
+      {"new but deleted", kNone, 1, 0, kRecordWhole, O::kIgnored, 0, -1, -1, false},
+      {"new but retired", kNone, 0, 1, info, O::kIgnored, 0, -1, -1, false},
+      {"active, whole record", kActive, 0, 0, kRecordWhole, O::kUpdated, 1, 0, 0, true},
+      {"active, information", kActive, 0, 0, info, O::kUpdated, 1, 0, 0, true},
+      {"active, now deleted", kActive, 1, 0, kRecordWhole, O::kRemoved, 0, 1, 0, false},
+      {"active, now retired", kActive, 0, 1, info, O::kRemoved, 0, 1, 0, false},
+      {"deleted, back", kDeleted, 0, 0, kRecordWhole, O::kRevived, 1, 0, 0, true},
+      {"retired, back by information", kRetired, 0, 0, info, O::kRevived, 1, 0, 0, true},
+      {"deleted, still deleted", kDeleted, 1, 0, kRecordWhole, O::kStillRemoved, 0, 1, 0, true},
+      {"retired, now deleted", kRetired, 1, 0, info, O::kStillRemoved, 0, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMachineManager store;
+    Hold(store, c.held);
+    const O outcome = store.ApplyMachineRecord(*Reply(store, c.deleted, c.retired), c.carried);
+    EXPECT_EQ(outcome.m_kind, c.kind);
+    EXPECT_EQ(store.GetMachineCount(), c.count);
+    CMachineItem* held = store.FindMachineByIp(Ip("10.0.0.9"));
+    EXPECT_EQ(outcome.m_record, c.kind == O::kIgnored ? nullptr : held);
+    if (c.heldDeleted < 0) {
+      EXPECT_EQ(held, nullptr);
+      continue;
+    }
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->m_nDeleted, c.heldDeleted);
+    EXPECT_EQ(held->m_nRetired, c.heldRetired);
+    EXPECT_EQ(held->GetMachineName(), c.partsTaken ? "newname" : "pc9");
+    // Whatever happened, the held record points at the store's rule sets and the MAC index finds it.
+    EXPECT_EQ(held->m_pGlobalRule, store.GetGlobalRule());
+    EXPECT_EQ(held->m_pGroupRule, store.GetGroupRule(3));
+    EXPECT_EQ(store.FindMachineByMac(held->m_mac), held);
+    if (c.kind == O::kUpdated) {
+      EXPECT_TRUE(outcome.m_change.identity);
+      EXPECT_FALSE(outcome.m_groupChanged);
+    }
+  }
+}
+
+TEST(ApplyMachineRecord, UpdateFollowsTheGroupTheMacAndTheOnlineFlag) {
+  CMachineManager store;
+  Hold(store, kActive);
+  const std::unique_ptr<CMachineItem> reply = Reply(store, 0, 0);
+  reply->SetMachineName("pc9");
+  reply->m_nGroup = 5;
+  reply->m_nOnline = 0;
+  const uint8_t oldMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+
+  // Only the group carried: the record moves and takes group 5's rule set; nothing shown changes.
+  MachineRecordOutcome outcome = store.ApplyMachineRecord(*reply, kRecordGroup);
+  EXPECT_EQ(outcome.m_kind, MachineRecordOutcome::kUpdated);
+  EXPECT_TRUE(outcome.m_groupChanged);
+  EXPECT_FALSE(outcome.m_change.identity);
+  EXPECT_FALSE(outcome.m_change.online);
+  EXPECT_EQ(outcome.m_record->m_nGroup, 5);
+  EXPECT_EQ(outcome.m_record->m_pGroupRule, store.GetGroupRule(5));
+  EXPECT_EQ(store.FindMachineByMac(oldMac), outcome.m_record);
+
+  // The whole record: a new MAC (the index moves with it) and the online flag; the group stays.
+  outcome = store.ApplyMachineRecord(*reply, kRecordWhole);
+  EXPECT_FALSE(outcome.m_groupChanged);
+  EXPECT_TRUE(outcome.m_change.identity);
+  EXPECT_TRUE(outcome.m_change.online);
+  EXPECT_EQ(store.FindMachineByMac(oldMac), nullptr);
+  EXPECT_EQ(store.FindMachineByMac(reply->m_mac), outcome.m_record);
+  EXPECT_EQ(store.GetMachineCount(), 1);
 }
 
 }  // namespace

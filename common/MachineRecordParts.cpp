@@ -1,4 +1,4 @@
-#include "link/ReplyViews.h"
+#include "common/MachineRecordParts.h"
 
 #include <cstring>
 
