@@ -66,13 +66,14 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* event) {
 
 void CInPlaceEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  End();
+  // A closing dialog takes the viewer with it unreported: the dialog that would hear the end is going.
+  End(!window()->isHidden());
 }
 
-void CInPlaceEdit::End() {
+void CInPlaceEdit::End(bool report) {
   if (ended_) return;
   ended_ = true;
-  emit list_->EndLabelEdit(row_, column_, cancelled_, cancelled_ ? QString() : text());
+  if (report) emit list_->EndLabelEdit(row_, column_, cancelled_, cancelled_ ? QString() : text());
   hide();
   deleteLater();
 }
@@ -86,6 +87,15 @@ CEditListCtrl::CEditListCtrl(QWidget* parent) : QTableWidget(parent) {
   verticalHeader()->hide();
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setMinimumSectionSize(0);  // the dialogs' widths stand, however narrow
+}
+
+CEditListCtrl::~CEditListCtrl() {
+  // Ended here, while this is still the list: once the base classes take the children down, a focus change
+  // would report to a half-destroyed list.
+  if (viewer_) {
+    viewer_->End(false);
+    delete viewer_.data();
+  }
 }
 
 int CEditListCtrl::HitTestEx(const QPoint& point, int* column) const {

@@ -8,7 +8,8 @@
 
 class CEditListCtrl;
 
-// The read-only cell viewer. It reports its end to the list when it loses the focus, then deletes itself.
+// The read-only cell viewer. It reports its end to the list when it loses the focus, then deletes itself; when
+// its dialog closes or its list goes, it ends without a report.
 class CInPlaceEdit : public QLineEdit {
   Q_OBJECT
 
@@ -26,7 +27,7 @@ class CInPlaceEdit : public QLineEdit {
 
  private:
   friend class CEditListCtrl;
-  void End();
+  void End(bool report = true);
 
   CEditListCtrl* list_;
   int row_;
@@ -42,6 +43,7 @@ class CEditListCtrl : public QTableWidget {
   static constexpr int kMinViewerWidth = 5;
 
   explicit CEditListCtrl(QWidget* parent = nullptr);
+  ~CEditListCtrl() override;
 
   // The row under point (viewport coordinates) or -1; column receives its column.
   int HitTestEx(const QPoint& point, int* column) const;

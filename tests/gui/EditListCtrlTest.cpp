@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QHeaderView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+#include <functional>
 
 #include "console/controls/ControlId.h"
 #include "res/ids/ControlsIds.h"
@@ -98,6 +102,80 @@ TEST_F(EditListTest, ScrollingEndsTheViewerAndBadCellsOpenNone) {
   EXPECT_EQ(list.EditSubLabel(99, 1), nullptr);
   EXPECT_EQ(list.EditSubLabel(0, 9), nullptr);
   EXPECT_EQ(list.EditSubLabel(0, 2), nullptr);  // narrower than 5 pixels
+}
+
+// The account, user and log dialogs hold the list: one shown and active, its viewer open, and a count of the
+// ends the list reports.
+class EditListDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Open(); }
+  void TearDown() override { delete dialog; }
+
+  void Open() {
+    delete dialog;
+    reports = 0;
+    dialog = new QDialog;
+    list = new CEditListCtrl(dialog);
+    (new QVBoxLayout(dialog))->addWidget(list);
+    list->setColumnCount(2);
+    list->setRowCount(1);
+    list->setItem(0, 1, new QTableWidgetItem("r0c1"));
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    viewer = list->EditSubLabel(0, 1);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(viewer->hasFocus());
+    QObject::connect(list, &CEditListCtrl::EndLabelEdit, &listener, [this] { ++reports; });
+  }
+
+  QPointer<QDialog> dialog;
+  CEditListCtrl* list = nullptr;
+  QPointer<CInPlaceEdit> viewer;
+  QObject listener;
+  int reports = 0;
+};
+
+// However the dialog goes, the viewer goes with it unreported.
+TEST_F(EditListDialogTest, ClosingTheDialogWithTheViewerOpenReportsNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(QDialog*)> close;
+  };
+  const Case cases[] = {
+      {"rejected, then deleted",
+       [](QDialog* d) {
+         d->reject();
+         delete d;
+       }},
+      {"deleted on close",
+       [](QDialog* d) {
+         d->setAttribute(Qt::WA_DeleteOnClose);
+         d->close();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+       }},
+      {"deleted while shown", [](QDialog* d) { delete d; }},
+      {"only the list deleted", [this](QDialog*) { delete list; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    c.close(dialog);
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(viewer.isNull());
+  }
+}
+
+// Another window taking the focus is an ordinary end: the list reports it.
+TEST_F(EditListDialogTest, AnotherWindowTakingTheFocusEndsTheViewerWithAReport) {
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(reports, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(viewer.isNull());
 }
 
 }  // namespace
