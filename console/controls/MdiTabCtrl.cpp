@@ -126,7 +126,7 @@ void CMdiTabCtrl::Update(bool addNew) {
         dirty = true;
       }
     } else if (addNew && !window->isHidden()) {
-      TabRecord record{title, className, window, IconIndex(window->windowIcon())};
+      TabRecord record{title, className, window, IconIndex(window->windowIcon()), window};
       const bool was = std::exchange(quiet_, true);
       index = addTab(title);
       if (record.image >= 0) setTabIcon(index, icons_[record.image]);
@@ -154,10 +154,11 @@ void CMdiTabCtrl::ScheduleUpdate() {
 }
 
 void CMdiTabCtrl::OnWindowDestroyed(QObject* object) {
-  // A widget announces its end before its guards are cleared, so the dying window is matched by address.
+  // A widget announces its end before its guards are cleared, and it is no longer a sub-window by then: the
+  // dying window is matched by its address alone.
   bool dropped = false;
   for (int i = static_cast<int>(records_.size()) - 1; i >= 0; --i) {
-    if (static_cast<QObject*>(records_[i].window.data()) == object) {
+    if (records_[i].m_object == object) {
       RemoveTabAt(i);
       dropped = true;
     }

@@ -58,6 +58,9 @@ class CMdiTabCtrl : public QTabBar {
     QString className;
     QPointer<QMdiSubWindow> window;
     int image = -1;
+    // The window's plain address: it still matches while the window is being destroyed, when it is no longer
+    // a QMdiSubWindow to look at.
+    const QObject* m_object = nullptr;
   };
 
   void OnSelectionChanged(int index);
