@@ -77,11 +77,14 @@ const CReplyDispatcher::Row CReplyDispatcher::kTable[] = {
 CReplyDispatcher::CReplyDispatcher(IReplyLink& link, IReplyViews& views, const AdminObjects& admin)
     : m_link(link), m_views(views), m_admin(admin) {}
 
-void CReplyDispatcher::Apply(const PacketHeader& header, const FieldList& fields) { Apply(header.m_dwType, fields); }
+void CReplyDispatcher::Apply(const PacketHeader& header, const FieldList& fields, uint64_t arrival) {
+  Apply(header.m_dwType, fields, arrival);
+}
 
-void CReplyDispatcher::Apply(uint32_t type, const FieldList& fields) {
+void CReplyDispatcher::Apply(uint32_t type, const FieldList& fields, uint64_t arrival) {
   CMachineManager* store = m_views.GetMachineManager();
   if (!store) return;
+  m_arrival = arrival;
   for (const Row& row : kTable) {
     if (row.type == type) {
       (this->*row.handler)(*store, fields);
@@ -131,6 +134,30 @@ bool CReplyDispatcher::ForEachXml(const FieldList& fields, uint32_t failBox,
     use(*element);
   }
   return true;
+}
+
+bool CReplyDispatcher::Predates(EditedPart part, int64_t target) const {
+  return m_link.Composer().Edits().Predates(m_arrival, part, target);
+}
+
+void CReplyDispatcher::ReadRuleSet(CRule& rule, int64_t target, const CXmlElement& element) {
+  const int64_t switchMask = rule.m_nSwitchMask;
+  const int64_t backupMask = rule.m_nBackupMask;
+  CAdvRuleManager* rules = rule.GetAdvRules();
+  CContentFilterManager* filters = rule.GetContentFilters();
+  const std::unique_ptr<CXmlElement> keptRules =
+      rules && Predates(EditedPart::kRuleList, target) ? rules->ToXml() : nullptr;
+  std::vector<std::unique_ptr<CXmlElement>> keptFilters;
+  if (filters && Predates(EditedPart::kContentFilters, target)) {
+    for (int category = 0; category < CContentFilterManager::kCategoryCount; ++category) {
+      keptFilters.push_back(filters->ItemToXml(category));
+    }
+  }
+  rule.FromXml(&element);
+  if (Predates(EditedPart::kSwitchMask, target)) rule.m_nSwitchMask = switchMask;
+  if (Predates(EditedPart::kBackupMask, target)) rule.m_nBackupMask = backupMask;
+  if (keptRules) rules->FromXml(keptRules.get());
+  for (const std::unique_ptr<CXmlElement>& item : keptFilters) filters->ItemFromXml(item.get());
 }
 
 void CReplyDispatcher::Box(uint32_t id) { m_views.ShowMessage(LoadStr(id)); }
@@ -237,11 +264,23 @@ void CReplyDispatcher::PassOnlineRecords(CMachineManager& store, const FieldList
   CMachineItem record(&store);
   for (const Field& field : fields) {
     if (!KeyIs(field, "onlist") || !record.ParseFromString(field.value)) continue;
+    KeepEditedMasks(store, record);
     record.m_pGlobalRule = store.GetGlobalRule();
     record.m_pGroupRule = store.GetGroupRule(record.m_nGroup);
     m_views.OnMachineRecord(record, kRecordWhole);
   }
   m_views.Invalidate();
+}
+
+void CReplyDispatcher::KeepEditedMasks(const CMachineManager& store, CMachineItem& record) const {
+  const CMachineItem* held = store.FindMachineByIp(record.m_dwIp);
+  if (!held) return;
+  if (Predates(EditedPart::kMachineSwitchMask, record.m_dwIp)) {
+    record.GetOwnRule().m_nSwitchMask = held->GetOwnRule().m_nSwitchMask;
+  }
+  if (Predates(EditedPart::kMachineBackupMask, record.m_dwIp)) {
+    record.GetOwnRule().m_nBackupMask = held->GetOwnRule().m_nBackupMask;
+  }
 }
 
 void CReplyDispatcher::OnOnlineUpdate(CMachineManager& store, const FieldList& fields) {
@@ -258,10 +297,10 @@ void CReplyDispatcher::OnOnlineList(CMachineManager& store, const FieldList& fie
 void CReplyDispatcher::OnAllowedIps(CMachineManager& store, const FieldList& fields) {
   if (!fields.empty() && KeyIs(fields.front(), "xml")) {
     const std::unique_ptr<CXmlElement> element = Parse(fields.front().value);
-    if (element) {
-      store.GetNeverBlocked().FromXml(element.get());
-    } else {
+    if (!element) {
       Box(kBoxAllowedIpsFailed);
+    } else if (!Predates(EditedPart::kNeverBlocked, 0)) {
+      store.GetNeverBlocked().FromXml(element.get());
     }
   }
   Send([id = UserId(store)](CRequestComposer& c, std::string& out) {
@@ -272,7 +311,7 @@ void CReplyDispatcher::OnAllowedIps(CMachineManager& store, const FieldList& fie
 void CReplyDispatcher::OnIdleRanges(CMachineManager& store, const FieldList& fields) {
   if (!fields.empty() && KeyIs(fields.front(), "xml")) {
     const std::unique_ptr<CXmlElement> element = Parse(fields.front().value);
-    if (element) store.GetIdleRanges().FromXml(element.get());
+    if (element && !Predates(EditedPart::kIdleRanges, 0)) store.GetIdleRanges().FromXml(element.get());
   }
   StartPolling();
   Send([id = UserId(store)](CRequestComposer& c, std::string& out) { return c.ComposeGetMachineList(id, out); });
@@ -285,14 +324,14 @@ bool CReplyDispatcher::ApplyGroupLine(CMachineManager& store, const std::string&
   SplitFields(line, parts);
   if (parts.size() < kGroupLineParts) return false;
   const int32_t index = FieldInt32(parts[0]);
-  auto takeFigures = [&](CRule& rule) {
-    rule.m_nSwitchMask = FieldInt64(parts[2]);
+  auto takeFigures = [&](CRule& rule, int64_t target) {
+    if (!Predates(EditedPart::kSwitchMask, target)) rule.m_nSwitchMask = FieldInt64(parts[2]);
     rule.m_stats.m_nTraffic = FieldInt64(parts[3]);
     rule.m_stats.m_nOnlineTime = FieldInt64(parts[4]);
     rule.m_stats.m_nClickCount = FieldInt32(parts[5]);
   };
   if (index == kWholeNetwork) {
-    if (CRule* global = store.GetGlobalRule()) takeFigures(*global);
+    if (CRule* global = store.GetGlobalRule()) takeFigures(*global, kWholeNetwork);
     m_views.UpdateRootText();
     return true;
   }
@@ -301,7 +340,7 @@ bool CReplyDispatcher::ApplyGroupLine(CMachineManager& store, const std::string&
   CMachineGroup* rule = store.GetGroupRule(group);
   if (!rule || rule->m_nUsed != 1) return true;
   rule->m_nUsed = FieldInt32(parts[1]);
-  takeFigures(*rule);
+  takeFigures(*rule, group);
   if (!m_views.FindGroupItem(group)) m_views.OnGroupAdded(rule->GetName(), std::to_string(group));
   return true;
 }
@@ -318,7 +357,7 @@ void CReplyDispatcher::OnGroupList(CMachineManager& store, const FieldList& fiel
 
 void CReplyDispatcher::OnGlobalRule(CMachineManager& store, const FieldList& fields) {
   ForEachXml(fields, kBoxRuleFailed, [&](const CXmlElement& element) {
-    if (CRule* global = store.GetGlobalRule()) global->FromXml(&element);
+    if (CRule* global = store.GetGlobalRule()) ReadRuleSet(*global, kWholeNetwork, element);
   });
   Send([id = UserId(store)](CRequestComposer& c, std::string& out) { return c.ComposeGetGroupRules(id, out); });
 }
@@ -336,7 +375,8 @@ void CReplyDispatcher::OnGroupRule(CMachineManager& store, const FieldList& fiel
     }
   }
   if (!element) return;
-  if (CRule* rule = store.GetGroupRule(CPolicyStore::NormalGroup(index))) rule->FromXml(element.get());
+  const int32_t group = CPolicyStore::NormalGroup(index);
+  if (CRule* rule = store.GetGroupRule(group)) ReadRuleSet(*rule, group, *element);
 }
 
 void CReplyDispatcher::OnGroupRulesEnd(CMachineManager& store, const FieldList&) {
@@ -364,12 +404,14 @@ void CReplyDispatcher::OnAdvancedRule(CMachineManager& store, const FieldList& f
   }
   const int32_t kind = rtype ? FieldInt32(*rtype) : 0;
   CRule* rule = nullptr;
+  int64_t target = kWholeNetwork;
   if (kind == kAdvancedRuleOfGroup) {
-    rule = store.GetGroupRule(CPolicyStore::NormalGroup(rid ? FieldInt32(*rid) : 0));
+    target = CPolicyStore::NormalGroup(rid ? FieldInt32(*rid) : 0);
+    rule = store.GetGroupRule(static_cast<int32_t>(target));
   } else if (kind == kAdvancedRuleOfNetwork) {
     rule = store.GetGlobalRule();
   }
-  if (!rule || !rule->GetAdvRules()) return;
+  if (!rule || !rule->GetAdvRules() || Predates(EditedPart::kRuleList, target)) return;
   const std::unique_ptr<CXmlElement> element = Parse(*xml);
   if (!element) {
     Box(kBoxAdvancedRuleFailed);
@@ -396,7 +438,7 @@ void CReplyDispatcher::OnLibrary(CMachineManager& store, const FieldList& fields
   }
   CStringLib* library = store.GetWordLibraries().ForLibType(libtype);
   if (!library) return;
-  library->FromXml(element.get());
+  if (!Predates(EditedPart::kLibrary, libtype)) library->FromXml(element.get());
   const int32_t next = NextLibType(libtype);
   const uint32_t id = UserId(store);
   if (next > 0) {
@@ -417,12 +459,15 @@ void CReplyDispatcher::OnSettings(CMachineManager&, const FieldList& fields) {
     Box(kBoxSettingsFailed);
     return;
   }
-  m_admin.settings.ClearLists();
-  m_admin.settings.FromXml(element.get());
+  if (!Predates(EditedPart::kSettings, 0)) {
+    m_admin.settings.ClearLists();
+    m_admin.settings.FromXml(element.get());
+  }
   Send([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_GET_USERS, out); });
 }
 
 void CReplyDispatcher::OnSettingsUpdate(CMachineManager&, const FieldList& fields) {
+  if (Predates(EditedPart::kSettings, 0)) return;
   ForEachXml(fields, 0, [&](const CXmlElement& element) {
     m_admin.settings.ClearLists();
     m_admin.settings.FromXml(&element);
@@ -431,23 +476,27 @@ void CReplyDispatcher::OnSettingsUpdate(CMachineManager&, const FieldList& field
 
 void CReplyDispatcher::OnUsers(CMachineManager&, const FieldList& fields) {
   ForEachXml(fields, kBoxSettingsFailed, [&](const CXmlElement& element) {
-    m_admin.users.RemoveAll();
-    m_admin.users.FromXml(&element);
+    if (!Predates(EditedPart::kUsers, 0)) {
+      m_admin.users.RemoveAll();
+      m_admin.users.FromXml(&element);
+    }
     Send([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_GET_PORT_DEFINE, out); });
   });
 }
 
 void CReplyDispatcher::OnPortDefine(CMachineManager&, const FieldList& fields) {
   ForEachXml(fields, kBoxSettingsFailed, [&](const CXmlElement& element) {
-    m_admin.ports.FromXml(&element);
+    if (!Predates(EditedPart::kPorts, 0)) m_admin.ports.FromXml(&element);
     Send([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_GET_ACCOUNTS, out); });
   });
 }
 
 void CReplyDispatcher::OnAccounts(CMachineManager& store, const FieldList& fields) {
   ForEachXml(fields, kBoxSettingsFailed, [&](const CXmlElement& element) {
-    m_admin.accounts.Clear();
-    m_admin.accounts.FromXml(&element);
+    if (!Predates(EditedPart::kAccounts, 0)) {
+      m_admin.accounts.Clear();
+      m_admin.accounts.FromXml(&element);
+    }
     Send([id = UserId(store)](CRequestComposer& c, std::string& out) { return c.ComposeGetGlobalRule(id, out); });
   });
 }

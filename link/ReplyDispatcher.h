@@ -1,6 +1,7 @@
 // Applies the command link's replies to the console's copy of the server's data: the policy store, the
 // administration objects and the views, and sends the next request of the load chain. Runs on the UI thread
-// under the reply queue, one reply at a time.
+// under the reply queue, one reply at a time. A reply that arrived before a local edit was sent leaves what
+// that edit set as it is (the composer's CLocalEdits); the next poll brings the server's values.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +12,11 @@
 #include <string_view>
 
 #include "link/FieldList.h"
+#include "link/LocalEdits.h"
 #include "link/PacketHeader.h"
 
 class CAccountManager;
+class CMachineItem;
 class CMachineManager;
 class CPortDefine;
 class CRequestComposer;
@@ -47,9 +50,10 @@ class CReplyDispatcher {
   CReplyDispatcher(const CReplyDispatcher&) = delete;
   CReplyDispatcher& operator=(const CReplyDispatcher&) = delete;
 
-  // Handles one reply by its type; a type without a handler is ignored.
-  void Apply(const PacketHeader& header, const FieldList& fields);
-  void Apply(uint32_t type, const FieldList& fields);
+  // Handles one reply by its type; a type without a handler is ignored. arrival is the reply's arrival number;
+  // without one the reply counts as newer than every edit.
+  void Apply(const PacketHeader& header, const FieldList& fields, uint64_t arrival = CLocalEdits::kAfterEveryEdit);
+  void Apply(uint32_t type, const FieldList& fields, uint64_t arrival = CLocalEdits::kAfterEveryEdit);
 
   // The library kind requested after kind libtype, 0 for the end of the chain (request 4368), -1 for a kind
   // that is not a library.
@@ -92,6 +96,9 @@ class CReplyDispatcher {
   void LoadMachines(CMachineManager& store, const FieldList& fields);
   // One online-list reply's records to the view.
   void PassOnlineRecords(CMachineManager& store, const FieldList& fields);
+  // A machine record of an online list that arrived before edits of the machine's own masks keeps the masks
+  // that the console holds.
+  void KeepEditedMasks(const CMachineManager& store, CMachineItem& record) const;
   // After the idle ranges and the last machines: group 0 opened, both polls started.
   void StartPolling();
   // Applies one "glist" line; false when it has too few parts.
@@ -99,6 +106,11 @@ class CReplyDispatcher {
   // For each "xml" field in order: parse and apply; on a parse failure box failBox (none for 0) and stop
   // (false).
   bool ForEachXml(const FieldList& fields, uint32_t failBox, const std::function<void(const CXmlElement&)>& use);
+
+  // Whether the reply being applied arrived before the last edit of part of target was sent.
+  bool Predates(EditedPart part, int64_t target) const;
+  // CRule::FromXml, keeping the masks and lists that edits sent after the reply arrived have set.
+  void ReadRuleSet(CRule& rule, int64_t target, const CXmlElement& element);
 
   void Box(uint32_t id);
   void ShowServerTexts(const FieldList& fields);
@@ -109,4 +121,5 @@ class CReplyDispatcher {
   IReplyLink& m_link;
   IReplyViews& m_views;
   AdminObjects m_admin;
+  uint64_t m_arrival = CLocalEdits::kAfterEveryEdit;  // of the reply being applied
 };

@@ -61,6 +61,6 @@ void CReplyQueue::Drain() {
       reply = std::move(m_waiting.front());
       m_waiting.pop_front();
     }
-    if (m_handler) m_handler(reply.header, reply.fields);
+    if (m_handler) m_handler(reply);
   }
 }

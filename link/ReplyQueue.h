@@ -13,18 +13,20 @@
 #include "link/FieldList.h"
 #include "link/PacketHeader.h"
 
-// One decoded reply: its header (body length = the decoded length) and its fields.
+// One decoded reply: its header (body length = the decoded length), its fields, and its arrival number
+// (CLocalEdits::Arrive of the command link's composer).
 struct LinkReply {
   PacketHeader header;
   FieldList fields;
+  uint64_t arrival = 0;
 };
 
 class CReplyQueue : public QObject {
   Q_OBJECT
 
  public:
-  // Applies one reply; the references are valid during the call only.
-  using Handler = std::function<void(const PacketHeader& header, const FieldList& fields)>;
+  // Applies one reply; the reference is valid during the call only.
+  using Handler = std::function<void(const LinkReply& reply)>;
   // True while a modal dialog, message box or popup is open.
   using ModalCheck = std::function<bool()>;
   // How often waiting replies look again whether the modal window has closed.

@@ -1,10 +1,16 @@
 // The request builders: one field list each, in the order and forms the server reads.
 #include <bit>
 
+#include "common/XMLparse/XmlElement.h"
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
 
 namespace {
+
+// The rule-set kind of the whole network; the edit marks of its rule set use target -1.
+constexpr int32_t kWholeNetworkRule = 50;
+
+int64_t RuleSetTarget(int32_t rtype, int32_t rid) { return rtype == kWholeNetworkRule ? -1 : rid; }
 
 FieldList IpFields(uint32_t ip) {
   FieldList list;
@@ -46,7 +52,18 @@ size_t CRequestComposer::ComposeCommand(uint32_t type, uint32_t id, std::string&
 }
 
 size_t CRequestComposer::ComposeSessionCommand(uint32_t type, std::string& out) {
-  return PackMessage(FieldList(), out, type, SessionUserId());
+  const size_t length = PackMessage(FieldList(), out, type, SessionUserId());
+  if (length == 0) return 0;
+  if (type == MSG_STOP_SERVICE) m_edits.Mark(EditedPart::kSettings, 0);
+  if (type == MSG_RESTORE_FACTORY_RULES) {
+    // The console resets every rule of its copy at once; the libraries and the users stay.
+    for (EditedPart part : {EditedPart::kSwitchMask, EditedPart::kBackupMask, EditedPart::kRuleList,
+                            EditedPart::kContentFilters, EditedPart::kMachineSwitchMask, EditedPart::kMachineBackupMask,
+                            EditedPart::kNeverBlocked, EditedPart::kIdleRanges}) {
+      m_edits.Mark(part, CLocalEdits::kEveryTarget);
+    }
+  }
+  return length;
 }
 
 size_t CRequestComposer::ComposeAddMachine(uint32_t id, uint32_t ip, std::u16string_view mac, std::u16string_view host,
@@ -92,11 +109,11 @@ size_t CRequestComposer::ComposeGetNoBlockIps(uint32_t id, std::string& out) {
 }
 
 size_t CRequestComposer::ComposeAddNoBlockIp(uint32_t id, uint32_t ip, std::string& out) {
-  return PackOrdinary(IpFields(ip), MSG_ADD_ALLOWED_IP, id, out);
+  return Marked(PackOrdinary(IpFields(ip), MSG_ADD_ALLOWED_IP, id, out), EditedPart::kNeverBlocked, 0);
 }
 
 size_t CRequestComposer::ComposeRemoveNoBlockIp(uint32_t id, uint32_t ip, std::string& out) {
-  return PackOrdinary(IpFields(ip), MSG_REMOVE_ALLOWED_IP, id, out);
+  return Marked(PackOrdinary(IpFields(ip), MSG_REMOVE_ALLOWED_IP, id, out), EditedPart::kNeverBlocked, 0);
 }
 
 size_t CRequestComposer::ComposeGetGroupList(uint32_t id, std::string& out) {
@@ -147,7 +164,7 @@ size_t CRequestComposer::ComposeContentFilterRule(uint32_t id, int32_t gid, cons
   FieldList list;
   AddIntField("gid", gid, list);
   AddXmlField(element, list);
-  return PackOrdinary(list, MSG_SET_CONTENT_FILTER, id, out);
+  return Marked(PackOrdinary(list, MSG_SET_CONTENT_FILTER, id, out), EditedPart::kContentFilters, gid);
 }
 
 size_t CRequestComposer::ComposeAddIpRange(uint32_t id, uint32_t stip, uint32_t eip, int32_t gid, std::string& out) {
@@ -165,7 +182,7 @@ size_t CRequestComposer::ComposeSimpleRule(uint32_t id, int32_t rtype, int32_t r
   AddIntField("rtype", rtype, list);
   AddIpField("rid", static_cast<uint32_t>(rid), list);
   AddInt64Field("rvalue", rvalue, list);
-  return PackOrdinary(list, MSG_SET_SIMPLE_RULE, id, out);
+  return Marked(PackOrdinary(list, MSG_SET_SIMPLE_RULE, id, out), EditedPart::kSwitchMask, RuleSetTarget(rtype, rid));
 }
 
 size_t CRequestComposer::ComposeAdvancedRule(uint32_t id, int32_t rtype, int32_t rid, const CXmlElement& element,
@@ -174,7 +191,7 @@ size_t CRequestComposer::ComposeAdvancedRule(uint32_t id, int32_t rtype, int32_t
   AddIntField("rtype", rtype, list);
   AddIntField("rid", rid, list);
   AddXmlField(element, list);
-  return PackOrdinary(list, MSG_ADVANCED_RULE, id, out);
+  return Marked(PackOrdinary(list, MSG_ADVANCED_RULE, id, out), EditedPart::kRuleList, RuleSetTarget(rtype, rid));
 }
 
 size_t CRequestComposer::ComposeLibrariesLoaded(uint32_t id, std::string& out) {
@@ -193,18 +210,28 @@ size_t CRequestComposer::ComposeGetLibrary(uint32_t id, int32_t libtype, std::st
 
 size_t CRequestComposer::ComposeAddLibraryWord(uint32_t id, int32_t libtype, std::string_view kvalue,
                                                std::string& out) {
-  return PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_ADD_LIBRARY_WORD, id, out);
+  return Marked(PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_ADD_LIBRARY_WORD, id, out), EditedPart::kLibrary,
+                libtype);
 }
 
 size_t CRequestComposer::ComposeRemoveLibraryWord(uint32_t id, int32_t libtype, std::string_view kvalue,
                                                   std::string& out) {
-  return PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_REMOVE_LIBRARY_WORD, id, out);
+  return Marked(PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_REMOVE_LIBRARY_WORD, id, out),
+                EditedPart::kLibrary, libtype);
 }
 
 size_t CRequestComposer::ComposeSettingsXml(const CXmlElement& element, uint32_t id, std::string& out) {
   FieldList list;
   AddXmlField(element, list);
-  return PackOrdinary(list, MSG_SET_SETTINGS, id, out);
+  EditedPart part = EditedPart::kSettings;  // a section of the settings ("Gernel", "NetWorkSetting")
+  if (element.IsTag(u"CUserManager")) {
+    part = EditedPart::kUsers;
+  } else if (element.IsTag(u"CPortDefine")) {
+    part = EditedPart::kPorts;
+  } else if (element.IsTag(u"CAccountManager")) {
+    part = EditedPart::kAccounts;
+  }
+  return Marked(PackOrdinary(list, MSG_SET_SETTINGS, id, out), part, 0);
 }
 
 size_t CRequestComposer::ComposeExportSettings(uint32_t id, std::u16string_view path, std::string& out) {

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "common/TextHelpers.h"
 #include "common/codec/Lzari.h"
 #include "link/BodyScramble.h"
+#include "link/MessageTypes.h"
 #include "link/PacketHeader.h"
 
 CRequestComposer::CRequestComposer() : m_lzari(std::make_unique<CLzari>()) {}
@@ -49,7 +51,32 @@ size_t CRequestComposer::PackMessage(const FieldList& list, std::string& out, ui
                                      uint32_t account1, uint32_t account2, uint32_t ip, const uint8_t* mac,
                                      uint32_t flags, uint64_t time) {
   SerializeFields(list, out);
-  return BuildPacket(out, type, service, account1, account2, ip, mac, flags, time);
+  const size_t length = BuildPacket(out, type, service, account1, account2, ip, mac, flags, time);
+  if (length != 0) MarkDirectPack(type, list);
+  return length;
+}
+
+size_t CRequestComposer::Marked(size_t length, EditedPart part, int64_t target) {
+  if (length != 0) m_edits.Mark(part, target);
+  return length;
+}
+
+void CRequestComposer::MarkDirectPack(uint32_t type, const FieldList& list) {
+  if (type == MSG_IDLE_RANGES) {
+    m_edits.Mark(EditedPart::kIdleRanges, 0);
+    return;
+  }
+  if (type != MSG_SET_MACHINE_RULE && type != MSG_SET_BACKUP_RULE) return;
+  const EditedPart part =
+      type == MSG_SET_MACHINE_RULE ? EditedPart::kMachineSwitchMask : EditedPart::kMachineBackupMask;
+  // Each "srule" field is "MAC/dotted address/mask".
+  std::vector<std::string> parts;
+  for (const Field& field : list) {
+    if (field.key != "srule") continue;
+    SplitFields(field.value, parts);
+    if (parts.size() < 2) continue;
+    if (const std::optional<uint32_t> address = ParseIp(parts[1])) m_edits.Mark(part, *address);
+  }
 }
 
 size_t CRequestComposer::PackOrdinary(const FieldList& list, uint32_t type, uint32_t id, std::string& out) {

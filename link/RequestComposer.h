@@ -1,5 +1,6 @@
 // Builds packets: compresses and scrambles a serialised field list behind its header, and composes every
-// request that the console sends. One per link; safe to use from several threads at once.
+// request that the console sends. Each edit request it composes is marked in its local edits, so that replies
+// that arrived before it cannot undo it. One per link; safe to use from several threads at once.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "link/FieldList.h"
+#include "link/LocalEdits.h"
 
 class CLzari;
 class CXmlElement;
@@ -22,12 +24,17 @@ class CRequestComposer {
   CRequestComposer(const CRequestComposer&) = delete;
   CRequestComposer& operator=(const CRequestComposer&) = delete;
 
+  // The edits composed so far against the replies that arrived before them; the command link numbers its
+  // replies here.
+  CLocalEdits& Edits() { return m_edits; }
+
   // body holds the serialised text on entry and the whole packet on return. Time 0 stamps the local time of
   // sending. Returns the packet length, or 0 (body cleared) when the body cannot be coded or would be longer
   // than a receiver accepts.
   size_t BuildPacket(std::string& body, uint32_t type, uint32_t service, uint32_t account1, uint32_t account2,
                      uint32_t ip, const uint8_t* mac, uint32_t flags, uint64_t time);
-  // SerializeFields, then BuildPacket. With the header words left at 0 this is the editors' direct pack.
+  // SerializeFields, then BuildPacket. With the header words left at 0 this is the editors' direct pack; the
+  // direct packs of edits (requests 71, 272, 273) mark what they set.
   size_t PackMessage(const FieldList& list, std::string& out, uint32_t type, uint32_t service = 0,
                      uint32_t account1 = 0, uint32_t account2 = 0, uint32_t ip = 0, const uint8_t* mac = nullptr,
                      uint32_t flags = 0, uint64_t time = 0);
@@ -78,8 +85,12 @@ class CRequestComposer {
 
  private:
   size_t PackOrdinary(const FieldList& list, uint32_t type, uint32_t id, std::string& out);
+  // Marks the edit of a composed packet (length not 0); returns the length.
+  size_t Marked(size_t length, EditedPart part, int64_t target);
+  void MarkDirectPack(uint32_t type, const FieldList& list);
 
   std::mutex m_coderLock;  // held while the coder runs
   std::unique_ptr<CLzari> m_lzari;
   std::atomic<uint32_t> m_sessionUserId{0};
+  CLocalEdits m_edits;
 };

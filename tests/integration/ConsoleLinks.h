@@ -34,13 +34,13 @@ class ConsoleLinks : public AdminStore {
     link.SetPort(commandPort);
     events.SetAddress("127.0.0.1");
     events.SetPort(eventPort);
-    queue.SetHandler([this](const PacketHeader& header, const FieldList& fields) {
-      log.push_back("reply " + std::to_string(header.m_dwType));
-      if (header.m_dwType == MSG_LIBRARY) {
-        const std::string* kind = FindField("libtype", fields);
+    queue.SetHandler([this](const LinkReply& reply) {
+      log.push_back("reply " + std::to_string(reply.header.m_dwType));
+      if (reply.header.m_dwType == MSG_LIBRARY) {
+        const std::string* kind = FindField("libtype", reply.fields);
         libtypes.push_back(kind ? std::stoi(*kind) : -1);
       }
-      dispatcher.Apply(header, fields);
+      dispatcher.Apply(reply.header, reply.fields, reply.arrival);
     });
     views.onLoggedIn = [this] {
       events.SetUserId(static_cast<uint32_t>(store.GetPurView()->m_nUserId));

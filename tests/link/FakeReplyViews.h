@@ -27,6 +27,7 @@ struct SeenRecord {
   int32_t group = 0;
   int32_t online = 0;
   uint32_t carried = 0;
+  int64_t switchMask = 0;  // of the record's own rule set
 };
 
 class FakeViews : public IReplyViews {
@@ -38,7 +39,8 @@ class FakeViews : public IReplyViews {
   void OnMachineRecord(const CMachineItem& record, uint32_t carried) override {
     std::string mac;
     MacToStdString(record.m_mac, mac);
-    records.push_back({record.m_dwIp, mac, record.GetMachineName(), record.m_nGroup, record.m_nOnline, carried});
+    records.push_back({record.m_dwIp, mac, record.GetMachineName(), record.m_nGroup, record.m_nOnline, carried,
+                       record.GetOwnRule().m_nSwitchMask});
     Note("OnMachineRecord");
   }
   void InsertMachineItem(const CMachineItem& machine, int32_t group) override {

@@ -88,7 +88,9 @@ const std::string kBadXml = "<CRule";
 class DispatcherTable : public testing::Test, protected AdminStore {
  protected:
   std::vector<std::string> Calls() const { return log; }
-  void Apply(uint32_t type, const FieldList& fields) { dispatcher.Apply(type, fields); }
+  void Apply(uint32_t type, const FieldList& fields, uint64_t arrival = CLocalEdits::kAfterEveryEdit) {
+    dispatcher.Apply(type, fields, arrival);
+  }
   std::u16string Box(uint32_t id) const { return LoadStr(id); }
 
   Log log;
@@ -453,6 +455,129 @@ TEST_F(DispatcherTable, PortDefinitionsAndAccountsLeadOnToTheGlobalRule) {
   EXPECT_TRUE(accounts.Exists(u"guest"));
 }
 
+// A reply that arrived before an edit went out (it waited behind the editor's modal dialog) leaves what the
+// edit set; the same reply arriving after the edit is applied as usual.
+TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
+  struct Case {
+    std::string name;
+    std::function<void()> edit;  // changes the copy and composes the request, as an editor does
+    uint32_t replyType;
+    FieldList reply;  // the server's values from before the edit
+    std::function<bool()> editShows;
+  };
+  CRequestComposer& composer = link.composer;
+  std::string packet;
+  store.GetGroupRule(3)->m_nUsed = 1;
+  auto machine = std::make_unique<CMachineItem>(&store);
+  machine->m_dwIp = Ip("10.0.0.5");
+  store.AddMachine(std::move(machine));
+  const std::string oldRules = XmlText(
+      u"<CAdvRuleManager><CAdvRule><TimeRule TR=\"1/31/8/0/0/18/0/0/a\"/></CAdvRule><CAdvRule><TimeRule "
+      u"TR=\"1/31/8/0/0/18/0/0/b\"/></CAdvRule></CAdvRuleManager>");
+  auto addLocalRule = [&](CRule& rule) {
+    auto element = XmlParseText(u"<CAdvRule><TimeRule TR=\"1/31/8/0/0/18/0/0/mine\"/></CAdvRule>");
+    auto local = std::make_unique<CAdvRule>(&store);
+    local->FromXml(element.get());
+    rule.GetAdvRules()->Clear();
+    rule.GetAdvRules()->Add(std::move(local));
+  };
+  CStringLib serverWords;
+  serverWords.Add("theirs");
+  CIPMangager serverAddresses;
+  serverAddresses.Add(Ip("10.9.9.9"));
+  CSettingsMgr serverSettings;
+  serverSettings.m_General.LogSaveData = 90;
+  auto settingsElement = std::make_unique<CXmlElement>(nullptr, u"CSettingsMgr");
+  settingsElement->AddChild(serverSettings.GeneralToXml());
+
+  const std::vector<Case> cases = {
+      {"group switch mask",
+       [&] {
+         store.GetGroupRule(3)->m_nSwitchMask = 5;
+         composer.ComposeSimpleRule(0, CRule::kGroup, 3, 5, packet);
+       },
+       MSG_GROUP_LIST, Fields({{"glist", "3/1/8/300/400/6/x"}}),
+       [&] { return store.GetGroupRule(3)->m_nSwitchMask == 5; }},
+      {"whole network's switch mask",
+       [&] {
+         store.GetGlobalRule()->m_nSwitchMask = 5;
+         composer.ComposeSimpleRule(0, CRule::kGlobal, -1, 5, packet);
+       },
+       MSG_GROUP_LIST, Fields({{"glist", "-1/1/77/1000/2000/5/x"}}),
+       [&] { return store.GetGlobalRule()->m_nSwitchMask == 5; }},
+      {"factory rules, then a group list",
+       [&] {
+         composer.ComposeSessionCommand(MSG_RESTORE_FACTORY_RULES, packet);
+         store.ResetAllRules();
+       },
+       MSG_GROUP_LIST, Fields({{"glist", "3/1/8/300/400/6/x"}}),
+       [&] { return store.GetGroupRule(3)->m_nSwitchMask == 0; }},
+      {"rule list",
+       [&] {
+         addLocalRule(*store.GetGroupRule(8));
+         composer.ComposeAdvancedRule(0, CRule::kGroup, 8, *store.GetGroupRule(8)->GetAdvRules()->ToXml(), packet);
+       },
+       MSG_ADVANCED_RULE, Fields({{"rtype", "20"}, {"rid", "8"}, {"xml", oldRules}}),
+       [&] { return store.GetGroupRule(8)->GetAdvRules()->FindByName("mine") != nullptr; }},
+      {"rule list, then the whole group rule set",
+       [&] {
+         addLocalRule(*store.GetGroupRule(8));
+         composer.ComposeAdvancedRule(0, CRule::kGroup, 8, *store.GetGroupRule(8)->GetAdvRules()->ToXml(), packet);
+       },
+       MSG_GROUP_RULE,
+       Fields({{"gid", "8"},
+               {"xml", XmlText(u"<CRule RI=\"20/1/0/0/0/g\"><CAdvRuleManager><CAdvRule><TimeRule "
+                               u"TR=\"1/31/8/0/0/18/0/0/a\"/></CAdvRule></CAdvRuleManager></CRule>")}}),
+       [&] { return store.GetGroupRule(8)->GetAdvRules()->FindByName("mine") != nullptr; }},
+      {"machine's own switch mask",
+       [&] {
+         CMachineItem& held = *store.FindMachineByIp(Ip("10.0.0.5"));
+         held.GetOwnRule().m_nSwitchMask = 9;
+         composer.PackMessage(Fields({{"srule", "00:00:00:00:00:05/10.0.0.5/9"}}), packet, MSG_SET_MACHINE_RULE);
+       },
+       MSG_ONLINE_LIST, Fields({{"onlist", "10.0.0.5/00:00:00:00:00:05/10.0.0.5/2/0/0/0/pc5/m5/100/200/3/1/4/5/6"}}),
+       [&] { return !views.records.empty() && views.records.back().switchMask == 9; }},
+      {"library",
+       [&] {
+         store.GetWordLibraries().ForLibType(3)->Add("mine");
+         composer.ComposeAddLibraryWord(0, 3, "mine", packet);
+       },
+       MSG_LIBRARY, Fields({{"libtype", "3"}, {"libxml", XmlText(*serverWords.ToXml())}}),
+       [&] { return store.GetWordLibraries().ForLibType(3)->Contains("mine"); }},
+      {"never-blocked addresses",
+       [&] {
+         store.GetNeverBlocked().Add(Ip("10.1.1.1"));
+         composer.ComposeAddNoBlockIp(0, Ip("10.1.1.1"), packet);
+       },
+       MSG_ALLOWED_IPS, Fields({{"xml", XmlText(*serverAddresses.ToXml())}}),
+       [&] { return store.GetNeverBlocked().Contains(Ip("10.1.1.1")); }},
+      {"settings",
+       [&] {
+         settings.m_General.LogSaveData = 30;
+         composer.ComposeSettingsXml(*settings.GeneralToXml(), 0, packet);
+       },
+       MSG_SETTINGS_UPDATE, Fields({{"xml", XmlText(*settingsElement)}}),
+       [&] { return settings.m_General.LogSaveData == 30; }},
+  };
+  CLocalEdits& edits = composer.Edits();
+  for (const Case& c : cases) {
+    const uint64_t queued = edits.Arrive();
+    c.edit();
+    link.sent.clear();
+    Apply(c.replyType, c.reply, queued);
+    EXPECT_TRUE(c.editShows()) << c.name << ": a reply older than the edit";
+    // The chain goes on as it would.
+    if (c.replyType == MSG_LIBRARY) {
+      EXPECT_EQ(link.SentTypes(), std::vector<uint32_t>{MSG_GET_LIBRARY}) << c.name;
+    }
+    Apply(c.replyType, c.reply, edits.Arrive());
+    EXPECT_FALSE(c.editShows()) << c.name << ": a reply newer than the edit";
+  }
+  // The figures of a group list that is older than a mask edit are still taken.
+  EXPECT_EQ(store.GetGroupRule(3)->m_stats.m_nTraffic, 300);
+  EXPECT_TRUE(views.messages.empty());
+}
+
 // The whole load chain over the real command link, worker and reply queue, with the event link connected by
 // the views when the group rules have ended.
 class LoadChain : public testing::Test, protected AdminStore {
@@ -461,8 +586,8 @@ class LoadChain : public testing::Test, protected AdminStore {
     serverLink.SetTransportFactory(commandNet.Factory());
     eventLink.SetTransportFactory(eventNet.Factory());
     serverLink.SetLoginPacket(MakePacket(MSG_LOGIN, "login"));
-    queue.SetHandler([this](const PacketHeader& header, const FieldList& fields) {
-      dispatcher.Apply(header, fields);
+    queue.SetHandler([this](const LinkReply& reply) {
+      dispatcher.Apply(reply.header, reply.fields, reply.arrival);
       ++applied;
     });
     views.onLoggedIn = [this] {

@@ -22,11 +22,11 @@ class ReplyQueueTest : public testing::Test {
  protected:
   void SetUp() override {
     queue.SetModalCheck([this] { return modalOpen; });
-    queue.SetHandler([this](const PacketHeader& header, const FieldList&) {
+    queue.SetHandler([this](const LinkReply& reply) {
       ++depth;
       maxDepth = std::max(maxDepth, depth);
-      applied.push_back(header.m_dwType);
-      if (onApply) onApply(header.m_dwType);
+      applied.push_back(reply.header.m_dwType);
+      if (onApply) onApply(reply.header.m_dwType);
       --depth;
     });
   }

@@ -21,8 +21,7 @@ class ServerLinkFake : public testing::Test {
     link.SetTransportFactory(net.Factory());
     link.SetAddress("server.example");
     link.SetLoginPacket(login);
-    queue.SetHandler(
-        [this](const PacketHeader& header, const FieldList& fields) { handled.push_back(*FindField("n", fields)); });
+    queue.SetHandler([this](const LinkReply& reply) { handled.push_back(*FindField("n", reply.fields)); });
     QObject::connect(&link, &CLinkSocket::statusReport, [this](int code, const QString&) { statuses.push_back(code); });
   }
 
@@ -301,7 +300,7 @@ TEST_F(ServerLinkLoopback, RepliesReachTheQueueInOrder) {
   link.SetPort(peer.Port());
   CReplyQueue queue;
   std::vector<uint32_t> types;
-  queue.SetHandler([&](const PacketHeader& header, const FieldList&) { types.push_back(header.m_dwType); });
+  queue.SetHandler([&](const LinkReply& reply) { types.push_back(reply.header.m_dwType); });
   link.Reconnect();
   ASSERT_TRUE(link.Worker().Start(queue));
   ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Connections() == 1; }));
