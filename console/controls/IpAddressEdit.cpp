@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+#include "console/controls/MessageBox.h"
+#include "res/StringTable.h"
+#include "res/ids/ControlsIds.h"
+
 CIpAddressEdit::CIpAddressEdit(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::StyledPanel);
   setFrameShadow(QFrame::Sunken);
@@ -144,10 +148,19 @@ void CIpAddressEdit::FocusField(int index, bool atEnd) {
 
 void CIpAddressEdit::OnFieldEdited(int index) {
   QLineEdit* field = m_fields[index];
-  // A value above 255 is taken as 255, as the system's control does.
-  if (!field->text().isEmpty() && field->text().toInt() > 255) field->setText(QStringLiteral("255"));
+  const QString typed = field->text();
+  if (!typed.isEmpty() && typed.toInt() > 255) {
+    // As the system's control does: 255, a word on the range, and the field keeps the focus (selected, so the
+    // next digit starts afresh and the next separator moves on).
+    field->setText(QStringLiteral("255"));
+    emit fieldChanged(index, Field(index));
+    ShowMessageBox(this,
+                   QString::fromStdU16String(LoadStr(ids::IDS_IP_FIELD_RANGE)).replace(QStringLiteral("%s"), typed));
+    FocusField(index, false);
+    return;
+  }
   emit fieldChanged(index, Field(index));
-  if (field->text().size() == 3 && field->cursorPosition() == 3) FocusField(index + 1, false);
+  if (typed.size() == 3 && field->cursorPosition() == 3) FocusField(index + 1, false);
 }
 
 bool CIpAddressEdit::eventFilter(QObject* watched, QEvent* event) {

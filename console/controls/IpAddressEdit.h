@@ -1,5 +1,6 @@
 // The IPv4 address box of every dialog that asks for an address: four octet fields with dots between them.
-// Blank fields read as 0, so an empty box reads "0.0.0.0", as the system's address control does.
+// Blank fields read as 0, so an empty box reads "0.0.0.0", as the system's address control does. A typed value
+// above 255 becomes 255 with a box that names the range; the field keeps the focus.
 #pragma once
 
 #include <QFrame>

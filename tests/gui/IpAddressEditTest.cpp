@@ -2,6 +2,8 @@
 // advance, values above 255, moving back), the strict dotted form it shows, and the field-changed signal.
 #include "console/controls/IpAddressEdit.h"
 
+#include "console/controls/MessageBox.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
@@ -19,7 +21,12 @@ class IpAddressEditTest : public testing::Test {
     edit.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
     edit.FieldEdit(0)->setFocus();
+    SetMessageBoxResponder([this](const BoxRequest& box) {
+      boxes.push_back(box.text);
+      return QMessageBox::Ok;
+    });
   }
+  void TearDown() override { SetMessageBoxResponder({}); }
   // Types into whichever field has the focus, as a user does.
   void Type(const QString& keys) {
     for (const QChar c : keys) {
@@ -30,6 +37,7 @@ class IpAddressEditTest : public testing::Test {
   }
 
   CIpAddressEdit edit;
+  QStringList boxes;
 };
 
 TEST_F(IpAddressEditTest, BlankBoxReadsZeros) {
@@ -42,17 +50,42 @@ TEST_F(IpAddressEditTest, BlankBoxReadsZeros) {
 }
 
 TEST_F(IpAddressEditTest, TypingFillsTheFieldsInTurn) {
-  Type("192.168.1.7");
-  EXPECT_EQ(edit.text(), "192.168.1.7");
-  EXPECT_EQ(edit.Address(), inet_addr("192.168.1.7"));
+  // Three digits move on by themselves; a separator in an empty field stays there; a value above 255 becomes
+  // 255 with a box, the field stays selected, and the next separator moves on.
+  struct Case {
+    QString typed;
+    QString address;
+    int boxes;
+  };
+  const Case cases[] = {
+      {"192.168.1.7", "192.168.1.7", 0},
+      {"255255.1", "255.255.1.0", 0},
+      {"1..2", "1.2.0.0", 0},
+      {"300.1.1.1", "255.1.1.1", 1},
+      {"12.256.3", "12.255.3.0", 1},
+      {"10.3002", "10.2.0.0", 1},
+      {"999.999.999.999", "255.255.255.255", 4},
+  };
+  for (const Case& c : cases) {
+    edit.Clear();
+    edit.FieldEdit(0)->setFocus();
+    boxes.clear();
+    Type(c.typed);
+    EXPECT_EQ(edit.text(), c.address) << c.typed.toStdString();
+    EXPECT_EQ(boxes.size(), c.boxes) << c.typed.toStdString();
+  }
+  EXPECT_EQ(edit.Address(), inet_addr("255.255.255.255"));
 
   edit.Clear();
   edit.FieldEdit(0)->setFocus();
-  // Three digits move on by themselves; a value above 255 is taken as 255; a separator in an empty field
-  // stays there.
-  Type("10.3002");
-  EXPECT_EQ(edit.text(), "10.255.2.0");
-  Type("..");
+  boxes.clear();
+  Type("10.300");
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("300") && boxes[0].contains("0 至 255")) << boxes[0].toStdString();
+  EXPECT_EQ(QApplication::focusWidget(), edit.FieldEdit(1));
+  EXPECT_EQ(edit.FieldEdit(1)->selectedText(), "255");
+  Type("2.3.");
+  EXPECT_EQ(edit.text(), "10.2.3.0");
   EXPECT_EQ(QApplication::focusWidget(), edit.FieldEdit(3));
 
   // Backspace at the start of a field goes back into the previous one.
