@@ -6,11 +6,9 @@
 #include "common/AnsiCodec.h"
 #include "common/PolicyStore.h"
 #include "common/TextHelpers.h"
-#include "res/StringTable.h"
+#include "console/controls/Str.h"
 
 namespace {
-
-QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
 // Replaces each "%s" of format in turn with the next argument; surplus markers stay empty, so a language file
 // with a wrong count of markers cannot read past the arguments.

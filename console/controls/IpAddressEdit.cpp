@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "console/controls/MessageBox.h"
-#include "res/StringTable.h"
+#include "console/controls/Str.h"
 #include "res/ids/ControlsIds.h"
 
 CIpAddressEdit::CIpAddressEdit(QWidget* parent) : QFrame(parent) {
@@ -154,8 +154,7 @@ void CIpAddressEdit::OnFieldEdited(int index) {
     // next digit starts afresh and the next separator moves on).
     field->setText(QStringLiteral("255"));
     emit fieldChanged(index, Field(index));
-    ShowMessageBox(this,
-                   QString::fromStdU16String(LoadStr(ids::IDS_IP_FIELD_RANGE)).replace(QStringLiteral("%s"), typed));
+    ShowMessageBox(this, Str(ids::IDS_IP_FIELD_RANGE).replace(QStringLiteral("%s"), typed));
     FocusField(index, false);
     return;
   }

@@ -18,15 +18,13 @@
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeImages.h"
 #include "console/controls/MessageBox.h"
-#include "res/StringTable.h"
+#include "console/controls/Str.h"
 #include "res/ids/MachineTreeExIds.h"
 
 namespace {
 
 // Group indexes 0 to 98 are the ones a list of groups offers.
 constexpr int32_t kListedGroups = 99;
-
-QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
 CMachineTreeEx::FindDialog& FindDialogSlot() {
   static CMachineTreeEx::FindDialog dialog;

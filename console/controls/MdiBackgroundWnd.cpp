@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-#include "res/StringTable.h"
+#include "console/controls/Str.h"
 #include "res/ids/MdiIds.h"
 
 namespace {
@@ -39,7 +39,7 @@ QPixmap CMdiBackgroundWnd::LoadBitmapResource(int resourceId) {
 }
 
 void CMdiBackgroundWnd::SetCaption(bool useAltBitmap, bool resetBitmaps) {
-  caption_ = QString::fromStdU16String(LoadStr(ids::IDS_MDI_CAPTION));
+  caption_ = Str(ids::IDS_MDI_CAPTION);
   captionFont_ = QFont(QStringLiteral("Times New Roman"));
   // 18 points at the screen's vertical resolution, rounded as MulDiv rounds.
   captionFont_.setPixelSize((18 * logicalDpiY() + 36) / 72);

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "res/StringTable.h"
+#include "console/controls/Str.h"
 
 namespace {
 
@@ -39,5 +39,5 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
 }
 
 QMessageBox::StandardButton ShowStringBox(QWidget* parent, uint32_t id, BoxButtons buttons) {
-  return ShowMessageBox(parent, QString::fromStdU16String(LoadStr(id)), buttons);
+  return ShowMessageBox(parent, Str(id), buttons);
 }

@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "console/controls/ControlId.h"
-#include "res/StringTable.h"
+#include "console/controls/Str.h"
 #include "res/ids/ControlsIds.h"
 
 CToolBarEx::CToolBarEx(QWidget* parent) : QToolBar(parent) {
@@ -26,7 +26,7 @@ int CToolBarEx::CreateWithIcons(const std::vector<int>& iconIds, const std::vect
   setIconSize(imageSize);
   for (size_t i = 0; i < commandIds.size(); ++i) {
     const int command = commandIds[i];
-    QAction* action = addAction(LoadIconResource(iconIds[i]), QString::fromStdU16String(LoadStr(textIds[i])));
+    QAction* action = addAction(LoadIconResource(iconIds[i]), Str(textIds[i]));
     SetControlId(action, command);
     action->setData(command);
     connect(action, &QAction::triggered, this, [this, command] { emit CommandTriggered(command); });

@@ -6,7 +6,7 @@
 
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
-#include "res/StringTable.h"
+#include "console/controls/Str.h"
 #include "res/ids/LiveIds.h"
 
 namespace {
@@ -166,7 +166,7 @@ CLiveLogView::CLiveLogView(const LiveViewSpec& spec, QWidget* parent) : CLogView
   if (m_spec.pageColumn < 0) return;
   m_menu = new QMenu(this);
   SetControlId(m_menu, IDR_WEBVIEWMENU);
-  QAction* open = m_menu->addAction(QString::fromStdU16String(LoadStr(IDS_MENU_OPEN_PAGE)));
+  QAction* open = m_menu->addAction(Str(IDS_MENU_OPEN_PAGE));
   SetControlId(open, ID_OPEN_PAGE);
   connect(open, &QAction::triggered, this, &CLiveLogView::OpenSelectedPage);
   connect(&Tree(), &QWidget::customContextMenuRequested, this, &CLiveLogView::OnContextMenu);

@@ -1,10 +1,10 @@
 #include "console/live/LogChildFrame.h"
 
-#include "res/StringTable.h"
+#include "console/controls/Str.h"
 
 CLogChildFrame::CLogChildFrame(uint32_t captionId, QWidget* view, QWidget* parent) : CMdiChildFrame(parent) {
   setWidget(view);
-  setWindowTitle(QString::fromStdU16String(LoadStr(captionId)));
+  setWindowTitle(Str(captionId));
 }
 
 CLogChildFrame::~CLogChildFrame() = default;

@@ -1,15 +1,11 @@
 #include "console/machines/AddMachineDlg.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
-#include "console/controls/ControlId.h"
-#include "console/controls/DlgParts.h"
+#include "console/controls/DlgKit.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/MachineDlgChecks.h"
@@ -17,9 +13,9 @@
 
 namespace {
 
+// The dialog's buttons leave Enter alone: it has no default button.
 QPushButton* Button(QWidget* parent, int id, uint32_t textId) {
-  auto* button = new QPushButton(DlgText(textId), parent);
-  SetControlId(button, id);
+  auto* button = MakeControl<QPushButton>(parent, id, textId);
   button->setAutoDefault(false);
   return button;
 }
@@ -46,35 +42,23 @@ CAddMachineDlg::CAddMachineDlg(QWidget* owner, AddMachineOwner services, int32_t
       m_rangeEnd(new CIpAddressEdit(this)),
       m_rangeGroup(new QComboBox(this)) {
   SetControlId(this, ids::IDD_MACHINE_ADD);
-  setWindowTitle(DlgText(ids::IDS_ADD_CAPTION));
+  setWindowTitle(Str(ids::IDS_ADD_CAPTION));
   setModal(false);
-  SetControlId(m_address, ids::IDC_ADD_ADDRESS);
-  SetControlId(m_mac, ids::IDC_ADD_MAC);
-  SetControlId(m_host, ids::IDC_ADD_HOST);
-  SetControlId(m_group, ids::IDC_ADD_GROUP);
-  SetControlId(m_rangeStart, ids::IDC_ADD_RANGE_START);
-  SetControlId(m_rangeEnd, ids::IDC_ADD_RANGE_END);
-  SetControlId(m_rangeGroup, ids::IDC_ADD_RANGE_GROUP);
   QPushButton* query = Button(this, ids::IDC_ADD_QUERY_MAC, ids::IDS_ADD_QUERY_MAC);
   QPushButton* add = Button(this, ids::IDC_ADD_MACHINE, ids::IDS_ADD_MACHINE);
   QPushButton* addRange = Button(this, ids::IDC_ADD_RANGE, ids::IDS_ADD_RANGE);
 
-  auto* grid = new QGridLayout(this);
-  int row = 0;
-  auto addRow = [&](uint32_t labelId, QWidget* field, QWidget* button) {
-    grid->addWidget(new QLabel(DlgText(labelId), this), row, 0);
-    grid->addWidget(field, row, 1);
-    if (button) grid->addWidget(button, row, 2);
-    ++row;
+  const FormRow rows[] = {
+      {ids::IDS_ADD_ADDRESS_LABEL, ids::IDC_ADD_ADDRESS, m_address, query},
+      {ids::IDS_ADD_MAC_LABEL, ids::IDC_ADD_MAC, m_mac},
+      {ids::IDS_ADD_HOST_LABEL, ids::IDC_ADD_HOST, m_host},
+      {ids::IDS_ADD_GROUP_LABEL, ids::IDC_ADD_GROUP, m_group, add},
+      {},
+      {ids::IDS_ADD_RANGE_START_LABEL, ids::IDC_ADD_RANGE_START, m_rangeStart},
+      {ids::IDS_ADD_RANGE_END_LABEL, ids::IDC_ADD_RANGE_END, m_rangeEnd},
+      {ids::IDS_ADD_RANGE_GROUP_LABEL, ids::IDC_ADD_RANGE_GROUP, m_rangeGroup, addRange},
   };
-  addRow(ids::IDS_ADD_ADDRESS_LABEL, m_address, query);
-  addRow(ids::IDS_ADD_MAC_LABEL, m_mac, nullptr);
-  addRow(ids::IDS_ADD_HOST_LABEL, m_host, nullptr);
-  addRow(ids::IDS_ADD_GROUP_LABEL, m_group, add);
-  grid->setRowMinimumHeight(row++, 12);
-  addRow(ids::IDS_ADD_RANGE_START_LABEL, m_rangeStart, nullptr);
-  addRow(ids::IDS_ADD_RANGE_END_LABEL, m_rangeEnd, nullptr);
-  addRow(ids::IDS_ADD_RANGE_GROUP_LABEL, m_rangeGroup, addRange);
+  setLayout(MakeForm(this, rows));
 
   connect(query, &QPushButton::clicked, this, &CAddMachineDlg::OnQueryMac);
   connect(add, &QPushButton::clicked, this, &CAddMachineDlg::OnAddMachine);

@@ -1,14 +1,10 @@
 #include "console/machines/FindMachineDlg.h"
 
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "console/controls/ControlId.h"
-#include "console/controls/DlgParts.h"
+#include "console/controls/DlgKit.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/MachineDlgChecks.h"
@@ -39,27 +35,22 @@ CFindMachineDlg::CFindMachineDlg(QWidget* parent)
       m_name(new QLineEdit(this)),
       m_mark(new QLineEdit(this)) {
   SetControlId(this, ids::IDD_MACHINE_FIND);
-  setWindowTitle(DlgText(ids::IDS_FIND_CAPTION));
-  SetControlId(m_address, ids::IDC_FIND_ADDRESS);
-  SetControlId(m_mac, ids::IDC_FIND_MAC);
-  SetControlId(m_name, ids::IDC_FIND_NAME);
-  SetControlId(m_mark, ids::IDC_FIND_MARK);
-
-  auto* grid = new QGridLayout;
+  setWindowTitle(Str(ids::IDS_FIND_CAPTION));
   for (size_t i = 0; i < kKindButtons.size(); ++i) {
-    auto* button = new QRadioButton(DlgText(kKindButtons[i].textId), this);
-    SetControlId(button, kKindButtons[i].id);
-    m_buttons[i] = button;
-    grid->addWidget(button, static_cast<int>(i), 0);
-    grid->addWidget(Field(i), static_cast<int>(i), 1);
-    connect(button, &QRadioButton::toggled, this, [this, i] { OnKindButton(i); });
+    m_buttons[i] = MakeControl<QRadioButton>(this, kKindButtons[i].id, kKindButtons[i].textId);
+    connect(m_buttons[i], &QRadioButton::toggled, this, [this, i] { OnKindButton(i); });
   }
 
-  QDialogButtonBox* buttons = MakeOkCancel(this, ids::IDS_MACHINE_OK, ids::IDS_MACHINE_CANCEL, &CFindMachineDlg::OnOK);
-
+  // Each kind's button stands as the label of its field.
+  const FormRow rows[] = {
+      {m_buttons[0], ids::IDC_FIND_ADDRESS, m_address},
+      {m_buttons[1], ids::IDC_FIND_MAC, m_mac},
+      {m_buttons[2], ids::IDC_FIND_NAME, m_name},
+      {m_buttons[3], ids::IDC_FIND_MARK, m_mark},
+  };
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addWidget(buttons);
+  layout->addLayout(MakeForm(this, rows));
+  layout->addWidget(MakeOkCancel(this, ids::IDS_MACHINE_OK, ids::IDS_MACHINE_CANCEL, &CFindMachineDlg::OnOK));
   OnInitDialog();
 }
 

@@ -13,6 +13,7 @@
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
 #include "console/machines/AddMachineDlg.h"
 #include "console/machines/FindMachineDlg.h"
 #include "console/machines/MachineTreeView.h"
@@ -26,8 +27,6 @@
 #include "res/ids/TreeCommandIds.h"
 
 namespace {
-
-QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
 constexpr int32_t kAllGroups = -1;
 constexpr int32_t kListedGroups = 99;  // a list of groups offers indexes 0 to 98

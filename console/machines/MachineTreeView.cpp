@@ -26,6 +26,7 @@
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeImages.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
 #include "console/controls/TitleTip.h"
 #include "console/live/LiveWindows.h"
 #include "console/live/NoteMessageView.h"
@@ -42,7 +43,6 @@
 
 namespace {
 
-QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 int OnlineImage(const CMachineItem& record) { return record.m_nOnline == 1 ? kImageOnline : kImageOffline; }

@@ -1,15 +1,10 @@
 #include "console/machines/MotifyMachineInfoDlg.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "common/MachineManager.h"
-#include "console/controls/ControlId.h"
-#include "console/controls/DlgParts.h"
+#include "console/controls/DlgKit.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
 #include "res/ids/MachineDlgIds.h"
@@ -26,30 +21,21 @@ CMotifyMachineInfoDlg::CMotifyMachineInfoDlg(QWidget* parent, CMachineManager& m
       m_bound(new CIpAddressEdit(this)),
       m_mac(new QLineEdit(this)) {
   SetControlId(this, ids::IDD_MACHINE_MODIFY);
-  setWindowTitle(DlgText(ids::IDS_MODIFY_CAPTION));
-  SetControlId(m_mark, ids::IDC_MODIFY_MARK);
-  SetControlId(m_name, ids::IDC_MODIFY_NAME);
-  SetControlId(m_address, ids::IDC_MODIFY_ADDRESS);
-  SetControlId(m_bound, ids::IDC_MODIFY_BOUND);
-  SetControlId(m_mac, ids::IDC_MODIFY_MAC);
-
-  auto* form = new QFormLayout;
-  form->addRow(DlgText(ids::IDS_MODIFY_MARK_LABEL), m_mark);
-  form->addRow(DlgText(ids::IDS_MODIFY_NAME_LABEL), m_name);
-  form->addRow(DlgText(ids::IDS_MODIFY_ADDRESS_LABEL), m_address);
-  form->addRow(DlgText(ids::IDS_MODIFY_BOUND_LABEL), m_bound);
-  form->addRow(DlgText(ids::IDS_ADD_MAC_LABEL), m_mac);
-  auto* note = new QLabel(DlgText(ids::IDS_MODIFY_NOTE), this);
-  note->setTextFormat(Qt::PlainText);
+  setWindowTitle(Str(ids::IDS_MODIFY_CAPTION));
+  auto* note = MakeControl<QLabel>(this, 0, ids::IDS_MODIFY_NOTE);
   note->setWordWrap(true);
 
-  QDialogButtonBox* buttons =
-      MakeOkCancel(this, ids::IDS_MACHINE_OK, ids::IDS_MACHINE_CANCEL, &CMotifyMachineInfoDlg::OnOK);
-
+  const FormRow rows[] = {
+      {ids::IDS_MODIFY_MARK_LABEL, ids::IDC_MODIFY_MARK, m_mark},
+      {ids::IDS_MODIFY_NAME_LABEL, ids::IDC_MODIFY_NAME, m_name},
+      {ids::IDS_MODIFY_ADDRESS_LABEL, ids::IDC_MODIFY_ADDRESS, m_address},
+      {ids::IDS_MODIFY_BOUND_LABEL, ids::IDC_MODIFY_BOUND, m_bound},
+      {ids::IDS_ADD_MAC_LABEL, ids::IDC_MODIFY_MAC, m_mac},
+  };
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
+  layout->addLayout(MakeForm(this, rows));
   layout->addWidget(note);
-  layout->addWidget(buttons);
+  layout->addWidget(MakeOkCancel(this, ids::IDS_MACHINE_OK, ids::IDS_MACHINE_CANCEL, &CMotifyMachineInfoDlg::OnOK));
   OnInitDialog();
 }
 

@@ -1,25 +1,19 @@
 #include "console/machines/SendMessageDlg.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 #include "common/AnsiCodec.h"
 #include "common/ModelText.h"
 #include "common/TextHelpers.h"
-#include "console/controls/ControlId.h"
+#include "console/controls/DlgKit.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/session/NoteMessenger.h"
-#include "res/StringTable.h"
 #include "res/ids/SendMessageIds.h"
 
 namespace {
-
-QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
 constexpr uint32_t kNoteFlag = 1;
 
@@ -32,34 +26,27 @@ CSendMsgDlg::CSendMsgDlg(QWidget* parent) : QDialog(parent), tick_(&TickCount32)
 
   tree_ = new CMachineTreeEx(this);
   SetControlId(tree_, ids::IDC_SEND_TREE);
-  auto* senderLabel = new QLabel(Str(ids::IDS_SEND_SENDER_LABEL), this);
-  SetControlId(senderLabel, ids::IDC_SEND_SENDER_LABEL);
+  auto* senderLabel = MakeControl<QLabel>(this, ids::IDC_SEND_SENDER_LABEL, ids::IDS_SEND_SENDER_LABEL);
   sender_ = new QLineEdit(Str(ids::IDS_SEND_SENDER), this);
-  SetControlId(sender_, ids::IDC_SEND_SENDER);
-  auto* receiverLabel = new QLabel(Str(ids::IDS_SEND_RECEIVER_LABEL), this);
-  SetControlId(receiverLabel, ids::IDC_SEND_RECEIVER_LABEL);
+  auto* receiverLabel = MakeControl<QLabel>(this, ids::IDC_SEND_RECEIVER_LABEL, ids::IDS_SEND_RECEIVER_LABEL);
   receiver_ = new QLineEdit(Str(ids::IDS_SEND_RECEIVER), this);
-  SetControlId(receiver_, ids::IDC_SEND_RECEIVER);
   text_ = new QPlainTextEdit(Str(ids::IDS_SEND_TEXT), this);
-  SetControlId(text_, ids::IDC_SEND_TEXT);
-  auto* send = new QPushButton(Str(ids::IDS_SEND_BUTTON_TEXT), this);
-  SetControlId(send, ids::IDC_SEND_BUTTON);
-  auto* close = new QPushButton(Str(ids::IDS_SEND_CLOSE_TEXT), this);
-  SetControlId(close, ids::IDC_SEND_CLOSE);
+  auto* send = MakeControl<QPushButton>(this, ids::IDC_SEND_BUTTON, ids::IDS_SEND_BUTTON_TEXT);
+  auto* close = MakeControl<QPushButton>(this, ids::IDC_SEND_CLOSE, ids::IDS_SEND_CLOSE_TEXT);
   connect(send, &QPushButton::clicked, this, &CSendMsgDlg::OnSend);
   connect(close, &QPushButton::clicked, this, &CSendMsgDlg::OnClose);
 
-  auto* right = new QGridLayout;
-  right->addWidget(senderLabel, 0, 0);
-  right->addWidget(sender_, 0, 1);
-  right->addWidget(receiverLabel, 1, 0);
-  right->addWidget(receiver_, 1, 1);
-  right->addWidget(text_, 2, 0, 1, 2);
+  const FormRow rows[] = {
+      {senderLabel, ids::IDC_SEND_SENDER, sender_},
+      {receiverLabel, ids::IDC_SEND_RECEIVER, receiver_},
+      {{}, ids::IDC_SEND_TEXT, text_},
+  };
+  QGridLayout* right = MakeForm(this, rows);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(send);
   buttons->addWidget(close);
-  right->addLayout(buttons, 3, 0, 1, 2);
+  right->addLayout(buttons, right->rowCount(), 0, 1, 2);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(tree_, 1);
   layout->addLayout(right, 1);

@@ -1,15 +1,10 @@
 #include "console/session/LoginDlg.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "console/controls/ControlId.h"
-#include "console/controls/DlgParts.h"
+#include "console/controls/DlgKit.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
 #include "console/session/ConsoleSettings.h"
@@ -23,22 +18,17 @@ CLoginDlg::CLoginDlg(QWidget* parent, CConsoleSettings& settings)
       m_password(new QLineEdit(this)),
       m_server(new CIpAddressEdit(this)) {
   SetControlId(this, ids::IDD_LOGIN);
-  setWindowTitle(DlgText(ids::IDS_LOGIN_CAPTION));
-  SetControlId(m_user, ids::IDC_LOGIN_USER);
-  SetControlId(m_password, ids::IDC_LOGIN_PASSWORD);
+  setWindowTitle(Str(ids::IDS_LOGIN_CAPTION));
   m_password->setEchoMode(QLineEdit::Password);
-  SetControlId(m_server, ids::IDC_LOGIN_SERVER);
 
-  auto* form = new QFormLayout;
-  form->addRow(DlgText(ids::IDS_LOGIN_USER_LABEL), m_user);
-  form->addRow(DlgText(ids::IDS_LOGIN_PASSWORD_LABEL), m_password);
-  form->addRow(DlgText(ids::IDS_LOGIN_SERVER_LABEL), m_server);
-
-  QDialogButtonBox* buttons = MakeOkCancel(this, ids::IDS_LOGIN_OK, ids::IDS_LOGIN_CANCEL, &CLoginDlg::OnOK);
-
+  const FormRow rows[] = {
+      {ids::IDS_LOGIN_USER_LABEL, ids::IDC_LOGIN_USER, m_user},
+      {ids::IDS_LOGIN_PASSWORD_LABEL, ids::IDC_LOGIN_PASSWORD, m_password},
+      {ids::IDS_LOGIN_SERVER_LABEL, ids::IDC_LOGIN_SERVER, m_server},
+  };
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(buttons);
+  layout->addLayout(MakeForm(this, rows));
+  layout->addWidget(MakeOkCancel(this, ids::IDS_LOGIN_OK, ids::IDS_LOGIN_CANCEL, &CLoginDlg::OnOK));
   OnInitDialog();
 }
 

@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "console/controls/MessageBox.h"
-#include "res/StringTable.h"
+#include "console/controls/Str.h"
 #include "res/ids/MainFrameIds.h"
 
 namespace {
@@ -19,7 +19,7 @@ ProgramStarter& Starter() {
 }
 
 void NamedBox(QWidget* parent, uint32_t id, const QString& name) {
-  ShowMessageBox(parent, QString::fromStdU16String(LoadStr(id)).replace(QStringLiteral("%s"), name));
+  ShowMessageBox(parent, Str(id).replace(QStringLiteral("%s"), name));
 }
 
 // The executable's path, or empty when there is none.

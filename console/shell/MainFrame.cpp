@@ -23,6 +23,7 @@
 #include "console/controls/ControlId.h"
 #include "console/controls/MdiBackgroundWnd.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
 #include "console/controls/SystemTray.h"
 #include "console/controls/ToolBarEx.h"
 #include "console/live/LiveLogView.h"
@@ -47,8 +48,6 @@
 #include "res/ids/MainFrameIds.h"
 
 namespace {
-
-QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
 // The menu bar (menu 128) and the tray menu (142): each pop-up with its command ids, 0 for a separator.
 struct Popup {

@@ -1,23 +1,19 @@
 #include "editors/simplerule/AllMachineSimpleRuleDlg.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "common/MachineManager.h"
-#include "console/controls/ControlId.h"
+#include "console/controls/DlgKit.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "editors/simplerule/SimpleRulePage.h"
 #include "editors/simplerule/SimpleRuleRequests.h"
 #include "link/ServerLink.h"
-#include "res/StringTable.h"
 #include "res/ids/SwitchMaskIds.h"
 
 CAllMachineSimpleRuleDlg::CAllMachineSimpleRuleDlg(QWidget* parent, CMachineManager* manager, CServerLink* link)
     : CSimpleRuleDlg(parent, ids::IDD_ALL_MACHINE_SIMPLE_RULE, ids::IDS_SR_CAPTION_GLOBAL, manager, link) {
-  auto* note = new QLabel(QString::fromStdU16String(LoadStr(ids::IDS_SR_GLOBAL_NOTE)), this);
-  SetControlId(note, ids::IDC_RULE_GLOBAL_NOTE);
-  note->setTextFormat(Qt::PlainText);
+  auto* note = MakeControl<QLabel>(this, ids::IDC_RULE_GLOBAL_NOTE, ids::IDS_SR_GLOBAL_NOTE);
   note->setWordWrap(true);
   note->setMaximumWidth(260);
   LeftColumn()->addWidget(note);

@@ -1,37 +1,26 @@
 #include "editors/simplerule/SimpleRuleDlg.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "common/MachineManager.h"
-#include "console/controls/ControlId.h"
+#include "console/controls/DlgKit.h"
 #include "console/controls/MachineTreeEx.h"
 #include "editors/simplerule/SimpleRulePage.h"
 #include "link/ServerLink.h"
-#include "res/StringTable.h"
 #include "res/ids/SwitchMaskIds.h"
 
 CSimpleRuleDlg::CSimpleRuleDlg(QWidget* parent, int templateId, uint32_t captionId, CMachineManager* manager,
                                CServerLink* link)
     : QDialog(parent), manager_(manager), link_(link) {
   SetControlId(this, templateId);
-  setWindowTitle(QString::fromStdU16String(LoadStr(captionId)));
+  setWindowTitle(Str(captionId));
   tree_ = new CMachineTreeEx(this);
   SetControlId(tree_, ids::IDC_RULE_TREE);
   tree_->setMinimumWidth(260);
   page_ = new CSimpleRulePage(this);
-
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-  SetControlId(ok, 1);
-  SetControlId(cancel, 2);
-  ok->setDefault(true);
   // OK runs the dialog's own handler; the dialog closes only when that handler has applied the boxes.
-  connect(ok, &QPushButton::clicked, this, &CSimpleRuleDlg::OnOK);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  QDialogButtonBox* buttons = MakeOkCancel(this, &CSimpleRuleDlg::OnOK);
 
   left_ = new QVBoxLayout;
   left_->addWidget(tree_, 1);

@@ -6,14 +6,11 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "console/controls/ControlId.h"
+#include "console/controls/DlgKit.h"
 #include "editors/simplerule/SimpleRuleBits.h"
-#include "res/StringTable.h"
 #include "res/ids/SwitchMaskIds.h"
 
 namespace {
-
-QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
 constexpr std::array<int, kSimpleRuleGroupBoxCount> kGroupBoxIds = {
     ids::IDC_SR_GROUP_LAN,  ids::IDC_SR_GROUP_P2P,   ids::IDC_SR_GROUP_HTTP,   ids::IDC_SR_GROUP_FILES,
@@ -28,14 +25,12 @@ CSimpleRulePage::CSimpleRulePage(QWidget* parent) : QWidget(parent) {
   std::array<QGroupBox*, kSimpleRuleGroupBoxCount> groups{};
   std::array<QGridLayout*, kSimpleRuleGroupBoxCount> grids{};
   for (size_t g = 0; g < groups.size(); ++g) {
-    groups[g] = new QGroupBox(Str(ids::IDS_SR_GROUP_TEXT_FIRST + static_cast<int>(g)), this);
-    SetControlId(groups[g], kGroupBoxIds[g]);
+    groups[g] = MakeControl<QGroupBox>(this, kGroupBoxIds[g], ids::IDS_SR_GROUP_TEXT_FIRST + static_cast<int>(g));
     grids[g] = new QGridLayout(groups[g]);
   }
   std::array<int, kSimpleRuleGroupBoxCount> placed{};
   for (const SimpleRuleBox& box : SimpleRuleBoxes()) {
-    auto* check = new QCheckBox(Str(ids::IDS_SR_BOX_TEXT_FIRST + box.bit), groups[box.groupBox]);
-    SetControlId(check, box.id);
+    auto* check = MakeControl<QCheckBox>(groups[box.groupBox], box.id, ids::IDS_SR_BOX_TEXT_FIRST + box.bit);
     // The hidden box takes no place in the layout.
     if (box.id == ids::IDC_SR_BLOCK_SKYPE) {
       check->hide();

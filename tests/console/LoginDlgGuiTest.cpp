@@ -14,6 +14,7 @@
 #include "console/controls/ControlId.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
 #include "console/session/ConsoleSettings.h"
 #include "console/session/LoginCheck.h"
 #include "console/session/RegistryHelper.h"
@@ -111,7 +112,7 @@ TEST_F(LoginDlgTest, RefusalsShowTheirBoxAndStoreNothing) {
     CLoginDlg dialog(nullptr, *settings);
     Enter(dialog, c.user, c.password, c.server);
     ASSERT_EQ(boxes.size(), 1u) << c.user << '/' << c.server;
-    EXPECT_EQ(boxes[0], QString::fromStdU16String(LoadStr(c.box)));
+    EXPECT_EQ(boxes[0], Str(c.box));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_NE(dialog.TimerId(), 0);  // still open
   }

@@ -21,12 +21,12 @@
 #include "console/controls/ControlId.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
 #include "console/machines/AddMachineDlg.h"
 #include "console/machines/FindMachineDlg.h"
 #include "console/machines/MachineDlgChecks.h"
 #include "console/machines/MotifyMachineInfoDlg.h"
 #include "link/MessageTypes.h"
-#include "res/StringTable.h"
 #include "res/ids/MachineDlgIds.h"
 #include "tests/console/FakeNbtResponder.h"
 #include "tests/editors/LinkCapture.h"
@@ -79,7 +79,6 @@ class MachineDlgTest : public testing::Test {
     return packets[0].fields;
   }
   std::vector<QString> Boxes() { return std::exchange(boxes, {}); }
-  static QString Box(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
   CMachineItem& AddRecord(const char* ip, const uint8_t* mac, const char16_t* name, const char16_t* mark,
                           int group = 0) {
@@ -167,7 +166,7 @@ TEST_F(MachineDlgTest, QueryFillsMacAndHostFromTheNodeStatusAnswer) {
   dialog.OnQueryMac();
   FindById<CIpAddressEdit>(&dialog, ids::IDC_ADD_ADDRESS)->Clear();
   dialog.OnQueryMac();
-  EXPECT_EQ(Boxes(), (std::vector<QString>{Box(137), Box(136)}));
+  EXPECT_EQ(Boxes(), (std::vector<QString>{Str(137), Str(136)}));
   EXPECT_EQ(FindById<QLineEdit>(&dialog, ids::IDC_ADD_HOST)->text(), "PC01");
 }
 
@@ -239,10 +238,10 @@ TEST_F(MachineDlgTest, RangeMoveAsksThenSendsRequest258AndMovesTheTree) {
   start->SetText(u"192.168.1.20");
   end->SetText(u"192.168.1.10");
   QTest::mouseClick(press, Qt::LeftButton);
-  EXPECT_EQ(Boxes(), std::vector<QString>{Box(134)});
+  EXPECT_EQ(Boxes(), std::vector<QString>{Str(134)});
   end->Clear();
   QTest::mouseClick(press, Qt::LeftButton);
-  EXPECT_EQ(Boxes(), std::vector<QString>{Box(136)});
+  EXPECT_EQ(Boxes(), std::vector<QString>{Str(136)});
 
   end->SetText(u"192.168.1.30");
   answer = QMessageBox::No;
@@ -275,7 +274,7 @@ TEST_F(MachineDlgTest, RangeMoveNeedsAnAdministratorAndTheLink) {
   manager.GetPurView()->m_bSetRule = 1;
   link.SetState(CServerLink::kDisconnected);
   dialog.OnAddIpRange();
-  EXPECT_EQ(Boxes(), (std::vector<QString>{Box(143), Box(143), Box(140)}));
+  EXPECT_EQ(Boxes(), (std::vector<QString>{Str(143), Str(143), Str(140)}));
   EXPECT_TRUE(moves.empty());
 }
 
@@ -297,14 +296,14 @@ TEST_F(MachineDlgTest, FindDialogEnablesTheFieldOfItsKind) {
   EXPECT_EQ(enabled(), (std::vector<bool>{false, true, false, false}));
   FindById<QLineEdit>(&dialog, ids::IDC_FIND_MAC)->setText("00:11");
   dialog.OnOK();
-  EXPECT_EQ(Boxes(), std::vector<QString>{Box(138)});
+  EXPECT_EQ(Boxes(), std::vector<QString>{Str(138)});
   EXPECT_EQ(FindById<QLineEdit>(&dialog, ids::IDC_FIND_MAC)->text(), "00:00:00:00:00:00");
   EXPECT_NE(dialog.result(), QDialog::Accepted);
 
   QTest::mouseClick(FindById<QRadioButton>(&dialog, ids::IDC_FIND_BY_MARK), Qt::LeftButton);
   EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false, true}));
   dialog.OnOK();
-  EXPECT_EQ(Boxes(), std::vector<QString>{Box(133)});
+  EXPECT_EQ(Boxes(), std::vector<QString>{Str(133)});
   FindById<QLineEdit>(&dialog, ids::IDC_FIND_MARK)->setText(Q("前台"));
   dialog.OnOK();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -397,11 +396,11 @@ TEST_F(ModifyMachineTest, RefusedEntriesChangeNothing) {
     bool accepted = true;
     RunDialog("192.168.1.10", c.change, &accepted);
     EXPECT_FALSE(accepted) << c.what;
-    EXPECT_EQ(Boxes(), std::vector<QString>{Box(c.box)}) << c.what;
+    EXPECT_EQ(Boxes(), std::vector<QString>{Str(c.box)}) << c.what;
   }
   link.SetState(CServerLink::kDisconnected);
   RunDialog("192.168.1.10", [](auto& d) { SetLine(d, ids::IDC_MODIFY_MARK, "new"); });
-  EXPECT_EQ(Boxes(), std::vector<QString>{Box(140)});
+  EXPECT_EQ(Boxes(), std::vector<QString>{Str(140)});
 
   const CMachineItem* record = manager.FindMachineByIp(Ip("192.168.1.10"));
   EXPECT_EQ(record->GetMarkName(), Ansi(u"前台"));
@@ -438,7 +437,7 @@ TEST_F(ModifyMachineTest, MachineWithoutMacSendsATypedMacAlone) {
   // Left at zeros, nothing changed; a malformed MAC is refused.
   RunDialog("192.168.1.20", [](auto&) {});
   RunDialog("192.168.1.20", [](auto& d) { SetLine(d, ids::IDC_MODIFY_MAC, "00:11:22:33:44:zz"); });
-  EXPECT_EQ(Boxes(), std::vector<QString>{Box(138)});
+  EXPECT_EQ(Boxes(), std::vector<QString>{Str(138)});
   EXPECT_TRUE(Sent().empty());
 
   bool accepted = false;

@@ -15,6 +15,7 @@
 #include "common/AnsiCodec.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
 #include "console/machines/MachineDoc.h"
 #include "console/machines/MachineTreeView.h"
 #include "console/session/ConsoleSettings.h"
@@ -22,12 +23,9 @@
 #include "console/shell/MainFrame.h"
 #include "link/ServerLink.h"
 #include "platform/MemoryRegistry.h"
-#include "res/StringTable.h"
 #include "res/ids/MainFrameIds.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/sim/SimTestClient.h"
-
-inline QString Str(uint32_t id) { return QString::fromStdU16String(LoadStr(id)); }
 
 // Every box shown, answered with a fixed button.
 struct BoxLog {
