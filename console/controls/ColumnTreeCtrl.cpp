@@ -1,7 +1,10 @@
 #include "console/controls/ColumnTreeCtrl.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 
 #include "common/AnsiCodec.h"
 #include "common/PolicyStore.h"
@@ -67,6 +70,30 @@ int CompareNumbers(QStringView a, QStringView b) {
 }
 
 int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+// The horizontal room that the style leaves around a cell's text, on each side.
+int TextMargin(const QWidget* widget) {
+  return widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+}
+
+// Right-aligned and centred texts that do not fit their cell start at its left edge, so that a figure loses
+// its last characters rather than its leading digits.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->displayAlignment & Qt::AlignLeft || option->text.isEmpty()) return;
+    const QWidget* widget = option->widget;
+    if (!widget) return;
+    const QRect room = widget->style()->subElementRect(QStyle::SE_ItemViewItemText, option, widget);
+    if (option->fontMetrics.horizontalAdvance(option->text) > room.width() - 2 * TextMargin(widget)) {
+      option->displayAlignment = (option->displayAlignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+    }
+  }
+};
 
 const QString kEmpty;
 
@@ -141,6 +168,7 @@ CColumnTreeCtrl::CColumnTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setContextMenuPolicy(Qt::CustomContextMenu);
+  setItemDelegate(new CellDelegate(this));
   QPalette colours = palette();
   colours.setColor(QPalette::Base, Qt::white);
   setPalette(colours);
@@ -168,7 +196,8 @@ int CColumnTreeCtrl::InsertColumn(int index, uint32_t titleStringId, int alignme
     widths.push_back(header()->sectionSize(i));
   }
   titles.insert(index, Str(titleStringId));
-  widths.insert(widths.begin() + index, width == -1 ? header()->defaultSectionSize() : std::max(width, 0));
+  widths.insert(widths.begin() + index,
+                width == -1 ? header()->defaultSectionSize() : ScaledWidth(std::max(width, 0), font()));
   alignments_.insert(alignments_.begin() + index, alignment);
   setColumnCount(count + 1);
   setHeaderLabels(titles);
@@ -178,6 +207,30 @@ int CColumnTreeCtrl::InsertColumn(int index, uint32_t titleStringId, int alignme
   }
   if (count == 0) SetColumnImage(index, kImageAscending);
   return index;
+}
+
+int CColumnTreeCtrl::ScaledWidth(int partPixels, const QFont& font) {
+  // The original font's digits are 6 pixels wide.
+  const double digit = QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
+  return static_cast<int>(std::lround(partPixels * digit / 6.0));
+}
+
+int CColumnTreeCtrl::LabelWidthAtDepth(const QString& text, int depth) const {
+  QStyleOptionViewItem option;
+  option.initFrom(this);
+  option.widget = this;
+  option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+  option.text = text;
+  const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+  option.decorationSize = iconSize().isValid() ? iconSize() : QSize(icon, icon);
+  option.rect = QRect(0, 0, 10000, option.fontMetrics.height() + 4);
+  const QRect room = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  const int indent = indentation() * (depth + (rootIsDecorated() ? 1 : 0));
+  return indent + room.left() + fontMetrics().horizontalAdvance(text) + 2 * TextMargin(this);
+}
+
+void CColumnTreeCtrl::SetColumnWidth(int column, int width) {
+  if (column >= 0 && column < columnCount()) header()->resizeSection(column, std::max(width, 0));
 }
 
 int CColumnTreeCtrl::GetColumnWidth(int column) const {

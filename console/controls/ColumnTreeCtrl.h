@@ -3,6 +3,7 @@
 // address, MAC key), never a pointer into the policy store; machines are found through indexes by MAC and by IP.
 #pragma once
 
+#include <QFont>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -71,9 +72,16 @@ class CColumnTreeCtrl : public QTreeWidget {
   explicit CColumnTreeCtrl(QWidget* parent = nullptr);
   ~CColumnTreeCtrl() override;
 
-  // Columns. The title comes from the string table; a width of -1 keeps the default width; widths as small as
-  // one pixel are kept. Returns the column's index. The first column inserted gets the ascending image.
+  // Columns. The title comes from the string table; width is in the pixels of the original interface font,
+  // whose digits are 6 pixels wide, and grows with the tree's font (ScaledWidth); -1 keeps the default width;
+  // widths as small as one pixel are kept. Returns the column's index. The first column inserted gets the
+  // ascending image. A right-aligned or centred text that does not fit its cell is cut on the right.
   int InsertColumn(int index, uint32_t titleStringId, int alignment, int width);
+  // partPixels times the font's average digit width over 6 pixels, rounded.
+  static int ScaledWidth(int partPixels, const QFont& font);
+  // The width column 0 needs to show text in full on an item with an image at depth (0: a top-level item).
+  int LabelWidthAtDepth(const QString& text, int depth) const;
+  void SetColumnWidth(int column, int width);
   int GetColumnCount() const { return columnCount(); }
   int GetColumnWidth(int column) const;
   int GetColumnAlignment(int column) const;  // kAlignLeft when the column does not exist

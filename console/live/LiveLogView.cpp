@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
@@ -163,6 +164,11 @@ const LiveViewSpec& LiveViewSpec::Mail() {
 }
 
 CLiveLogView::CLiveLogView(const LiveViewSpec& spec, QWidget* parent) : CLogView(spec.columns, parent), m_spec(spec) {
+  // A row shows its record's time in column 0 in full, indented as deep as rows are (root, group, machine).
+  constexpr int kRowDepth = 3;
+  CColumnTreeCtrl& tree = Tree();
+  tree.SetColumnWidth(
+      0, std::max(tree.GetColumnWidth(0), tree.LabelWidthAtDepth(QStringLiteral("0000-00-00 00:00:00"), kRowDepth)));
   if (m_spec.pageColumn < 0) return;
   m_menu = new QMenu(this);
   SetControlId(m_menu, IDR_WEBVIEWMENU);

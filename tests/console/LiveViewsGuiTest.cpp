@@ -2,8 +2,12 @@
 // the ring of their machine; the log document's broadcasts; the alarm window's limit; the statistics figures;
 // opening a page; frames that only hide. Records are built as packets with the protocol library.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 
 #include <cstring>
 #include <memory>
@@ -529,6 +533,35 @@ TEST_F(LiveViewsTest, FramesCarryTheirCaptionsAndOnlyHideOnClose) {
   frame->show();
   EXPECT_TRUE(frame->isVisible());
   frame->hide();
+}
+
+// Measured in the interface font: the Parts' widths were made for a font with 6-pixel digits.
+TEST_F(LiveViewsTest, FiguresAndRecordTimesFitTheirColumns) {
+  // A cell's text keeps the style's margin on either side; column 0 first holds the item's image with its own
+  // margins, behind the indentation of the item's depth.
+  const int margin = QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+  CColumnTreeCtrl& statistics = m_windows.Statistics().Tree();
+  const QString rate = Q("20943(B/s),20(KB/s)");
+  EXPECT_LE(QFontMetrics(statistics.font()).horizontalAdvance(rate) + 2 * margin, statistics.GetColumnWidth(3));
+
+  Push({kRecordWeb, 10, Ip(1), MacOf(1), {{"tp", kTp}, {"webhost", "www.example.com"}}});
+  for (CLiveLogView* view : m_windows.LiveViews()) {
+    CColumnTreeCtrl& tree = view->Tree();
+    QWidget& frame = *m_windows.FrameOf(view);
+    frame.resize(900, 400);
+    frame.show();
+    tree.expandAll();
+    CColumnTreeItem* row = Row(*view, 1, 0);
+    if (!row) row = tree.SetOrInsertRow(Q("2006-02-28 10:27:26"), 0, Machine(*view, 1), 0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->Text(0), Q("2006-02-28 10:27:26"));
+    const int indent = tree.visualItemRect(row).left() - tree.header()->sectionViewportPosition(0);
+    const int icon = tree.iconSize().isValid() ? tree.iconSize().width()
+                                               : QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int room = tree.GetColumnWidth(0) - indent - (icon + 2 * margin) - 2 * margin;
+    EXPECT_LE(QFontMetrics(tree.font()).horizontalAdvance(row->Text(0)), room) << view->objectName().toStdString();
+    frame.hide();
+  }
 }
 
 TEST_F(LiveViewsTest, ScreenshotOfTheWebViewWithLiveRows) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "common/MachineManager.h"
@@ -218,9 +221,12 @@ TEST_F(ColumnTreeTest, HeaderClickSortsGroupsAndMachinesButNeverRows) {
 TEST_F(ColumnTreeTest, ColumnsKeepTitlesWidthsAlignmentsAndFullTexts) {
   EXPECT_EQ(tree.GetColumnCount(), 3);
   EXPECT_EQ(tree.GetColumnTitle(0), QString::fromUtf8("所有机器"));
-  EXPECT_EQ(tree.GetColumnWidth(0), 150);
+  // Widths grow with the font from the original's 6-pixel digits.
+  const int scaled150 = CColumnTreeCtrl::ScaledWidth(150, tree.font());
+  EXPECT_GE(scaled150, 150);
+  EXPECT_EQ(tree.GetColumnWidth(0), scaled150);
   EXPECT_EQ(tree.GetColumnWidth(2), 1);  // a practically hidden column stays one pixel wide
-  EXPECT_EQ(tree.GetTotalWidth(), 231);
+  EXPECT_EQ(tree.GetTotalWidth(), scaled150 + CColumnTreeCtrl::ScaledWidth(80, tree.font()) + 1);
   EXPECT_EQ(tree.textElideMode(), Qt::ElideNone);
   EXPECT_FALSE(tree.header()->stretchLastSection());
 
@@ -235,9 +241,41 @@ TEST_F(ColumnTreeTest, ColumnsKeepTitlesWidthsAlignmentsAndFullTexts) {
 
   // Inserting in the middle shifts later titles and widths.
   tree.InsertColumn(1, 117, CColumnTreeCtrl::kAlignLeft, 40);
-  EXPECT_EQ(tree.GetColumnWidth(1), 40);
+  EXPECT_EQ(tree.GetColumnWidth(1), CColumnTreeCtrl::ScaledWidth(40, tree.font()));
   EXPECT_EQ(tree.GetColumnWidth(3), 1);
   EXPECT_EQ(tree.GetColumnAlignment(2), CColumnTreeCtrl::kAlignRight);
+}
+
+TEST(ColumnTreeWidths, PartPixelsScaleWithTheDigitWidthOfTheFont) {
+  QFont font = QApplication::font();
+  const QFontMetricsF metrics(font);
+  const double digit = metrics.horizontalAdvance("0123456789") / 10.0;
+  EXPECT_EQ(CColumnTreeCtrl::ScaledWidth(120, font), std::lround(120 * digit / 6));
+  font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() * 2 : 24);
+  EXPECT_GT(CColumnTreeCtrl::ScaledWidth(120, font), CColumnTreeCtrl::ScaledWidth(120, QApplication::font()));
+  EXPECT_EQ(CColumnTreeCtrl::ScaledWidth(0, font), 0);
+}
+
+// A right-aligned figure too long for its cell is drawn as the same text left-aligned would be: cut on the
+// right, its leading digits kept.
+TEST(ColumnTreeWidths, AFigureThatDoesNotFitIsCutOnTheRight) {
+  auto cell = [](int alignment, const QString& text) {
+    CColumnTreeCtrl tree;
+    tree.InsertColumn(0, 117, CColumnTreeCtrl::kAlignLeft, 60);
+    tree.InsertColumn(1, 0, alignment, 30);
+    tree.SetItemText(tree.InsertItemFromResource(117, -1), 1, text);
+    tree.resize(300, 100);
+    tree.show();
+    const QRect rect =
+        tree.visualItemRect(tree.topLevelItem(0))
+            .intersected(QRect(tree.header()->sectionPosition(1), 0, tree.header()->sectionSize(1), 1000));
+    return tree.viewport()->grab(rect).toImage();
+  };
+  const QString figure = "12536(B/s)";
+  EXPECT_EQ(cell(CColumnTreeCtrl::kAlignRight, figure), cell(CColumnTreeCtrl::kAlignLeft, figure));
+  EXPECT_EQ(cell(CColumnTreeCtrl::kAlignCenter, figure), cell(CColumnTreeCtrl::kAlignLeft, figure));
+  // A figure that fits stays on the right.
+  EXPECT_NE(cell(CColumnTreeCtrl::kAlignRight, "1"), cell(CColumnTreeCtrl::kAlignLeft, "1"));
 }
 
 TEST(ColumnTreeRebuild, TakesTheGroupsInUseAndOnlyTheMachinesTheMachineTreeShows) {
