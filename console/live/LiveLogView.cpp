@@ -7,6 +7,7 @@
 
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
 #include "res/ids/LiveIds.h"
 
@@ -241,10 +242,10 @@ void CLiveLogView::OpenSelectedPage() {
   if (!item) return;
   const std::optional<QUrl> url = PageUrl(item->Text(m_spec.pageColumn));
   if (!url) return;
-  if (Opener()) {
-    Opener()(*url);
-  } else {
-    QDesktopServices::openUrl(*url);
+  const bool opened = Opener() ? Opener()(*url) : QDesktopServices::openUrl(*url);
+  if (!opened) {
+    ShowMessageBox(this, QString::fromStdU16String(LoadStr(IDS_PAGE_NOT_OPENED))
+                             .replace(QStringLiteral("%s"), url->toString(QUrl::FullyEncoded)));
   }
 }
 

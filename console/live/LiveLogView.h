@@ -74,8 +74,9 @@ class CLiveLogView : public CLogView, public ILiveRecordSink {
   // The page of a row's text: trimmed, the case kept, "http://" put in front of a text without a scheme;
   // only a valid http or https address with a host is opened, never another scheme.
   static std::optional<QUrl> PageUrl(const QString& text);
-  // Replaces QDesktopServices::openUrl (for tests); an empty function restores it.
-  using UrlOpener = std::function<void(const QUrl&)>;
+  // Replaces QDesktopServices::openUrl (for tests); an empty function restores it. False: nothing could open
+  // the page, which a box then says.
+  using UrlOpener = std::function<bool(const QUrl&)>;
   static void SetUrlOpener(UrlOpener opener);
 
   QMenu* ContextMenu() const { return m_menu; }

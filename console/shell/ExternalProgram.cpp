@@ -41,7 +41,8 @@ void SetProgramStarter(ProgramStarter starter) { Starter() = std::move(starter);
 bool StartExternalProgram(QWidget* parent, const QString& program, const QStringList& arguments) {
   const QString path = FindProgram(program);
   if (path.isEmpty()) {
-    NamedBox(parent, ids::IDS_PROGRAM_MISSING, program);
+    const bool systemProgram = !program.contains(u'/');
+    NamedBox(parent, systemProgram ? ids::IDS_SYSTEM_PROGRAM_MISSING : ids::IDS_PROGRAM_MISSING, program);
     return false;
   }
   const bool started = Starter() ? Starter()(path, arguments) : QProcess::startDetached(path, arguments);

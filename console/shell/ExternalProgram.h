@@ -14,7 +14,8 @@ using ProgramStarter = std::function<bool(const QString& program, const QStringL
 // Pass an empty function to return to QProcess::startDetached.
 void SetProgramStarter(ProgramStarter starter);
 
-// program is a path (it must be an executable file) or a name looked up on PATH.
+// program is a path (it must be an executable file) or the name of a system program, looked up on PATH; the
+// box of a missing one says which of the two it is.
 bool StartExternalProgram(QWidget* parent, const QString& program, const QStringList& arguments = {});
 // A local file (it must exist) or an http/https address, opened with the desktop's opener (xdg-open).
 bool OpenWithDesktop(QWidget* parent, const QString& fileOrUrl);

@@ -64,6 +64,7 @@ inline constexpr int IDS_COL_TODAY_RATE = 52050;
 inline constexpr int IDS_COL_TODAY_CLICKS = 52051;
 
 // Menu texts.
-inline constexpr int IDS_MENU_OPEN_PAGE = 52100;  // "打开页面"
+inline constexpr int IDS_MENU_OPEN_PAGE = 52100;   // "打开页面"
+inline constexpr int IDS_PAGE_NOT_OPENED = 52101;  // "没有程序能打开页面 %s。"
 
 }  // namespace ids

@@ -154,6 +154,7 @@ inline constexpr int IDS_PROGRAM_MISSING = 52951;
 inline constexpr int IDS_PROGRAM_FAILED = 52952;
 inline constexpr int IDS_FILE_MISSING = 52953;
 inline constexpr int IDS_MAKER_SITE_URL = 52954;
+inline constexpr int IDS_SYSTEM_PROGRAM_MISSING = 52955;
 inline constexpr int IDS_ABOUT_CAPTION = 52960;
 inline constexpr int IDS_ABOUT_PRODUCT = 52961;
 inline constexpr int IDS_ABOUT_CONTACT = 52962;

@@ -19,6 +19,7 @@
 #include "common/TextHelpers.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/MessageBox.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LiveWindows.h"
 #include "console/live/LogChildFrame.h"
@@ -495,7 +496,11 @@ TEST(PageUrl, OnlyHttpAndHttpsWithTheCaseKept) {
 
 TEST_F(LiveViewsTest, OpenPageOpensTheSelectedRowsAddress) {
   std::vector<QUrl> opened;
-  CLiveLogView::SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+  bool opens = true;
+  CLiveLogView::SetUrlOpener([&](const QUrl& url) {
+    opened.push_back(url);
+    return opens;
+  });
   CLiveLogView& web = m_windows.Web();
   ASSERT_NE(web.ContextMenu(), nullptr);
   QAction* open = FindById<QAction>(web.ContextMenu(), ids::ID_OPEN_PAGE);
@@ -512,9 +517,20 @@ TEST_F(LiveViewsTest, OpenPageOpensTheSelectedRowsAddress) {
   EXPECT_TRUE(opened.empty());
   web.Tree().setCurrentItem(Row(web, 1, 0));
   open->trigger();
-  CLiveLogView::SetUrlOpener({});
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], QUrl(Q("http://www.Site.com/Page")));
+
+  // Nothing that can open the page: a box names it.
+  QStringList boxes;
+  SetMessageBoxResponder([&](const BoxRequest& box) {
+    boxes << box.text;
+    return QMessageBox::Ok;
+  });
+  opens = false;
+  open->trigger();
+  SetMessageBoxResponder({});
+  CLiveLogView::SetUrlOpener({});
+  EXPECT_EQ(boxes, QStringList{Q("没有程序能打开页面 http://www.site.com/Page。")});
 }
 
 TEST_F(LiveViewsTest, FramesCarryTheirCaptionsAndOnlyHideOnClose) {

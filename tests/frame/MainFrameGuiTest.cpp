@@ -573,6 +573,14 @@ TEST_F(ExternalProgramTest, HelpUpdaterAndSiteAreOpenedAsProgramsWithAClearBoxWh
   SetProgramStarter([](const QString&, const QStringList&) { return false; });
   EXPECT_TRUE(frame->OnCommand(ID_MAKER_SITE));
   EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_PROGRAM_FAILED).replace("%s", "xdg-open")});
+
+  // A system opener that is missing is named as a system program, not as a file of the program folder.
+  boxes.texts.clear();
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(program));
+  EXPECT_TRUE(frame->OnCommand(ID_MAKER_SITE));
+  qputenv("PATH", path);
+  EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_SYSTEM_PROGRAM_MISSING).replace("%s", "xdg-open")});
 }
 
 TEST_F(MainFrameTest, SendMessageDialogIsMadeOnceAndShownAgain) {
