@@ -68,12 +68,14 @@ function(lw_add_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
 endfunction()
 
-# Adds every direct sub-folder of the current folder that has a CMakeLists.txt.
+# lw_add_child_dirs([EXCEPT <folders>])
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt, but those named.
 macro(lw_add_child_dirs)
+  cmake_parse_arguments(_lw "" "" "EXCEPT" ${ARGN})
   file(GLOB _lw_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _lw_children)
   foreach(_lw_child ${_lw_children})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_lw_child}/CMakeLists.txt)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_lw_child}/CMakeLists.txt AND NOT _lw_child IN_LIST _lw_EXCEPT)
       add_subdirectory(${_lw_child})
     endif()
   endforeach()

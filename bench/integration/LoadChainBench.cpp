@@ -9,8 +9,8 @@
 #include <atomic>
 #include <memory>
 
-#include "tests/integration/ConsoleLinks.h"
-#include "tests/sim/SimTestClient.h"
+#include "tests/support/ConsoleLinks.h"
+#include "tests/support/SimTestClient.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
+#include "FailingAlloc.h"
 #include "common/TextHelpers.h"
 #include "common/XMLparse/XmlElement.h"
-#include "tests/common/FailingAlloc.h"
-#include "tests/common/XmlSame.h"
+#include "tests/support/XmlSame.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "FailingAlloc.h"
 #include "common/XMLparse/XmlElement.h"
-#include "tests/common/FailingAlloc.h"
-#include "tests/common/XmlSame.h"
+#include "tests/support/XmlSame.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/XMLparse/XmlElement.h"
-#include "tests/common/XmlSame.h"
+#include "tests/support/XmlSame.h"
 
 namespace {
 

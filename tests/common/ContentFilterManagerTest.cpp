@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "FailingAlloc.h"
 #include "common/AnsiCodec.h"
 #include "common/XMLparse/XmlElement.h"
-#include "tests/common/FailingAlloc.h"
-#include "tests/common/XmlSame.h"
+#include "tests/support/XmlSame.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
 #include "common/XMLparse/XmlElement.h"
-#include "tests/common/XmlSame.h"
+#include "tests/support/XmlSame.h"
 
 namespace {
 

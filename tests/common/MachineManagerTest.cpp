@@ -9,7 +9,7 @@
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
 #include "common/XMLparse/XmlElement.h"
-#include "tests/common/XmlSame.h"
+#include "tests/support/XmlSame.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/XMLparse/XmlElement.h"
-#include "tests/common/XmlSame.h"
+#include "tests/support/XmlSame.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "common/AnsiCodec.h"
 #include "common/XMLparse/XmlElement.h"
 #include "common/codec/Blowfish.h"
-#include "tests/common/XmlSame.h"
+#include "tests/support/XmlSame.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "FailingAlloc.h"
 #include "common/AnsiCodec.h"
 #include "common/XMLparse/XmlElement.h"
-#include "tests/common/FailingAlloc.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileRegistry.h"
 #include "platform/MemoryRegistry.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

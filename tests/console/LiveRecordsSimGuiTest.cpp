@@ -17,8 +17,8 @@
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
 #include "sim/LiveRecords.h"
-#include "tests/console/SimLoginTest.h"
-#include "tests/gui/Screenshot.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/SimLoginTest.h"
 
 namespace {
 

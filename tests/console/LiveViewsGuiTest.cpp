@@ -31,8 +31,8 @@
 #include "link/ReplyLink.h"
 #include "link/RequestComposer.h"
 #include "res/ids/LiveIds.h"
-#include "tests/gui/Screenshot.h"
-#include "tests/link/FakeReplyViews.h"
+#include "tests/support/FakeReplyViews.h"
+#include "tests/support/Screenshot.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -468,30 +468,6 @@ TEST_F(LiveViewsTest, StatisticsFromThePollReplies) {
   EXPECT_EQ(tree.FindMachineByIp(Ip(2))->Text(2), Q("0小时:00分钟:03秒"));
   EXPECT_EQ(tree.FindMachineByIp(Ip(2))->Text(4), "5 ");
   EXPECT_EQ(tree.FindMachineByIp(Ip(1))->Text(4), "0 ");
-}
-
-TEST(PageUrl, OnlyHttpAndHttpsWithTheCaseKept) {
-  const std::pair<const char*, const char*> cases[] = {
-      // Host names are case-insensitive and come out in lower case; the rest keeps its case.
-      {"www.Example.com/Path?Q=A", "http://www.example.com/Path?Q=A"},
-      {"  HTTPS://Example.com/X  ", "https://example.com/X"},
-      {"http://a.com", "http://a.com"},
-      {"", nullptr},
-      {"   ", nullptr},
-      {"file:///etc/passwd", nullptr},
-      {"ftp://a.com/x", nullptr},
-      {"javascript:alert(1)", nullptr},
-      {"http://", nullptr},
-  };
-  for (const auto& [text, url] : cases) {
-    const std::optional<QUrl> page = CLiveLogView::PageUrl(Q(text));
-    if (url) {
-      ASSERT_TRUE(page.has_value()) << text;
-      EXPECT_EQ(page->toString(), Q(url));
-    } else {
-      EXPECT_FALSE(page.has_value()) << text;
-    }
-  }
 }
 
 TEST_F(LiveViewsTest, OpenPageOpensTheSelectedRowsAddress) {

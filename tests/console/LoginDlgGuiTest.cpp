@@ -21,8 +21,8 @@
 #include "platform/MemoryRegistry.h"
 #include "res/StringTable.h"
 #include "res/ids/LoginIds.h"
-#include "tests/gui/Screenshot.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

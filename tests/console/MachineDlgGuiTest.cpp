@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "FakeNbtResponder.h"
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
@@ -28,9 +29,8 @@
 #include "console/machines/MotifyMachineInfoDlg.h"
 #include "link/MessageTypes.h"
 #include "res/ids/MachineDlgIds.h"
-#include "tests/console/FakeNbtResponder.h"
-#include "tests/editors/LinkCapture.h"
-#include "tests/gui/Screenshot.h"
+#include "tests/support/LinkCapture.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 

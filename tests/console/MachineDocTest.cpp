@@ -16,10 +16,10 @@
 #include "link/MessageTypes.h"
 #include "link/ServerLink.h"
 #include "platform/Brimlow.h"
-#include "tests/link/FakeReplyViews.h"
-#include "tests/link/LinkTestUtil.h"
-#include "tests/link/PacketTestUtil.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FakeReplyViews.h"
+#include "tests/support/LinkTestUtil.h"
+#include "tests/support/PacketTestUtil.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include "res/StringTable.h"
 #include "res/ids/MachineDlgIds.h"
 #include "res/ids/TreeCommandIds.h"
-#include "tests/console/TreeViewTest.h"
-#include "tests/editors/LinkCapture.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/LinkCapture.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TreeViewTest.h"
 
 namespace {
 

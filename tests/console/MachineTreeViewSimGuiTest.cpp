@@ -10,7 +10,7 @@
 #include "console/controls/ColumnTreeCtrl.h"
 #include "link/ServerLink.h"
 #include "res/ids/MachineTreeIds.h"
-#include "tests/console/SimLoginTest.h"
+#include "tests/support/SimLoginTest.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/FakeNbtResponder.h"
+#include "FakeNbtResponder.h"
 
 namespace {
 

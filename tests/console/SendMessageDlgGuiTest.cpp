@@ -21,7 +21,7 @@
 #include "platform/Pelicast.h"
 #include "res/StringTable.h"
 #include "res/ids/SendMessageIds.h"
-#include "tests/gui/Screenshot.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 

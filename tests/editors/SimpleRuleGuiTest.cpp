@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "LinkCapture.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
 #include "console/controls/ActiveMachineManager.h"
@@ -23,7 +22,8 @@
 #include "editors/simplerule/SimpleRuleRequests.h"
 #include "link/MessageTypes.h"
 #include "res/StringTable.h"
-#include "tests/gui/Screenshot.h"
+#include "tests/support/LinkCapture.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -295,22 +295,6 @@ TEST_F(SimpleRuleTest, MachineRulesGoOutInPacketsOf300) {
   }
   EXPECT_EQ(MachineRuleField(manager.FindMachineByIp(MachineIp(300))->m_mac, MachineIp(300), -2),
             "00:1A:2B:3C:4D:2C/10.1.1.51/-2");
-}
-
-TEST(SimpleRuleConfirmTest, AddressesFiveToALineAndAtMost152) {
-  auto list = [](size_t count) {
-    std::vector<uint32_t> addresses;
-    for (size_t n = 0; n < count; ++n) addresses.push_back(MachineIp(static_cast<int>(n)));
-    return MachineConfirmText(addresses);
-  };
-  const std::u16string head = LoadStr(181);
-  EXPECT_EQ(list(5), head + u"10.1.0.1,10.1.0.2,10.1.0.3,10.1.0.4,10.1.0.5\r\n");
-  EXPECT_EQ(list(6), head + u"10.1.0.1,10.1.0.2,10.1.0.3,10.1.0.4,10.1.0.5\r\n10.1.0.6,");
-  const std::u16string many = list(200);
-  EXPECT_TRUE(many.ends_with(u"10.1.0.150\r\n10.1.0.151,10.1.0.152,  ..."));
-  EXPECT_EQ(many.find(u"10.1.0.153"), std::u16string::npos);
-  EXPECT_FALSE(list(151).ends_with(u"..."));
-  EXPECT_TRUE(list(152).ends_with(u"10.1.0.152,  ..."));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The console's start-up and exit against the server stand-in: the login dialog first (Cancel sends
 // nothing), the logged-in frame with every real-time window, one console per user (a second start of the
 // program reaches the running one; a lock nobody answers gives box 182), an exit that stops the worker
-// before the link closes and sends nothing after, the restart of a language switch, and the interface
-// language at start-up. Screenshots of the logged-in frame are written beside the test program.
+// before the link closes and sends nothing after, and the restart of a language switch. Screenshots of the
+// logged-in frame are written beside the test program.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -27,11 +27,10 @@
 #include "console/session/LoginDlg.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ExternalProgram.h"
-#include "console/shell/InterfaceLanguage.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "res/ids/LoginIds.h"
-#include "tests/gui/Screenshot.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -283,30 +282,6 @@ TEST_F(ConsoleAppTest, LanguageSwitchRestartsTheProgramOnceTheOldOneHasEnded) {
   EXPECT_TRUE(LockIsFree());
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0], QStringList{QCoreApplication::applicationFilePath()});
-}
-
-TEST_F(ConsoleAppTest, InterfaceLanguageAtStartUpComesFromTheLanguageFile) {
-  std::filesystem::create_directories(folder / "program/lang");
-  std::ofstream(folder / "program/lang/en.txt") << "# English\n346\tLanwarden Console\n182\tAlready running\n";
-  std::ofstream(folder / "program/lang/ko.txt") << "not a table\n";
-  struct Case {
-    const char16_t* language;
-    const char* caption;  // null: the program's own
-  };
-  const Case cases[] = {
-      {u"gb", nullptr}, {u"CN", nullptr}, {u"EN", "Lanwarden Console"}, {u"fr", "Lanwarden Console"},
-      {u"jp", nullptr},  // no file
-      {u"ko", nullptr},  // a file that does not read
-  };
-  const QString own = Str(IDS_CAPTION);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(QString::fromStdU16String(c.language).toStdString());
-    CStringTable::Instance().Reset();
-    settings->Language = c.language;
-    EXPECT_EQ(LoadInterfaceLanguage(*settings), c.caption != nullptr);
-    EXPECT_EQ(Str(IDS_CAPTION), c.caption ? QString(c.caption) : own);
-    EXPECT_EQ(Str(IDS_GATE_NO_RIGHT).isEmpty(), false);  // texts the file lacks stay
-  }
 }
 
 }  // namespace

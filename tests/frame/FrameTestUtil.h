@@ -24,8 +24,8 @@
 #include "link/ServerLink.h"
 #include "platform/MemoryRegistry.h"
 #include "res/ids/MainFrameIds.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/sim/SimTestClient.h"
+#include "tests/support/SimTestClient.h"
+#include "tests/support/TempFolder.h"
 
 // Every box shown, answered with a fixed button.
 struct BoxLog {

@@ -16,9 +16,9 @@
 #include "common/XMLparse/XmlElement.h"
 #include "sim/LiveRecords.h"
 #include "sim/SimXml.h"
-#include "tests/integration/ConsoleLinks.h"
-#include "tests/link/LinkTestUtil.h"
-#include "tests/sim/SimTestClient.h"
+#include "tests/support/ConsoleLinks.h"
+#include "tests/support/LinkTestUtil.h"
+#include "tests/support/SimTestClient.h"
 
 namespace {
 

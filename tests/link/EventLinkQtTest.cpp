@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "LinkTestUtil.h"
-#include "PacketTestUtil.h"
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
+#include "tests/support/LinkTestUtil.h"
+#include "tests/support/PacketTestUtil.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <climits>
 
-#include "PacketTestUtil.h"
 #include "common/XMLparse/XmlElement.h"
 #include "link/RequestComposer.h"
+#include "tests/support/PacketTestUtil.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <random>
 #include <set>
 
-#include "PacketTestUtil.h"
 #include "common/codec/Lzari.h"
 #include "link/BodyScramble.h"
 #include "link/RequestComposer.h"
+#include "tests/support/PacketTestUtil.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <thread>
 
-#include "PacketTestUtil.h"
 #include "link/BodyScramble.h"
 #include "link/RequestComposer.h"
+#include "tests/support/PacketTestUtil.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <limits>
 
-#include "PacketTestUtil.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "link/RequestComposer.h"
+#include "tests/support/PacketTestUtil.h"
 
 namespace {
 

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "FakeReplyViews.h"
-#include "LinkTestUtil.h"
-#include "PacketTestUtil.h"
 #include "common/AccountManager.h"
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
@@ -27,6 +24,9 @@
 #include "link/ReplyViews.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
+#include "tests/support/FakeReplyViews.h"
+#include "tests/support/LinkTestUtil.h"
+#include "tests/support/PacketTestUtil.h"
 
 namespace {
 

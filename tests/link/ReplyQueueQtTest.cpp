@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "LinkTestUtil.h"
 #include "link/ReplyQueue.h"
+#include "tests/support/LinkTestUtil.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <functional>
 
-#include "PacketTestUtil.h"
 #include "common/AnsiCodec.h"
 #include "common/PurViewManager.h"
 #include "common/XMLparse/XmlElement.h"
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
+#include "tests/support/PacketTestUtil.h"
 
 namespace {
 

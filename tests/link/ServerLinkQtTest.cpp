@@ -6,12 +6,12 @@
 
 #include <random>
 
-#include "LinkTestUtil.h"
-#include "PacketTestUtil.h"
 #include "link/MessageTypes.h"
 #include "link/ReplyQueue.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
+#include "tests/support/LinkTestUtil.h"
+#include "tests/support/PacketTestUtil.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "platform/SingleInstance.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

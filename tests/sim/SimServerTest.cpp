@@ -16,7 +16,7 @@
 #include "common/SettingsMgr.h"
 #include "common/TextHelpers.h"
 #include "common/UserManager.h"
-#include "tests/sim/SimTestClient.h"
+#include "tests/support/SimTestClient.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

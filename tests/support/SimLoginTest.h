@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "tests/console/TreeViewTest.h"
-#include "tests/sim/SimTestClient.h"
+#include "tests/support/SimTestClient.h"
+#include "tests/support/TreeViewTest.h"
 
 class SimLoginTest : public TreeViewTest {
  protected:

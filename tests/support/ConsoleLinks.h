@@ -3,10 +3,8 @@
 // windows connect when the group rules have been loaded, as the machine tree view does.
 #pragma once
 
-#include <QEventLoop>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "common/MachineManager.h"
+#include "common/XMLparse/XmlElement.h"
 #include "common/codec/Md5.h"
 #include "console/machines/MachineDoc.h"
 #include "link/EventLink.h"
@@ -24,7 +23,7 @@
 #include "link/ReplyQueue.h"
 #include "link/ServerLink.h"
 #include "sim/SimServer.h"
-#include "tests/link/FakeReplyViews.h"
+#include "tests/support/FakeReplyViews.h"
 
 class ConsoleLinks : public AdminStore {
  public:
@@ -88,33 +87,11 @@ class ConsoleLinks : public AdminStore {
 };
 
 // Whether the server has logged a request of type on link.
-inline bool Logged(const CSimServer& server, CSimServer::Link link, uint32_t type) {
-  for (const CSimServer::LogEntry& entry : server.RequestLog()) {
-    if (entry.link == link && entry.type == type) return true;
-  }
-  return false;
-}
+bool Logged(const CSimServer& server, CSimServer::Link link, uint32_t type);
 
 // The types of the requests that arrived on link, in order, over every connection.
-inline std::vector<uint32_t> LoggedTypes(const CSimServer& server, CSimServer::Link link) {
-  std::vector<uint32_t> types;
-  for (const CSimServer::LogEntry& entry : server.RequestLog()) {
-    if (entry.link == link) types.push_back(entry.type);
-  }
-  return types;
-}
+std::vector<uint32_t> LoggedTypes(const CSimServer& server, CSimServer::Link link);
 
 // Runs the event loop until done() holds or the time is up. Unlike QTest::qWaitFor it never sleeps while
 // events wait, so a chain of round trips runs at the speed the console would see.
-inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  if (done()) return true;
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-  poll.start(2);
-  loop.exec();
-  return done();
-}
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);

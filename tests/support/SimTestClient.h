@@ -51,60 +51,14 @@ class TestClient {
   }
 
   // The next packet, or none within the time.
-  std::optional<Reply> Next(int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      if (parser_.HasMessages() > 0) {
-        Reply reply;
-        if (const PacketHeader* header = parser_.Pop(reply.fields)) {
-          reply.header = *header;
-          return reply;
-        }
-        continue;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !socket_.waitForReadyRead(static_cast<int>(left.count()))) {
-        if (socket_.bytesAvailable() == 0) return std::nullopt;
-      }
-      const QByteArray bytes = socket_.readAll();
-      buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-      size_t remaining = 0;
-      parser_.Feed(buffer_.data(), buffer_.size(), remaining);
-      buffer_.resize(remaining);
-    }
-  }
+  std::optional<Reply> Next(int timeoutMs = 5000);
 
   // Packets up to and including the first of type.
-  std::vector<Reply> Until(uint32_t type) {
-    std::vector<Reply> replies;
-    while (auto reply = Next()) {
-      replies.push_back(*reply);
-      if (reply->type() == type) break;
-    }
-    return replies;
-  }
+  std::vector<Reply> Until(uint32_t type);
 
   // The login request as the console composes it: the user name and the digest of the password.
-  void SendLogin(std::string_view name, std::string_view password) {
-    CPurViewManager rights;
-    rights.SetUserName(name);
-    rights.SetPassword(PasswordDigest(password));
-    std::string packet;
-    composer.ComposeLogin(*rights.ToXml(), "COMPANY.SIEVEMARK.6.6", packet);
-    Send(packet);
-  }
-
-  bool Login(std::string_view name, std::string_view password) {
-    SendLogin(name, password);
-    auto reply = Next();
-    if (!reply || reply->type() != MSG_LOGIN_OK) return false;
-    CPurViewManager granted;
-    if (!granted.FromXml(reply->Xml().get())) return false;
-    userId = granted.m_nUserId;
-    composer.SetSessionUserId(static_cast<uint32_t>(userId));
-    return true;
-  }
+  void SendLogin(std::string_view name, std::string_view password);
+  bool Login(std::string_view name, std::string_view password);
 
   void Command(uint32_t type) {
     std::string packet;
@@ -132,17 +86,4 @@ class TestClient {
 };
 
 // A server on ephemeral ports with the demo data (or a generated set) and no live records of its own.
-inline std::unique_ptr<CSimServerThread> StartServer(int generatedMachines = -1, double liveRate = 0) {
-  auto data = std::make_unique<CSimData>();
-  if (generatedMachines >= 0)
-    FillGeneratedData(*data, generatedMachines);
-  else
-    FillDemoData(*data);
-  AddBuiltInUsers(data->Users());
-  CSimServer::Options options;
-  options.commandPort = 0;
-  options.eventPort = 0;
-  options.liveRate = liveRate;
-  auto server = std::make_unique<CSimServerThread>(std::move(data), options);
-  return server->Start() ? std::move(server) : nullptr;
-}
+std::unique_ptr<CSimServerThread> StartServer(int generatedMachines = -1, double liveRate = 0);

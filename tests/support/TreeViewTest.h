@@ -16,8 +16,8 @@
 #include "console/machines/MachineTreeView.h"
 #include "console/session/ConsoleSettings.h"
 #include "link/ServerLink.h"
-#include "tests/link/FakeReplyViews.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/FakeReplyViews.h"
+#include "tests/support/TempFolder.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

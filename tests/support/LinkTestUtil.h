@@ -104,49 +104,22 @@ struct FakeNet {
 };
 
 // A packet with one "n" field, as a reply or a live record of type.
-inline std::string MakePacket(uint32_t type, const std::string& n, uint32_t account = 0) {
-  static CRequestComposer composer;
-  FieldList fields;
-  AddStringField("n", n, fields);
-  std::string packet;
-  composer.PackMessage(fields, packet, type, 0, account);
-  return packet;
-}
+std::string MakePacket(uint32_t type, const std::string& n, uint32_t account = 0);
 
 // A loopback server on a free port that keeps every accepted connection and what it received.
 class LoopbackPeer {
  public:
-  LoopbackPeer() {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = m_server.nextPendingConnection()) m_sockets.push_back(socket);
-    });
-  }
+  LoopbackPeer();
   uint16_t Port() const { return m_server.serverPort(); }
   size_t Connections() const { return m_sockets.size(); }
   QTcpSocket& Socket(size_t index) { return *m_sockets.at(index); }
 
   // Waits until connection index has received count bytes, and returns all it has received.
-  std::string ReadAtLeast(size_t index, size_t count, int timeoutMs = 5000) {
-    std::string& got = Received(index);
-    (void)QTest::qWaitFor(
-        [&] {
-          if (index < m_sockets.size()) got += m_sockets[index]->readAll().toStdString();
-          return got.size() >= count;
-        },
-        timeoutMs);
-    return got;
-  }
-  void Send(size_t index, const std::string& bytes) {
-    m_sockets.at(index)->write(bytes.data(), static_cast<qint64>(bytes.size()));
-    m_sockets.at(index)->flush();
-  }
+  std::string ReadAtLeast(size_t index, size_t count, int timeoutMs = 5000);
+  void Send(size_t index, const std::string& bytes);
 
  private:
-  std::string& Received(size_t index) {
-    if (m_received.size() <= index) m_received.resize(index + 1);
-    return m_received[index];
-  }
+  std::string& Received(size_t index);
 
   QTcpServer m_server;
   std::vector<QTcpSocket*> m_sockets;  // children of the server
@@ -154,18 +127,7 @@ class LoopbackPeer {
 };
 
 // The TCP transport, counting the connect attempts of a link.
-inline LinkTransportFactory CountingTcpFactory(int& attempts) {
-  return [&attempts] {
-    ++attempts;
-    return CreateTcpTransport();
-  };
-}
+LinkTransportFactory CountingTcpFactory(int& attempts);
 
 // A port on which nothing listens: bound once, then released.
-inline uint16_t RefusingPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const uint16_t port = probe.serverPort();
-  probe.close();
-  return port;
-}
+uint16_t RefusingPort();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "link/ServerLink.h"
-#include "tests/link/LinkTestUtil.h"
-#include "tests/link/PacketTestUtil.h"
+#include "tests/support/LinkTestUtil.h"
+#include "tests/support/PacketTestUtil.h"
 
 // The packets that a wire has taken since the last call.
 class SentSince {

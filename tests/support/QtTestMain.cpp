@@ -1,4 +1,4 @@
-// The server tests need an application object for the sockets of both threads.
+// Test main of the tests over sockets, timers and queued calls: one QCoreApplication for the whole program.
 #include <QCoreApplication>
 
 #include <gmock/gmock.h>

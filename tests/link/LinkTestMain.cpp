@@ -1,9 +1,0 @@
-// Test main of the link tests: one QCoreApplication, so that sockets, timers and queued calls work.
-#include <gtest/gtest.h>
-#include <QCoreApplication>
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
