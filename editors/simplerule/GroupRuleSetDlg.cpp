@@ -4,7 +4,7 @@
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "editors/simplerule/SimpleRulePage.h"
-#include "editors/simplerule/SimpleRuleRequests.h"
+#include "editors/simplerule/core/SimpleRuleRequests.h"
 #include "link/ServerLink.h"
 #include "res/ids/SwitchMaskIds.h"
 

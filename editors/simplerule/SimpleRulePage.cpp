@@ -7,7 +7,7 @@
 #include <array>
 
 #include "console/controls/DlgKit.h"
-#include "editors/simplerule/SimpleRuleBits.h"
+#include "editors/simplerule/core/SimpleRuleBits.h"
 #include "res/ids/SwitchMaskIds.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The simple switch-mask editors: the bit of every box, what the dialogs store and send, the batching of
-// request 272, the presets and the confirmation questions.
+// The simple switch-mask editors' windows: the bit of every box, what the dialogs store and send, and the
+// presets. Their window-free core is tested in SimpleRuleRequestsTest.cpp.
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QPushButton>
@@ -17,9 +17,9 @@
 #include "editors/simplerule/AllMachineSimpleRuleDlg.h"
 #include "editors/simplerule/GroupRuleSetDlg.h"
 #include "editors/simplerule/IPRuleSetDlg.h"
-#include "editors/simplerule/SimpleRuleBits.h"
 #include "editors/simplerule/SimpleRulePage.h"
-#include "editors/simplerule/SimpleRuleRequests.h"
+#include "editors/simplerule/core/SimpleRuleBits.h"
+#include "editors/simplerule/core/SimpleRuleRequests.h"
 #include "link/MessageTypes.h"
 #include "res/StringTable.h"
 #include "tests/support/LinkCapture.h"
@@ -47,7 +47,6 @@ constexpr BitBox kTable[] = {
 };
 
 uint32_t Ip(const std::string& text) { return *ParseIp(text); }
-uint32_t MachineIp(int n) { return Ip("10.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1)); }
 
 QCheckBox* BoxOf(const QWidget& dialog, int id) { return FindById<QCheckBox>(&dialog, id); }
 
@@ -262,39 +261,6 @@ TEST_F(SimpleRuleTest, MachineDialogShowsTheMaskOfTheSelectedItem) {
   manager.RemoveAllMachines();
   dialog.Tree()->setCurrentItem(group3->child(0));
   EXPECT_EQ(ReadSimpleRuleBoxes(&dialog), Bit(19));
-}
-
-TEST_F(SimpleRuleTest, MachineRulesGoOutInPacketsOf300) {
-  std::vector<uint32_t> addresses;
-  for (int n = 0; n < 601; ++n) {
-    Add(MachineIp(n), 0, static_cast<uint8_t>(n));
-    addresses.push_back(MachineIp(n));
-  }
-  addresses.push_back(Ip("10.9.9.9"));  // not in the store: skipped
-  struct Case {
-    size_t machines;
-    std::vector<size_t> packets;
-  };
-  for (const Case& c : {Case{300, {300}}, Case{301, {300, 1}}, Case{600, {300, 300}}, Case{602, {300, 300, 1}}}) {
-    SCOPED_TRACE(c.machines);
-    std::vector<std::string> packets;
-    const std::vector<uint32_t> checked(addresses.begin(), addresses.begin() + c.machines);
-    EXPECT_EQ(SetMachineSimpleRules(
-                  manager, capture.link.Composer(), [&](std::string p) { packets.push_back(p); }, checked, Bit(0)),
-              c.packets.size());
-    ASSERT_EQ(packets.size(), c.packets.size());
-    for (size_t i = 0; i < packets.size(); ++i) {
-      const std::optional<DecodedPacket> decoded = Decode(packets[i]);
-      ASSERT_TRUE(decoded);
-      EXPECT_EQ(decoded->header.m_dwType, static_cast<uint32_t>(MSG_SET_MACHINE_RULE));
-      EXPECT_EQ(decoded->header.AccountWord(0), 0u);  // a direct pack: every header word 0
-      EXPECT_EQ(decoded->header.m_dwService, 0u);
-      EXPECT_EQ(decoded->fields.size(), c.packets[i]);
-      for (const Field& field : decoded->fields) EXPECT_EQ(field.key, "srule");
-    }
-  }
-  EXPECT_EQ(MachineRuleField(manager.FindMachineByIp(MachineIp(300))->m_mac, MachineIp(300), -2),
-            "00:1A:2B:3C:4D:2C/10.1.1.51/-2");
 }
 
 }  // namespace

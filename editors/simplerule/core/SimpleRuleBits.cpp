@@ -1,4 +1,4 @@
-#include "editors/simplerule/SimpleRuleBits.h"
+#include "editors/simplerule/core/SimpleRuleBits.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "editors/simplerule/SimpleRuleRequests.h"
+#include "editors/simplerule/core/SimpleRuleRequests.h"
 
 #include <thread>
 
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "editors/simplerule/SimpleRuleBits.h"
+#include "editors/simplerule/core/SimpleRuleBits.h"
 #include "link/FieldList.h"
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
