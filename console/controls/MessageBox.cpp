@@ -1,6 +1,7 @@
 #include "console/controls/MessageBox.h"
 
 #include <QApplication>
+#include <utility>
 
 #include "console/controls/Str.h"
 
@@ -13,7 +14,7 @@ BoxResponder& Responder() {
 
 }  // namespace
 
-void SetMessageBoxResponder(BoxResponder responder) { Responder() = std::move(responder); }
+BoxResponder SetMessageBoxResponder(BoxResponder responder) { return std::exchange(Responder(), std::move(responder)); }
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const BoxRequest& request) {
   if (Responder()) return Responder()(request);

@@ -24,6 +24,6 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
 // The text of string-table entry id in a box.
 QMessageBox::StandardButton ShowStringBox(QWidget* parent, uint32_t id, BoxButtons buttons = BoxButtons::Ok);
 
-// Replaces the real box (for tests). Pass an empty function to restore it.
+// Replaces the real box (for tests) and returns the responder it replaces. Pass an empty function to restore it.
 using BoxResponder = std::function<QMessageBox::StandardButton(const BoxRequest&)>;
-void SetMessageBoxResponder(BoxResponder responder);
+BoxResponder SetMessageBoxResponder(BoxResponder responder);

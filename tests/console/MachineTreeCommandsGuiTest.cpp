@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
-#include <QApplication>
-#include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -35,6 +32,7 @@
 #include "res/StringTable.h"
 #include "res/ids/MachineDlgIds.h"
 #include "res/ids/TreeCommandIds.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TreeViewTest.h"
@@ -417,13 +415,10 @@ TEST_F(MachineTreeCommandsTest, MachineDialogsOpenFromTheTree) {
 
   // The modify dialog, modal: a new mark name, then OK; the item shows the record as it is now.
   SelectMachine(30);
-  QTimer::singleShot(0, [] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    ASSERT_NE(dialog, nullptr);
-    FindById<QLineEdit>(dialog, ids::IDC_MODIFY_MARK)->setText(QStringLiteral("front"));
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
+  DialogAnswerer answer;
+  answer.OnDialog(ids::IDD_MACHINE_MODIFY).SetText(ids::IDC_MODIFY_MARK, QStringLiteral("front")).Ok();
   commands.OnCommand(ids::ID_TREE_MODIFY_MACHINE);
+  EXPECT_TRUE(answer.Done());
   EXPECT_EQ(Store().FindMachineByIp(Ip(30))->GetMarkName(), "front");
   EXPECT_TRUE(view.FindMachineItemByIp(Ip(30))->text(0).contains(QStringLiteral("[标记名 front]")));
   const std::vector<DecodedPacket> sent = Sent();

@@ -4,20 +4,15 @@
 // before the link closes and sends nothing after, and the restart of a language switch. Screenshots of the
 // logged-in frame are written beside the test program.
 #include <QApplication>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
-#include <QPushButton>
-#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <chrono>
 #include <fstream>
 
 #include "FrameTestUtil.h"
-#include "console/controls/ControlId.h"
-#include "console/controls/IpAddressEdit.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LiveWindows.h"
 #include "console/live/LogChildFrame.h"
@@ -30,6 +25,7 @@
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "res/ids/LoginIds.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
 
 namespace {
@@ -46,9 +42,11 @@ class ConsoleAppTest : public ConsoleTest {
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     options.instanceFolder = QString::fromStdString(runtime);
     options.endLoop = [this] { ++loopsEnded; };
+    // After the fixture's box log, which takes the boxes that no step expects.
+    answer = std::make_unique<DialogAnswerer>();
   }
   void TearDown() override {
-    loginAnswer.reset();
+    answer.reset();
     SetProgramStarter({});
     ConsoleTest::TearDown();
   }
@@ -56,21 +54,15 @@ class ConsoleAppTest : public ConsoleTest {
   // Answers the next login dialog: its fields filled and OK, or Cancel.
   void AnswerLogin(bool ok, const QString& user = "admin", const QString& password = "",
                    const QString& address = "127.0.0.1") {
-    loginAnswer = std::make_unique<QTimer>();
-    loginAnswer->setInterval(5);
-    QObject::connect(loginAnswer.get(), &QTimer::timeout, [=, this] {
-      auto* dialog = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      loginAnswer->stop();
-      ++loginsShown;
-      if (ok) {
-        FindById<QLineEdit>(dialog, ids::IDC_LOGIN_USER)->setText(user);
-        FindById<QLineEdit>(dialog, ids::IDC_LOGIN_PASSWORD)->setText(password);
-        FindById<CIpAddressEdit>(dialog, ids::IDC_LOGIN_SERVER)->SetText(address.toStdU16String());
-      }
-      FindById<QPushButton>(dialog, ok ? ids::IDC_LOGIN_OK : ids::IDC_LOGIN_CANCEL)->click();
-    });
-    loginAnswer->start();
+    DialogAnswerer::DialogStep& step = answer->OnDialog<CLoginDlg>().Then([this](QWidget&) { ++loginsShown; });
+    if (ok) {
+      step.SetText(ids::IDC_LOGIN_USER, user)
+          .SetText(ids::IDC_LOGIN_PASSWORD, password)
+          .SetText(ids::IDC_LOGIN_SERVER, address)
+          .Press(ids::IDC_LOGIN_OK);
+    } else {
+      step.Press(ids::IDC_LOGIN_CANCEL);
+    }
   }
 
   // A console that has logged in as admin.
@@ -103,7 +95,7 @@ class ConsoleAppTest : public ConsoleTest {
 
   std::string runtime;
   CConsoleApp::Options options;
-  std::unique_ptr<QTimer> loginAnswer;
+  std::unique_ptr<DialogAnswerer> answer;
   int loginsShown = 0;
   int loopsEnded = 0;
 };
@@ -209,7 +201,6 @@ TEST_F(ConsoleAppTest, SecondStartOfTheProgramShowsTheRunningOneAndEndsBeforeIts
 TEST_F(ConsoleAppTest, ALockThatNobodyAnswersRefusesTheStartWithBox182) {
   CSingleInstance holder(CSingleInstance::kDefaultName, QString::fromStdString(runtime));
   ASSERT_EQ(holder.Acquire(), CSingleInstance::Start::First);
-  AnswerLogin(true);
   options.answerWait = 300ms;
   CConsoleApp app(*settings, options);
   EXPECT_FALSE(app.InitInstance());
