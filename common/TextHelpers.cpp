@@ -233,6 +233,26 @@ std::optional<size_t> FindNoCase(const char* text, size_t length, std::string_vi
   return std::nullopt;
 }
 
+std::optional<size_t> FindAnsiNoCase(std::string_view text, std::string_view needle) {
+  // CP936: a lead byte 0x81-0xFE starts a double-byte character.
+  auto length = [](std::string_view s, size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    return c >= 0x81 && c <= 0xFE && i + 1 < s.size() ? 2 : 1;
+  };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i + needle.size() <= text.size(); i += length(text, i)) {
+    size_t k = 0;
+    while (k < needle.size()) {
+      const int size = length(needle, k);
+      if (length(text, i + k) != size) break;
+      if (size == 1 ? lower(text[i + k]) != lower(needle[k]) : text.compare(i + k, 2, needle.substr(k, 2)) != 0) break;
+      k += size;
+    }
+    if (k == needle.size()) return i;
+  }
+  return std::nullopt;
+}
+
 bool CreateDirectoryTree(const std::string& path) {
   std::error_code error;
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {

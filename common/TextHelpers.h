@@ -48,6 +48,9 @@ void FormatRate(uint64_t bytes, uint64_t milliseconds, std::u16string& out);
 
 // Position of needle in the first length bytes of text (ASCII case ignored, ends at a zero byte).
 std::optional<size_t> FindNoCase(const char* text, size_t length, std::string_view needle);
+// Position of needle in text, compared by characters of the ANSI code page with ASCII case ignored, so that no
+// double-byte character is matched by half.
+std::optional<size_t> FindAnsiNoCase(std::string_view text, std::string_view needle);
 
 // Folders. Paths use '/' on this platform.
 bool CreateDirectoryTree(const std::string& path);

@@ -1,5 +1,6 @@
 #include "link/PacketHeader.h"
 
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -18,7 +19,13 @@ void Put(uint8_t*& out, T value) {
 template <typename T>
 T Get(const uint8_t*& in) {
   T value = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(static_cast<T>(*in++) << (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    // The stored-log reader reads a header for every record it skips.
+    std::memcpy(&value, in, sizeof(T));
+    in += sizeof(T);
+  } else {
+    for (size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(static_cast<T>(*in++) << (8 * i));
+  }
   return value;
 }
 

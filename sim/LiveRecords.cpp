@@ -185,5 +185,5 @@ size_t PackLiveRecord(CRequestComposer& composer, const LiveRecord& record, std:
   uint32_t words[2] = {};
   std::memcpy(words, record.account, sizeof words);
   return composer.PackMessage(record.fields, out, record.kind, record.service, words[0], words[1], record.ip,
-                              record.mac, record.flags);
+                              record.mac, record.flags, record.time);
 }

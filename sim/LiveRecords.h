@@ -21,6 +21,7 @@ struct LiveRecord {
   uint32_t flags = 0;    // bit 0 blocked, bit 3 alarm
   char account[8] = {};  // the internet account name, not NUL-terminated
   int32_t group = 0;     // of the machine, for the sessions that may see it
+  uint64_t time = 0;     // local FILETIME; 0 stamps the time of packing
   FieldList fields;
 };
 

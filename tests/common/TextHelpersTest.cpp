@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "common/AnsiCodec.h"
+
 namespace {
 
 using Fields = std::vector<std::string>;
@@ -216,6 +218,26 @@ TEST(FindNoCase, Cases) {
   EXPECT_EQ(FindNoCase(text, 3, "host"), std::nullopt);
   EXPECT_EQ(FindNoCase(text, length, "COM"), std::optional<size_t>(18));
   EXPECT_EQ(FindNoCase(nullptr, 10, "a"), std::nullopt);
+}
+
+TEST(FindAnsiNoCase, MatchesWholeCharactersOnly) {
+  struct Case {
+    std::u16string text;
+    std::u16string needle;
+    std::optional<size_t> found;  // byte position in the ANSI text
+  };
+  const Case cases[] = {
+      {u"QQ聊天", u"qq", 0},
+      {u"QQ聊天", u"聊天", 2},
+      {u"皃", u"p", std::nullopt},  // 0xB0 0x70: its second byte is 'p'
+      {u"癙", u"p", std::nullopt},  // 0xB0 0x50: 'P'
+      {u"皃Pp", u"pP", 2},
+      {u"聊天聊", u"天", 2},
+      {u"天", u"天天", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindAnsiNoCase(ToAnsi(c.text), ToAnsi(c.needle)), c.found) << ToUtf8(c.text) << " " << ToUtf8(c.needle);
+  }
 }
 
 class DirectoryTree : public ::testing::Test {

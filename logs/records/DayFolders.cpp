@@ -1,0 +1,66 @@
+#include "logs/records/DayFolders.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(Lower(a[i]));
+    const auto y = static_cast<unsigned char>(Lower(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Where the last count characters of UTF-8 text begin.
+size_t LastCharacters(std::string_view text, size_t count) {
+  size_t start = text.size();
+  while (start > 0 && count > 0) {
+    --start;
+    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) --count;
+  }
+  return start;
+}
+
+}  // namespace
+
+bool IsNameInRange(std::string_view name, std::string_view start, std::string_view end) {
+  return CompareNoCase(start, name) <= 0 && CompareNoCase(name, end) <= 0;
+}
+
+std::vector<std::string> ListDayFolders(const std::filesystem::path& folder, std::string_view start,
+                                        std::string_view end) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), last; !error && it != last; it.increment(error)) {
+    std::error_code kindError;
+    if (!it->is_directory(kindError)) continue;
+    std::string name = it->path().filename().string();
+    if (IsNameInRange(name, start, end)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::filesystem::path DayFilePath(const std::filesystem::path& folder, std::string_view name,
+                                  std::string_view extension) {
+  std::string file(name.substr(LastCharacters(name, 2)));
+  file += extension;
+  return folder / std::string(name) / file;
+}
+
+std::vector<std::filesystem::path> ListDayFiles(const std::filesystem::path& folder, std::string_view start,
+                                                std::string_view end, std::string_view extension) {
+  std::vector<std::filesystem::path> files;
+  for (const std::string& name : ListDayFolders(folder, start, end)) {
+    std::filesystem::path file = DayFilePath(folder, name, extension);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) files.push_back(std::move(file));
+  }
+  return files;
+}

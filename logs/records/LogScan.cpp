@@ -1,0 +1,173 @@
+#include "logs/records/LogScan.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+
+#include "logs/records/DayFolders.h"
+#include "logs/records/LogFilter.h"
+#include "logs/records/LogViewerKind.h"
+
+// Matching records on their way from the reader to the row maker, a bounded number at a time. Each side is
+// woken only when it waits, the reader only once half the room is free again.
+class CLogScan::RecordPipe {
+ public:
+  static constexpr size_t kDepth = 256;
+
+  void Push(const uint8_t* bytes, size_t size) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_records.size() >= kDepth) {
+      m_pusherWaits = true;
+      m_room.wait(hold, [this] { return m_records.size() <= kDepth / 2; });
+      m_pusherWaits = false;
+    }
+    m_records.emplace_back(reinterpret_cast<const char*>(bytes), size);
+    ++m_inFlight;
+    if (m_popperWaits) m_filled.notify_one();
+  }
+  // The next record; false once closed and empty.
+  bool Pop(std::string& record) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_records.empty() && !m_closed) {
+      m_popperWaits = true;
+      m_filled.wait(hold, [this] { return m_closed || !m_records.empty(); });
+      m_popperWaits = false;
+    }
+    if (m_records.empty()) return false;
+    record = std::move(m_records.front());
+    m_records.pop_front();
+    if (m_pusherWaits && m_records.size() <= kDepth / 2) m_room.notify_one();
+    return true;
+  }
+  // A popped record has been handled.
+  void Done() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (--m_inFlight == 0 && m_idleWaits) m_handled.notify_one();
+  }
+  void Close() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_closed = true;
+    m_filled.notify_one();
+  }
+  // Records pushed and not yet handled.
+  size_t InFlight() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_inFlight;
+  }
+  void WaitUntilHandled() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_idleWaits = true;
+    m_handled.wait(hold, [this] { return m_inFlight == 0; });
+    m_idleWaits = false;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_room;
+  std::condition_variable m_filled;
+  std::condition_variable m_handled;
+  std::deque<std::string> m_records;
+  size_t m_inFlight = 0;
+  bool m_pusherWaits = false;
+  bool m_popperWaits = false;
+  bool m_idleWaits = false;
+  bool m_closed = false;
+};
+
+CLogScan::CLogScan(CLogFilter& filter, const LogViewerKind& kind) : m_filter(filter), m_kind(kind) {}
+
+CLogScan::~CLogScan() {
+  m_filter.RequestStop();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+bool CLogScan::Start(PageRowSink pageRow, EndSink end) {
+  if (m_started) return false;
+  m_started = true;
+  m_pageRow = std::move(pageRow);
+  m_end = std::move(end);
+  m_running.store(true, std::memory_order_release);
+  m_pipe = std::make_unique<RecordPipe>();
+  m_thread = std::thread([this] {
+    std::thread rowMaker([this] {
+      std::string record;
+      bool failed = false;
+      while (m_pipe->Pop(record)) {
+        try {
+          if (!failed) AddRecord(reinterpret_cast<uint8_t*>(record.data()), record.size());
+        } catch (...) {
+          // The scan ends; the records on their way are let go.
+          failed = true;
+          m_filter.RequestStop();
+        }
+        m_pipe->Done();
+      }
+    });
+    try {
+      Scan();
+    } catch (...) {
+      // The viewer keeps what was stored; the handle is cleared all the same.
+    }
+    m_pipe->Close();
+    rowMaker.join();
+    try {
+      if (m_end) m_end();
+    } catch (...) {
+    }
+    m_running.store(false, std::memory_order_release);
+  });
+  return true;
+}
+
+void CLogScan::Join() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void CLogScan::Scan() {
+  const std::filesystem::path& folder = m_filter.GetLogPath();
+  for (const std::string& name : ListDayFolders(folder, m_filter.StartText(), m_filter.EndText())) {
+    if (m_filter.StopRequested()) return;
+    ReadFile(DayFilePath(folder, name, m_kind.extension));
+  }
+}
+
+bool CLogScan::ReadFile(const std::filesystem::path& path) { return ReadLogFile(path, *this); }
+
+bool CLogScan::StopRequested() { return m_filter.StopRequested(); }
+
+bool CLogScan::Match(const PacketHeader& header) {
+  return m_kind.alarmMatcher ? m_filter.MatchAlarmRecord(header) : m_filter.MatchRecord(header);
+}
+
+void CLogScan::BeforeBody() {
+  // The cap counts the rows held, not the rows stored since the start; records on their way may yet make rows.
+  if (m_pipe && m_filter.HeldRows() + m_pipe->InFlight() >= CLogFilter::kMaxRows) m_pipe->WaitUntilHandled();
+  if (m_filter.HeldRows() >= CLogFilter::kMaxRows) m_filter.SetReadingFlag(0);
+  m_filter.WaitWhilePaused();
+}
+
+void CLogScan::Record(uint8_t* bytes, size_t size) {
+  if (m_pipe) {
+    m_pipe->Push(bytes, size);
+  } else {
+    AddRecord(bytes, size);
+  }
+}
+
+void CLogScan::AddRecord(uint8_t* bytes, size_t size) {
+  m_parser.Reset();
+  size_t remaining = 0;
+  m_parser.Feed(bytes, size, remaining);
+  while (const PacketHeader* header = m_parser.Pop(m_body)) {
+    try {
+      m_row.resize(m_kind.fieldCount);
+      for (std::string& field : m_row) field.clear();
+      if (!m_kind.makeRow(*header, m_body, m_filter, m_row)) continue;
+      const CLogFilter::AddResult result = m_filter.AddRow(LogRow(m_row));
+      if (result.stored == CLogFilter::Stored::OnPage && m_pageRow) m_pageRow(result.key, result.page);
+    } catch (const std::bad_alloc&) {
+      // Out of memory: this record makes no row.
+    }
+  }
+}

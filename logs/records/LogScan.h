@@ -1,0 +1,69 @@
+// The reader of one record viewer: a thread that walks the day folders of the query folder in the query's range,
+// reads each day's file of the viewer's kind and stores a row of every matching record in the viewer's filter.
+// It waits at the filter's row cap and while the viewer pauses it, and ends early when the viewer stops it. A
+// second thread decodes the matching records and makes their rows, in the order read, so that decoding does
+// not hold up the reading of the headers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/FieldList.h"
+#include "link/PacketParser.h"
+#include "logs/records/RecordFileReader.h"
+
+class CLogFilter;
+struct LogViewerKind;
+
+class CLogScan : private IRecordSink {
+ public:
+  // Called on the reader thread: a row stored for the page shown (its key and the page's listing number), and
+  // the end of the scan, just before the thread lets go of its handle.
+  using PageRowSink = std::function<void(int32_t key, uint32_t listing)>;
+  using EndSink = std::function<void()>;
+
+  CLogScan(CLogFilter& filter, const LogViewerKind& kind);
+  // Stops the reader and waits for it.
+  ~CLogScan() override;
+  CLogScan(const CLogScan&) = delete;
+  CLogScan& operator=(const CLogScan&) = delete;
+
+  // Starts the thread once; false when it was started before.
+  bool Start(PageRowSink pageRow, EndSink end);
+  // The reader's handle: set by Start, cleared by the thread as its last act, also after an exception.
+  bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
+  // Waits for a thread whose handle is clear, or that was stopped.
+  void Join();
+
+  // The threads' work, on the calling thread: the whole scan, or one day file.
+  void Scan();
+  bool ReadFile(const std::filesystem::path& path);
+
+ private:
+  class RecordPipe;
+
+  bool StopRequested() override;
+  bool Match(const PacketHeader& header) override;
+  void BeforeBody() override;
+  void Record(uint8_t* bytes, size_t size) override;
+  // Decodes one matching record and stores its row.
+  void AddRecord(uint8_t* bytes, size_t size);
+
+  CLogFilter& m_filter;
+  const LogViewerKind& m_kind;
+  CPacketParser m_parser;
+  FieldList m_body;
+  std::vector<std::string> m_row;
+  PageRowSink m_pageRow;
+  EndSink m_end;
+  bool m_started = false;
+  std::atomic<bool> m_running{false};
+  std::unique_ptr<RecordPipe> m_pipe;  // while the threads run
+  std::thread m_thread;
+};

@@ -1,0 +1,38 @@
+// Reads one record file of a day folder: a plain sequence of records, each a 46-byte packet header and its body.
+// A header counts when its magic is one of the two, its body is at most 1024 bytes and its time is after 0;
+// after damage the reader finds its way back to the next magic. Only the bodies of matching records are read
+// on; a file that is still being written is read as far as it has come.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "link/PacketHeader.h"
+
+inline constexpr uint32_t kMaxStoredBodyLength = 1024;
+
+// What the reader asks of its viewer, on the reader's thread.
+class IRecordSink {
+ public:
+  virtual ~IRecordSink() = default;
+  // Polled before each record; the record at hand is always finished.
+  virtual bool StopRequested() = 0;
+  // On the header alone.
+  virtual bool Match(const PacketHeader& header) = 0;
+  // Before the body of a matching record is read: where the reader waits while the viewer pauses it.
+  virtual void BeforeBody() = 0;
+  // A matching record, header and body (size bytes).
+  virtual void Record(uint8_t* bytes, size_t size) = 0;
+};
+
+// A valid stored header.
+inline bool IsStoredHeader(const PacketHeader& header) {
+  return (header.m_dwMagic == kPacketMagic || header.m_dwMagic == kPacketMagicHelp) &&
+         header.m_dwBodyLength <= kMaxStoredBodyLength && static_cast<int64_t>(header.m_Time) > 0;
+}
+
+// Reads the file open at fd from its current position to its end, or until a stop.
+void ReadRecordFile(int fd, IRecordSink& sink);
+// The same for a path; false when the file cannot be opened.
+bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink);

@@ -1,0 +1,226 @@
+// The record-file reader and the scan of the day folders: header checks, the way back after damage, the end of
+// a file, the folders of a range, the pause at the row cap and the stop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "console/live/RecordText.h"
+#include "logs/records/DayFolders.h"
+#include "logs/records/LogFilter.h"
+#include "logs/records/LogScan.h"
+#include "logs/records/LogViewerKind.h"
+#include "logs/records/RecordFileReader.h"
+#include "tests/logs/StoredLogs.h"
+
+namespace {
+
+using stored::Record;
+
+// Hands every header to the test and keeps the service code of each record read.
+class Recorder : public IRecordSink {
+ public:
+  std::vector<uint32_t> services;
+  std::function<void()> onRecord;
+
+  bool StopRequested() override { return false; }
+  bool Match(const PacketHeader&) override { return true; }
+  void BeforeBody() override {}
+  void Record(uint8_t* bytes, size_t size) override {
+    const PacketHeader header = PacketHeader::Read(bytes);
+    EXPECT_EQ(size, kPacketHeaderSize + header.m_dwBodyLength);
+    services.push_back(header.m_dwService);
+    if (onRecord) onRecord();
+  }
+};
+
+class RecordReader : public ::testing::Test {
+ protected:
+  std::string Good(uint32_t service) {
+    return m_folder.Days().Pack(Record(kRecordWeb, service, {{"tp", stored::kTp}}));
+  }
+  static std::string Changed(std::string packed, const std::function<void(PacketHeader&)>& change) {
+    return stored_damage::WithHeader(std::move(packed), change);
+  }
+  std::filesystem::path Write(const std::vector<std::string>& pieces) {
+    std::string bytes;
+    for (const std::string& piece : pieces) bytes += piece;
+    EXPECT_TRUE(m_folder.Days().AppendBytes("20240115", ".data", bytes));
+    return m_folder.Days().FilePath("20240115", ".data");
+  }
+  std::vector<uint32_t> Read(const std::vector<std::string>& pieces) {
+    Recorder recorder;
+    EXPECT_TRUE(ReadLogFile(Write(pieces), recorder));
+    return recorder.services;
+  }
+
+  stored::QueryFolder m_folder;
+};
+
+TEST_F(RecordReader, ChecksHeadersAndFindsTheNextMagicAfterDamage) {
+  const std::string a = Good(10), b = Good(20);
+  const std::string badHeader = Changed(a, [](PacketHeader& h) { h.m_dwMagic = 0x12345678; }).substr(0, 46);
+  // After a damaged header the reader looks at 46 + 2954 bytes; a record placed at offset p from the damaged
+  // header's start is found wherever its magic lies: inside the block, at its last two positions (2995, 2996),
+  // or cut by its end (2997 to 2999).
+  auto at = [&](size_t p) { return std::vector<std::string>{badHeader, stored_damage::Junk(p - 46), b}; };
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;
+    std::vector<uint32_t> read;
+  };
+  const Case cases[] = {
+      {"two good records", {a, b}, {10, 20}},
+      {"the second magic", {Changed(a, [](PacketHeader& h) { h.m_dwMagic = kPacketMagicHelp; }), b}, {10, 20}},
+      {"a file ending inside a header", {a, b.substr(0, 45)}, {10}},
+      {"a body cut short", {a, b.substr(0, b.size() - 1)}, {10}},
+      {"10 junk bytes behind a bad header", at(56), {20}},
+      {"a body of 1025 bytes", {Changed(a, [](PacketHeader& h) { h.m_dwBodyLength = 1025; }), b}, {20}},
+      {"time 0", {Changed(a, [](PacketHeader& h) { h.m_Time = 0; }), b}, {20}},
+      {"time -1", {Changed(a, [](PacketHeader& h) { h.m_Time = ~uint64_t{0}; }), b}, {20}},
+      {"magic at the last position but one", at(2995), {20}},
+      {"magic at the last position", at(2996), {20}},
+      {"magic across the block end", at(2997), {20}},
+      {"magic across the block end, one byte in", at(2999), {20}},
+      {"magic just behind the block", at(3000), {20}},
+      {"junk to the end", {a, badHeader, stored_damage::Junk(5000)}, {10}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(m_folder.Days().FilePath("20240115", ".data"));
+    EXPECT_EQ(Read(c.pieces), c.read) << c.what;
+  }
+}
+
+TEST_F(RecordReader, ReadsAFileThatGrowsWhileItIsRead) {
+  const std::filesystem::path path = Write({Good(10)});
+  Recorder recorder;
+  recorder.onRecord = [&] {
+    if (recorder.services.size() < 3) m_folder.Days().AppendBytes("20240115", ".data", Good(20));
+  };
+  ASSERT_TRUE(ReadLogFile(path, recorder));
+  EXPECT_EQ(recorder.services, (std::vector<uint32_t>{10, 20, 20}));
+}
+
+TEST_F(RecordReader, SkipsAFileThatCannotBeOpened) {
+  Recorder recorder;
+  EXPECT_FALSE(ReadLogFile(m_folder.Path() / "20240115" / "15.data", recorder));
+}
+
+TEST(DayFolders, NamesTheFileAfterTheLastTwoCharacters) {
+  EXPECT_EQ(DayFilePath("/q", "20240115", ".data"), "/q/20240115/15.data");
+  EXPECT_EQ(DayFilePath("/q", "2024011x", ".warn"), "/q/2024011x/1x.warn");
+  EXPECT_EQ(DayFilePath("/q", "2", ".data"), "/q/2/2.data");
+  EXPECT_EQ(DayFilePath("/q", "日志", ".flux"), "/q/日志/日志.flux");
+}
+
+TEST(DayFolders, RangeComparesAsTextIgnoringCase) {
+  EXPECT_TRUE(IsNameInRange("20240110", "20240110", "20240120"));
+  EXPECT_TRUE(IsNameInRange("20240120", "20240110", "20240120"));
+  EXPECT_TRUE(IsNameInRange("2024011X", "2024011a", "2024011z"));
+  EXPECT_FALSE(IsNameInRange("20240121", "20240110", "20240120"));
+  EXPECT_FALSE(IsNameInRange("2", "20240110", "20240120"));
+}
+
+// A filter that passes every record of the range, and a scan of the record viewer over it.
+class Scan : public ::testing::Test {
+ protected:
+  static constexpr uint64_t kAll = ~(uint64_t{1} << CLogFilter::kOnlyBlockedBit);
+
+  void Open(uint64_t start, uint64_t end) {
+    LogCondition condition;
+    condition.serviceMask = kAll;
+    condition.folder = m_folder.Path();
+    condition.start = start;
+    condition.end = end;
+    m_scan.reset();
+    m_filter = std::make_unique<CLogFilter>(std::move(condition));
+    m_scan = std::make_unique<CLogScan>(*m_filter, kRecordViewer);
+  }
+  // The remarks of the rows stored, in key order.
+  std::vector<std::string> Remarks() {
+    std::vector<std::string> remarks;
+    for (int page = 0; page * CLogFilter::kPageSize < m_filter->RunningNumber(); ++page) {
+      m_filter->ListPage(page,
+                         [&](int32_t, const LogRow& row) { remarks.emplace_back(row.Field(record_row::kRemark)); });
+    }
+    return remarks;
+  }
+  void AddDay(const std::string& folder, const char* remark, uint64_t time = stored::kNoon) {
+    ASSERT_TRUE(m_folder.Days().Append(folder, ".data",
+                                       {Record(kRecordWeb, 10, {{"tp", stored::kTp}, {"remark", remark}}, time)}));
+  }
+  void WaitForEnd() {
+    while (m_scan->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_scan->Join();
+  }
+
+  stored::QueryFolder m_folder;
+  std::unique_ptr<CLogFilter> m_filter;
+  std::unique_ptr<CLogScan> m_scan;
+};
+
+TEST_F(Scan, ReadsTheDayFoldersOfTheRangeInNameOrder) {
+  for (const char* day : {"20240131", "20240101", "20240115", "2024011x", "2"}) AddDay(day, day);
+  ASSERT_TRUE(std::filesystem::create_directories(m_folder.Path() / "20240112"));  // no record file
+  std::ofstream(m_folder.Path() / "20240113") << "a file, not a folder";
+
+  Open(CDayFiles::FileTime(2024, 1, 10), CDayFiles::FileTime(2024, 1, 20, 23, 59, 59));
+  m_scan->Scan();
+  EXPECT_EQ(Remarks(), (std::vector<std::string>{"20240115", "2024011x"}));
+
+  Open(CDayFiles::FileTime(1999, 12, 31), CDayFiles::FileTime(2024, 12, 31));
+  m_scan->Scan();
+  EXPECT_EQ(Remarks(), (std::vector<std::string>{"2", "20240101", "20240115", "2024011x", "20240131"}));
+}
+
+TEST_F(Scan, WaitsAtTheRowCapUntilARowIsDropped) {
+  const std::string packed = m_folder.Days().Pack(Record(kRecordWeb, 10, {{"tp", stored::kTp}}));
+  std::string day;
+  for (size_t i = 0; i < CLogFilter::kMaxRows + 2; ++i) day += packed;
+  ASSERT_TRUE(m_folder.Days().AppendBytes("20240115", ".data", day));
+  Open(stored::kNoon, stored::kNoon);
+  ASSERT_TRUE(m_scan->Start(nullptr, nullptr));
+  while (!m_filter->ReaderPaused()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(m_filter->HeldRows(), CLogFilter::kMaxRows);
+  EXPECT_EQ(m_filter->ReadingFlag(), 0);
+
+  // The next-page command at the cap drops the oldest row and lets one more record in.
+  m_filter->DropFirstRow(1);
+  while (m_filter->RunningNumber() == static_cast<int32_t>(CLogFilter::kMaxRows) || !m_filter->ReaderPaused())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(m_filter->RunningNumber(), static_cast<int32_t>(CLogFilter::kMaxRows) + 1);
+  EXPECT_EQ(m_filter->HeldRows(), CLogFilter::kMaxRows);
+  EXPECT_TRUE(m_scan->IsRunning());
+}
+
+TEST_F(Scan, AStopWhilePausedFinishesTheRecordAtHandAndClearsTheHandle) {
+  AddDay("20240115", "first");
+  AddDay("20240115", "second");
+  Open(stored::kNoon, stored::kNoon);
+  m_filter->SetReadingFlag(0);
+  int ends = 0;
+  ASSERT_TRUE(m_scan->Start(nullptr, [&] { ++ends; }));
+  while (!m_filter->ReaderPaused()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(m_filter->RunningNumber(), 0);
+  m_filter->RequestStop();
+  WaitForEnd();
+  EXPECT_EQ(Remarks(), (std::vector<std::string>{"first"}));
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Scan, ClearsTheHandleAfterAnException) {
+  AddDay("20240115", "first");
+  AddDay("20240115", "second");
+  Open(stored::kNoon, stored::kNoon);
+  int ends = 0;
+  ASSERT_TRUE(m_scan->Start([](int32_t, uint32_t) { throw std::runtime_error("viewer gone"); }, [&] { ++ends; }));
+  WaitForEnd();
+  EXPECT_EQ(m_filter->RunningNumber(), 1);
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(m_scan->Start(nullptr, nullptr));
+}
+
+}  // namespace
