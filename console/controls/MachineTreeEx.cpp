@@ -13,7 +13,6 @@
 #include "common/MachineManager.h"
 #include "common/ModelText.h"
 #include "common/TextHelpers.h"
-#include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeImages.h"
@@ -25,11 +24,6 @@ namespace {
 
 // Group indexes 0 to 98 are the ones a list of groups offers.
 constexpr int32_t kListedGroups = 99;
-
-CMachineTreeEx::FindDialog& FindDialogSlot() {
-  static CMachineTreeEx::FindDialog dialog;
-  return dialog;
-}
 
 // The group's rule set when the group exists and is in use.
 const CMachineGroup* UsedGroup(const CMachineManager& manager, int32_t group) {
@@ -77,7 +71,8 @@ class CMachineTreeExItem : public QTreeWidgetItem {
   }
 };
 
-CMachineTreeEx::CMachineTreeEx(QWidget* parent) : QTreeWidget(parent), images_(MachineTreeImages()) {
+CMachineTreeEx::CMachineTreeEx(const CMachineManager* store, QWidget* parent)
+    : QTreeWidget(parent), m_store(store), images_(MachineTreeImages()) {
   setColumnCount(1);
   setHeaderHidden(true);
   setIconSize(QSize(16, 16));
@@ -90,7 +85,7 @@ CMachineTreeEx::CMachineTreeEx(QWidget* parent) : QTreeWidget(parent), images_(M
 
 CMachineTreeEx::~CMachineTreeEx() = default;
 
-void CMachineTreeEx::SetFindDialog(FindDialog dialog) { FindDialogSlot() = std::move(dialog); }
+void CMachineTreeEx::SetFindDialog(FindDialog dialog) { m_findDialog = std::move(dialog); }
 
 bool CMachineTreeEx::HasState(const QTreeWidgetItem* item) {
   return item && item->data(0, Qt::CheckStateRole).isValid();
@@ -147,10 +142,10 @@ void CMachineTreeEx::InitRoot() {
 
 void CMachineTreeEx::FillGroups(int mode, int32_t group) {
   QTreeWidgetItem* root = BeginFill();
-  if (const CMachineManager* manager = GetActiveMachineManager()) {
+  if (m_store) {
     for (int32_t g = 0; g < kListedGroups; ++g) {
       if (group != kAllGroups && g != CPolicyStore::NormalGroup(group)) continue;
-      if (UsedGroup(*manager, g) && IsPermitted(*manager, mode, g)) AddGroupItem(*manager, g);
+      if (UsedGroup(*m_store, g) && IsPermitted(*m_store, mode, g)) AddGroupItem(*m_store, g);
     }
   }
   root->setExpanded(true);
@@ -158,7 +153,7 @@ void CMachineTreeEx::FillGroups(int mode, int32_t group) {
 
 void CMachineTreeEx::RebuildAll(int mode, int32_t group, uint32_t address) {
   QTreeWidgetItem* root = BeginFill();
-  if (const CMachineManager* manager = GetActiveMachineManager()) FillTree(*manager, mode, group, address);
+  if (m_store) FillTree(*m_store, mode, group, address);
   root->setExpanded(true);
 }
 
@@ -166,7 +161,7 @@ void CMachineTreeEx::RebuildFiltered(int mode, int32_t group, uint32_t address) 
 
 void CMachineTreeEx::Rebuild() {
   QTreeWidgetItem* root = BeginFill();
-  if (const CMachineManager* manager = GetActiveMachineManager()) Fill(*manager, nullptr, kAllGroups, kAllMachines);
+  if (m_store) Fill(*m_store, nullptr, kAllGroups, kAllMachines);
   root->setExpanded(true);
 }
 
@@ -257,14 +252,13 @@ void CMachineTreeEx::CheckFirstMachine() {
 }
 
 QTreeWidgetItem* CMachineTreeEx::FindMachineItem(const std::function<bool(const CMachineItem&)>& match) const {
-  const CMachineManager* manager = GetActiveMachineManager();
-  if (!root_ || !manager) return nullptr;
+  if (!root_ || !m_store) return nullptr;
   for (int g = 0; g < root_->childCount(); ++g) {
     QTreeWidgetItem* group = root_->child(g);
     for (int m = 0; m < group->childCount(); ++m) {
       QTreeWidgetItem* item = group->child(m);
       if (item->type() != kMachineItem) continue;
-      const CMachineItem* record = manager->FindMachineByIp(GetItemKey(item));
+      const CMachineItem* record = m_store->FindMachineByIp(GetItemKey(item));
       if (record && match(*record)) return item;
     }
   }
@@ -283,10 +277,9 @@ void CMachineTreeEx::ForEachCheckedMachine(const MachineVisitor& visit) const {
 }
 
 void CMachineTreeEx::GetCheckedIps(std::vector<uint32_t>& addresses) const {
-  const CMachineManager* manager = GetActiveMachineManager();
-  if (!manager) return;
+  if (!m_store) return;
   ForEachCheckedMachine([&](const QTreeWidgetItem* item) {
-    if (manager->FindMachineByIp(GetItemKey(item))) addresses.push_back(GetItemKey(item));
+    if (m_store->FindMachineByIp(GetItemKey(item))) addresses.push_back(GetItemKey(item));
   });
 }
 
@@ -297,10 +290,9 @@ void CMachineTreeEx::GetCheckedIpSet(std::unordered_set<uint32_t>& addresses) co
 }
 
 void CMachineTreeEx::GetCheckedMacSet(std::unordered_set<uint64_t>& keys) const {
-  const CMachineManager* manager = GetActiveMachineManager();
-  if (!manager) return;
+  if (!m_store) return;
   ForEachCheckedMachine([&](const QTreeWidgetItem* item) {
-    if (const CMachineItem* record = manager->FindMachineByIp(GetItemKey(item))) keys.insert(record->MacKey());
+    if (const CMachineItem* record = m_store->FindMachineByIp(GetItemKey(item))) keys.insert(record->MacKey());
   });
 }
 
@@ -344,10 +336,9 @@ bool CMachineTreeEx::FindMachine(int kind, std::u16string_view text) {
 }
 
 void CMachineTreeEx::OnFindMachine() {
-  const FindDialog& dialog = FindDialogSlot();
   int kind = kFindIp;
   std::u16string text;
-  if (!dialog || !dialog(this, kind, text)) return;
+  if (!m_findDialog || !m_findDialog(this, kind, text)) return;
   if (!FindMachine(kind, text)) ShowStringBox(this, ids::IDS_TREEEX_NOT_FOUND);
 }
 

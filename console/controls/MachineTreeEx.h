@@ -1,6 +1,7 @@
 // The check-box tree through which rule, message and query dialogs pick machines and groups: the root, the groups
 // the console user may manage (or read the logs of) and their machines, each with a three-state box. Items keep
-// the group index or the machine's IPv4 address and look the record up in the store when they are read.
+// the group index or the machine's IPv4 address and look the record up in the store when they are read. The
+// dialog that owns the tree hands it its store and its find dialog.
 #pragma once
 
 #include <QTreeWidget>
@@ -30,11 +31,12 @@ class CMachineTreeEx : public QTreeWidget {
   // Shows the find dialog; true on OK with the kind and the entered text.
   using FindDialog = std::function<bool(QWidget* parent, int& kind, std::u16string& text)>;
 
-  explicit CMachineTreeEx(QWidget* parent = nullptr);
+  // store must outlive the tree; without one the tree shows only its root.
+  explicit CMachineTreeEx(const CMachineManager* store, QWidget* parent = nullptr);
   ~CMachineTreeEx() override;
 
-  // The dialog behind the context menu's find entry, for every tree; without one the entry does nothing.
-  static void SetFindDialog(FindDialog dialog);
+  // The dialog behind the context menu's find entry; without one the entry does nothing.
+  void SetFindDialog(FindDialog dialog);
 
   // Filling. Each fill starts from an empty tree with a new root.
   void InitRoot();  // the root only, checked and selected
@@ -98,6 +100,8 @@ class CMachineTreeEx : public QTreeWidget {
   void ForEachCheckedMachine(const MachineVisitor& visit) const;
   QTreeWidgetItem* FindMachineItem(const std::function<bool(const CMachineItem&)>& match) const;
 
+  const CMachineManager* m_store;
+  FindDialog m_findDialog;
   QTreeWidgetItem* root_ = nullptr;
   QMenu* menu_ = nullptr;
   QList<QIcon> images_;

@@ -3,7 +3,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <string>
+#include <vector>
+
 #include "common/AnsiCodec.h"
+#include "common/MachineManager.h"
 #include "common/TextHelpers.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/IpAddressEdit.h"
@@ -30,9 +34,9 @@ int32_t ComboGroup(const QComboBox* combo) { return LeadingNumber(combo->current
 
 }  // namespace
 
-CAddMachineDlg::CAddMachineDlg(QWidget* owner, AddMachineOwner services, int32_t group)
-    : QDialog(owner),
-      m_owner(std::move(services)),
+CAddMachineDlg::CAddMachineDlg(QWidget* parent, const ConsoleContext& context, int32_t group)
+    : QDialog(parent),
+      m_context(context),
       m_nGroup(group),
       m_address(new CIpAddressEdit(this)),
       m_mac(new QLineEdit(this)),
@@ -69,8 +73,9 @@ CAddMachineDlg::CAddMachineDlg(QWidget* owner, AddMachineOwner services, int32_t
 
 void CAddMachineDlg::FillGroupCombos(int32_t group) {
   m_nGroup = group;
-  const GroupComboFill fill =
-      GroupComboLines(m_owner.groupLines ? m_owner.groupLines() : std::vector<std::string>{}, group);
+  std::vector<std::string> lines;
+  m_context.m_store.ListGroups(lines);
+  const GroupComboFill fill = GroupComboLines(lines, group);
   FillCombo(m_group, fill);
   FillCombo(m_rangeGroup, fill);
 }
@@ -100,30 +105,24 @@ void CAddMachineDlg::OnQueryMac() {
 }
 
 void CAddMachineDlg::OnAddMachine() {
-  CMachineManager* manager = m_owner.manager ? m_owner.manager() : nullptr;
-  CServerLink* link = m_owner.link ? m_owner.link() : nullptr;
-  if (!manager || !link) return;
   const AddMachineEntry entry{m_address->Text(), m_mac->text().toStdU16String(), m_host->text().toStdU16String(),
                               ComboGroup(m_group)};
-  if (const uint32_t box = AddMachine(*manager, *link, entry)) ShowStringBox(this, box);
+  if (const uint32_t box = AddMachine(m_context.m_store, m_context.m_link, entry)) ShowStringBox(this, box);
 }
 
 void CAddMachineDlg::OnAddIpRange() {
-  CMachineManager* manager = m_owner.manager ? m_owner.manager() : nullptr;
-  CServerLink* link = m_owner.link ? m_owner.link() : nullptr;
-  if (!manager || !link) return;
   const IpRangeEntry entry{m_rangeStart->Text(), m_rangeEnd->Text(), ComboGroup(m_rangeGroup)};
   IpRange range;
-  uint32_t box = CheckIpRange(*manager, m_nGroup, entry, range);
-  if (box == 0) box = CheckLinkReady(*link);
+  uint32_t box = CheckIpRange(m_context.m_store, m_nGroup, entry, range);
+  if (box == 0) box = CheckLinkReady(m_context.m_link);
   if (box != 0) {
     ShowStringBox(this, box);
     return;
   }
   const QString question = QString::fromStdU16String(IpRangeQuestion(entry));
   if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
-  SendIpRange(*link, range, entry.group);
-  if (m_owner.moveIpRange) m_owner.moveIpRange(range.first, range.last, entry.group);
+  SendIpRange(m_context.m_link, range, entry.group);
+  emit IpRangeMoved(range.first, range.last, entry.group);
   hide();
 }
 

@@ -1,41 +1,29 @@
 // The modeless dialog of the machine tree that adds one machine to a group, or moves every machine of an
-// address range to a group, and that can ask a LAN host for its NetBIOS name and MAC address. The tree view
-// creates it hidden, fills it for a group and shows it; it hides itself after a range move.
+// address range to a group, and that can ask a LAN host for its NetBIOS name and MAC address. The tree's add
+// command creates it hidden, fills it for a group and shows it; it hides itself after a range move, which the
+// tree follows through IpRangeMoved.
 #pragma once
 
 #include <QDialog>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "console/machines/NbtQuery.h"
+#include "console/shell/ConsoleContext.h"
 
 class CIpAddressEdit;
-class CMachineManager;
-class CServerLink;
 class QComboBox;
 class QLineEdit;
-
-// What the dialog reaches through its owner, the machine tree view, looked up anew whenever it acts (the
-// store and the link exist only while the view's document runs).
-struct AddMachineOwner {
-  std::function<CMachineManager*()> manager;
-  std::function<CServerLink*()> link;
-  // The server settings' group lines ("%d [] %s", the first the all-machines line).
-  std::function<std::vector<std::string>()> groupLines;
-  // Moves the tree's machines of [first, last] (host byte order) to the group.
-  std::function<void(uint32_t first, uint32_t last, int32_t group)> moveIpRange;
-};
 
 class CAddMachineDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CAddMachineDlg(QWidget* owner, AddMachineOwner services, int32_t group = -1);
+  CAddMachineDlg(QWidget* parent, const ConsoleContext& context, int32_t group = -1);
 
-  // Both group lists anew from the server settings, selecting group's line (the last line for -1).
+  // Both group lists anew from the store's group lines ("%d [] %s" of the groups in use, after the
+  // all-machines line), selecting group's line (the last line for -1).
   void FillGroupCombos(int32_t group);
   // The stored MAC zeroed and shown, the stored address 0, and the group lists filled.
   void OnInitDialog();
@@ -53,8 +41,12 @@ class CAddMachineDlg : public QDialog {
   const std::array<uint8_t, 6>& QueriedMac() const { return m_queriedMac; }
   const std::u16string& QueriedHostName() const { return m_strHostName; }
 
+ signals:
+  // After request 258 went out: the tree moves its machines of [first, last] (host byte order) to the group.
+  void IpRangeMoved(uint32_t first, uint32_t last, int32_t group);
+
  private:
-  AddMachineOwner m_owner;
+  const ConsoleContext m_context;
   NbtQueryOptions m_nbtOptions;
   int32_t m_nGroup;
   uint32_t m_dwQueriedIp = 0;

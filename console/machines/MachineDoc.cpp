@@ -38,10 +38,6 @@ std::optional<uint16_t> CMachineDoc::PortFromEnvironment(const char* variable) {
   return static_cast<uint16_t>(port);
 }
 
-bool CMachineDoc::Initialize(IReplyViews& views, const AdminObjects& admin) {
-  return Initialize(views, admin, ConsoleSettings());
-}
-
 bool CMachineDoc::Initialize(IReplyViews& views, const AdminObjects& admin, const CConsoleSettings& settings) {
   if (m_initialized) return false;
   m_initialized = true;

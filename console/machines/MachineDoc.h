@@ -46,7 +46,6 @@ class CMachineDoc {
   // starts the first connect and the link's worker. views and admin must outlive the document. False when
   // the document was initialised already.
   bool Initialize(IReplyViews& views, const AdminObjects& admin, const CConsoleSettings& settings);
-  bool Initialize(IReplyViews& views, const AdminObjects& admin);
 
   // The first half of a new login, before the login dialog: both links closed (the worker stopped), waiting
   // replies dropped, then the views emptied and only then the store. False when there is no event link.

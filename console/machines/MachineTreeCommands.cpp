@@ -107,28 +107,24 @@ void ForEachAction(QMenu* menu, const std::function<void(QAction*)>& visit) {
 
 TreeCommandHooks MachineDialogHooks(CMachineTreeView& view) {
   TreeCommandHooks hooks;
-  auto dialog = std::make_shared<QPointer<CAddMachineDlg>>();
-  hooks.addMachine = [&view, dialog](int32_t group) {
+  // The add-machine dialog holds the context it was made with: it goes when the hooks go.
+  const std::shared_ptr<QPointer<CAddMachineDlg>> dialog(new QPointer<CAddMachineDlg>,
+                                                         [](QPointer<CAddMachineDlg>* held) {
+                                                           delete held->data();
+                                                           delete held;
+                                                         });
+  hooks.addMachine = [&view, dialog](const ConsoleContext& context, int32_t group) {
     if (!*dialog) {
-      AddMachineOwner owner{
-          [&view] { return view.GetMachineManager(); }, [&view] { return view.GetServerLink(); },
-          [&view] {
-            std::vector<std::string> lines;
-            if (const CMachineManager* store = view.GetMachineManager()) store->ListGroups(lines);
-            return lines;
-          },
-          [&view](uint32_t first, uint32_t last, int32_t g) { view.MoveIpRangeToGroup(first, last, g); }};
-      *dialog = new CAddMachineDlg(&view, std::move(owner), group);
+      *dialog = new CAddMachineDlg(&view, context, group);
+      QObject::connect(*dialog, &CAddMachineDlg::IpRangeMoved, &view, &CMachineTreeView::MoveIpRangeToGroup);
     }
     (*dialog)->FillGroupCombos(group);
     (*dialog)->showNormal();
   };
   hooks.findMachine = &RunFindMachineDlg;
-  hooks.modifyMachine = [&view](QWidget* parent, uint32_t address) -> std::optional<uint32_t> {
-    CMachineManager* store = view.GetMachineManager();
-    CServerLink* link = view.GetServerLink();
-    if (!store || !link) return std::nullopt;
-    CMotifyMachineInfoDlg dialog(parent, *store, *link, address);
+  hooks.modifyMachine = [](const ConsoleContext& context, QWidget* parent,
+                           uint32_t address) -> std::optional<uint32_t> {
+    CMotifyMachineInfoDlg dialog(parent, context, address);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     // After an address change this is the record under the new address.
     const CMachineItem* record = dialog.Record();
@@ -137,8 +133,9 @@ TreeCommandHooks MachineDialogHooks(CMachineTreeView& view) {
   return hooks;
 }
 
-CMachineTreeCommands::CMachineTreeCommands(CMachineTreeView& view, TreeCommandHooks hooks)
-    : QObject(&view), view_(view), hooks_(std::move(hooks)) {
+CMachineTreeCommands::CMachineTreeCommands(CMachineTreeView& view, const ConsoleContext& context,
+                                           TreeCommandHooks hooks)
+    : QObject(&view), view_(view), m_context(context), hooks_(std::move(hooks)) {
   BuildMenus();
   CColumnTreeCtrl& tree = view_.Tree();
   tree.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -226,12 +223,11 @@ void CMachineTreeCommands::RebuildMoveMenu() {
   }
   moveMenu_ = new QMenu(Str(ids::IDS_TREE_MOVE_TO), machineMenu_);
   SetControlId(moveMenu_, ids::IDR_TREE_MENU_MOVE);
-  if (const CMachineManager* store = view_.GetMachineManager()) {
-    for (int32_t g = 0; g < kListedGroups && static_cast<size_t>(g) < store->GetGroupCount(); ++g) {
-      const CMachineGroup* rule = store->GetGroupRule(g);
-      if (!rule || rule->m_nUsed != 1) continue;
-      Connect(AddCommand(moveMenu_, ids::ID_TREE_MOVE_FIRST + g, QString::fromStdU16String(FromAnsi(rule->GetName()))));
-    }
+  const CMachineManager& store = m_context.m_store;
+  for (int32_t g = 0; g < kListedGroups && static_cast<size_t>(g) < store.GetGroupCount(); ++g) {
+    const CMachineGroup* rule = store.GetGroupRule(g);
+    if (!rule || rule->m_nUsed != 1) continue;
+    Connect(AddCommand(moveMenu_, ids::ID_TREE_MOVE_FIRST + g, QString::fromStdU16String(FromAnsi(rule->GetName()))));
   }
   machineMenu_->insertMenu(machineMenu_->actions().value(ids::kMoveSubmenuPosition), moveMenu_);
 }
@@ -301,16 +297,11 @@ void CMachineTreeCommands::OnRClick(const QPoint& at) {
 
 // Checks and sends
 
-uint32_t CMachineTreeCommands::UserId() const {
-  const CMachineManager* store = view_.GetMachineManager();
-  const CPurViewManager* rights = store ? store->GetPurView() : nullptr;
-  return rights ? static_cast<uint32_t>(rights->m_nUserId) : 0xFFFFFFFFu;
-}
+uint32_t CMachineTreeCommands::UserId() const { return static_cast<uint32_t>(m_context.m_rights.m_nUserId); }
 
 std::u16string CMachineTreeCommands::GroupName(int32_t group) const {
   if (group == kAllGroups) return LoadStr(ids::IDS_TREE_ALL_MACHINES);
-  const CMachineManager* store = view_.GetMachineManager();
-  const CRule* rule = store ? store->GetGroupRule(CPolicyStore::NormalGroup(group)) : nullptr;
+  const CRule* rule = m_context.m_store.GetGroupRule(CPolicyStore::NormalGroup(group));
   return rule ? FromAnsi(rule->GetName()) : std::u16string();
 }
 
@@ -321,19 +312,16 @@ bool CMachineTreeCommands::CheckRule(int32_t group) {
 }
 
 bool CMachineTreeCommands::CheckLink() {
-  const CServerLink* link = view_.GetServerLink();
-  if (link && link->GetState() >= CMachineTreeView::kLoggedInState) return true;
+  if (m_context.m_link.GetState() >= CMachineTreeView::kLoggedInState) return true;
   // The link would drop the request: the user learns that the server was not told.
   ShowStringBox(&view_, ids::IDS_TREE_LINK_DOWN);
   return false;
 }
 
 bool CMachineTreeCommands::SendRequest(const std::function<size_t(CRequestComposer&, std::string&)>& build) {
-  CServerLink* link = view_.GetServerLink();
-  if (!link) return false;
   std::string packet;
-  if (build(link->Composer(), packet) == 0) return false;
-  link->SendString(std::move(packet));
+  if (build(m_context.m_link.Composer(), packet) == 0) return false;
+  m_context.m_link.SendString(std::move(packet));
   return true;
 }
 
@@ -406,7 +394,7 @@ void CMachineTreeCommands::AddMachine() {
   if (level == CMachineTreeView::kLevelMachine || level == CMachineTreeView::kLevelConnection) return;
   const int32_t group = level == CMachineTreeView::kLevelGroup ? view_.GroupOfItem(item) : kAllGroups;
   if (!hooks_.addMachine || !CheckRule(group)) return;
-  hooks_.addMachine(group);
+  hooks_.addMachine(m_context, group);
 }
 
 void CMachineTreeCommands::FindMachine() {
@@ -461,11 +449,10 @@ void CMachineTreeCommands::GlobalRule() {
 void CMachineTreeCommands::ResetBoundIps() {
   if (!CheckRule(kAllGroups) || !CheckLink()) return;
   if (ShowStringBox(&view_, ids::IDS_TREE_RESET_BOUND_IPS, BoxButtons::YesNo) != QMessageBox::Yes) return;
-  // The question ran an event loop: the link and the store are looked up again.
-  CMachineManager* store = view_.GetMachineManager();
-  if (!store || !CheckLink()) return;
+  // The question ran an event loop: the link is checked again.
+  if (!CheckLink()) return;
   SendRequest([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_RESET_BOUND_IPS, out); });
-  store->ResetMachines();
+  m_context.m_store.ResetMachines();
 }
 
 void CMachineTreeCommands::SendMessage(int id) {
@@ -498,23 +485,21 @@ void CMachineTreeCommands::DeleteGroupMachines() {
   const QTreeWidgetItem* item = view_.Tree().currentItem();
   if (view_.GetItemLevel(item) != CMachineTreeView::kLevelGroup) return;
   const int32_t group = view_.GroupOfItem(item);
-  CMachineManager* store = view_.GetMachineManager();
-  if (!store || store->GetPurView()->m_nOPGid != kAllGroups || !view_.CanManageGroup(GroupName(group), group)) {
+  if (m_context.m_rights.m_nOPGid != kAllGroups || !view_.CanManageGroup(GroupName(group), group)) {
     ShowStringBox(&view_, ids::IDS_TREE_NO_RIGHT);
     return;
   }
   if (!CheckLink()) return;
   if (ShowStringBox(&view_, ids::IDS_TREE_DELETE_GROUP_MACHINES, BoxButtons::YesNo) != QMessageBox::Yes) return;
-  store = view_.GetMachineManager();
   CColumnTreeItem* groupItem = view_.GroupItem(group);
-  if (!store || !groupItem || !CheckLink()) return;
+  if (!groupItem || !CheckLink()) return;
   SendRequest(
       [&](CRequestComposer& c, std::string& out) { return c.ComposeDeleteGroupMachines(UserId(), group, out); });
   std::vector<CColumnTreeItem*> machines;
   for (int i = 0; i < groupItem->childCount(); ++i) machines.push_back(CColumnTreeCtrl::ItemOf(groupItem->child(i)));
   for (CColumnTreeItem* machine : machines) {
     if (CMachineItem* record = view_.RecordOf(machine); record && record->m_nDeleted == 0)
-      store->MarkMachineDeleted(*record);
+      m_context.m_store.MarkMachineDeleted(*record);
     view_.RemoveMachineItem(machine);
   }
   view_.UpdateRootText();
@@ -524,8 +509,7 @@ void CMachineTreeCommands::DeleteGroup() {
   const QTreeWidgetItem* item = view_.Tree().currentItem();
   if (view_.GetItemLevel(item) != CMachineTreeView::kLevelGroup) return;
   const int32_t group = view_.GroupOfItem(item);
-  const CMachineManager* store = view_.GetMachineManager();
-  if (!store || store->GetPurView()->m_nOPGid != kAllGroups || !view_.CanManageGroup(GroupName(group), group)) {
+  if (m_context.m_rights.m_nOPGid != kAllGroups || !view_.CanManageGroup(GroupName(group), group)) {
     ShowStringBox(&view_, ids::IDS_TREE_NO_RIGHT);
     return;
   }
@@ -533,8 +517,7 @@ void CMachineTreeCommands::DeleteGroup() {
     ShowStringBox(&view_, ids::IDS_TREE_GROUP0_KEPT);
     return;
   }
-  const CServerLink* link = view_.GetServerLink();
-  if (!link || link->GetState() < CMachineTreeView::kLoggedInState) return;
+  if (m_context.m_link.GetState() < CMachineTreeView::kLoggedInState) return;
   if (ShowStringBox(&view_, ids::IDS_TREE_DELETE_GROUP, BoxButtons::YesNo) != QMessageBox::Yes) return;
   // The tree changes when the server's reply arrives.
   SendRequest([&](CRequestComposer& c, std::string& out) { return c.ComposeDeleteGroup(UserId(), group, out); });
@@ -556,11 +539,10 @@ void CMachineTreeCommands::ModifyMachine() {
   CColumnTreeItem* item = nullptr;
   const CMachineItem* record = SelectedRecord(item);
   if (!record || !hooks_.modifyMachine || !CheckRule(CPolicyStore::NormalGroup(record->m_nGroup))) return;
-  const std::optional<uint32_t> address = hooks_.modifyMachine(&view_, record->m_dwIp);
+  const std::optional<uint32_t> address = hooks_.modifyMachine(m_context, &view_, record->m_dwIp);
   if (!address) return;
   // After an address change the dialog holds the record under the new address; the item finds it by its MAC.
-  const CMachineManager* store = view_.GetMachineManager();
-  if (const CMachineItem* now = store ? store->FindMachineByIp(*address) : nullptr) {
+  if (const CMachineItem* now = m_context.m_store.FindMachineByIp(*address)) {
     view_.UpdateMachineItem(*now, true, false);
   }
 }

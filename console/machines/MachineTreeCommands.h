@@ -1,6 +1,7 @@
 // The context menus of the machine tree (the root's, a group's and a machine's with its move pop-up) and the
 // commands behind them: each checks the selected item's level and the console user's right on the group
 // concerned, then sends its request and changes the console's copy, or opens a dialog through the main frame.
+// They work on the console's context, so they exist only while the machine document runs.
 #pragma once
 
 #include <QObject>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "console/shell/ConsoleContext.h"
 
 class CColumnTreeItem;
 class CMachineItem;
@@ -19,7 +22,8 @@ class QMenu;
 class QTreeWidgetItem;
 
 // What the commands open through the main frame and the machine dialogs. An entry left empty keeps its menu
-// entries disabled.
+// entries disabled. The machine dialogs' entries get the commands' context; the frame's commands run on the
+// frame's own.
 struct TreeCommandHooks {
   std::function<void()> globalRule;                                 // the frame's global rule command
   std::function<void(int32_t group)> groupRule;                     // the group rule dialog for the group
@@ -27,26 +31,28 @@ struct TreeCommandHooks {
   // The frame's send-message command: the dialog shown (created on first use) with a rebuilt tree.
   std::function<CSendMsgDlg*()> sendMessage;
   // The add-machine dialog filled for the group (-1 for all) and shown.
-  std::function<void(int32_t group)> addMachine;
+  std::function<void(const ConsoleContext& context, int32_t group)> addMachine;
   // The find dialog: true on OK with the kind (0 address, 1 MAC, 3 machine name, 4 mark name) and the text.
   std::function<bool(QWidget* parent, int& kind, std::u16string& text)> findMachine;
   // The modify dialog, modal, on the machine at address: after OK the address of the record it holds now.
-  std::function<std::optional<uint32_t>(QWidget* parent, uint32_t address)> modifyMachine;
+  std::function<std::optional<uint32_t>(const ConsoleContext& context, QWidget* parent, uint32_t address)>
+      modifyMachine;
   // Whether the main frame offers a command now (its dialog registered); when set, the entries that run a
   // frame command follow it.
   std::function<bool(int frameCommand)> frameCommandAvailable;
 };
 
 // The hooks that the machine dialogs serve: the add-machine dialog (created hidden on first use, a child of
-// the view), the find dialog and the modify dialog.
+// the view, destroyed with the last copy of the hooks), the find dialog and the modify dialog.
 TreeCommandHooks MachineDialogHooks(CMachineTreeView& view);
 
 class CMachineTreeCommands : public QObject {
   Q_OBJECT
 
  public:
-  // Takes over the context menu of the view's tree. The view must outlive the commands.
-  CMachineTreeCommands(CMachineTreeView& view, TreeCommandHooks hooks);
+  // Takes over the context menu of the view's tree. The view and the context's objects must outlive the
+  // commands.
+  CMachineTreeCommands(CMachineTreeView& view, const ConsoleContext& context, TreeCommandHooks hooks);
   ~CMachineTreeCommands() override;
 
   void SetHooks(TreeCommandHooks hooks);
@@ -96,6 +102,7 @@ class CMachineTreeCommands : public QObject {
   void MoveMachine(int32_t group);
 
   CMachineTreeView& view_;
+  const ConsoleContext m_context;
   TreeCommandHooks hooks_;
   QMenu* rootMenu_ = nullptr;
   QMenu* groupMenu_ = nullptr;

@@ -733,13 +733,13 @@ bool CMachineTreeView::ExportTreeTo(const QString& path) const {
 
 bool CMachineTreeView::ConnectToServer() {
   // A second request while the login dialog is open waits for that one.
-  if (m_connecting || !m_doc.GetEventLink()) return false;
+  if (m_connecting || !m_doc.GetEventLink() || !m_settings) return false;
   m_connecting = true;
   m_onlineTimer.stop();
   m_groupTimer.stop();
   m_doc.BeginNewLogin(*this);
   const bool ok = !m_loginDialog || m_loginDialog(this);
-  if (ok) m_doc.SendLogin(m_settings ? *m_settings : ConsoleSettings());
+  if (ok) m_doc.SendLogin(*m_settings);
   m_connecting = false;
   return ok;
 }

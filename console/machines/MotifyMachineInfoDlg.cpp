@@ -9,12 +9,10 @@
 #include "console/controls/MessageBox.h"
 #include "res/ids/MachineDlgIds.h"
 
-CMotifyMachineInfoDlg::CMotifyMachineInfoDlg(QWidget* parent, CMachineManager& manager, CServerLink& link,
-                                             uint32_t address)
+CMotifyMachineInfoDlg::CMotifyMachineInfoDlg(QWidget* parent, const ConsoleContext& context, uint32_t address)
     : QDialog(parent),
-      m_manager(manager),
-      m_link(link),
-      m_edit(manager, address),
+      m_context(context),
+      m_edit(context.m_store, address),
       m_mark(new QLineEdit(this)),
       m_name(new QLineEdit(this)),
       m_address(new CIpAddressEdit(this)),
@@ -59,11 +57,11 @@ void CMotifyMachineInfoDlg::OnOK() {
   entry.address = m_address->Text();
   entry.bound = m_bound->Text();
   entry.mac = m_mac->text().toStdU16String();
-  if (const uint32_t box = m_edit.Apply(m_link, entry)) {
+  if (const uint32_t box = m_edit.Apply(m_context.m_link, entry)) {
     ShowStringBox(this, box);
     return;
   }
   QDialog::accept();
 }
 
-CMachineItem* CMotifyMachineInfoDlg::Record() const { return m_manager.FindMachineByIp(m_edit.Address()); }
+CMachineItem* CMotifyMachineInfoDlg::Record() const { return m_context.m_store.FindMachineByIp(m_edit.Address()); }

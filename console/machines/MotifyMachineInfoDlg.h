@@ -7,19 +7,17 @@
 #include <cstdint>
 
 #include "console/machines/MachineDlgChecks.h"
+#include "console/shell/ConsoleContext.h"
 
 class CIpAddressEdit;
 class CMachineItem;
-class CMachineManager;
-class CServerLink;
 class QLineEdit;
 
 class CMotifyMachineInfoDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // manager and link must outlive the dialog.
-  CMotifyMachineInfoDlg(QWidget* parent, CMachineManager& manager, CServerLink& link, uint32_t address);
+  CMotifyMachineInfoDlg(QWidget* parent, const ConsoleContext& context, uint32_t address);
 
   // The record's texts; a machine without a MAC gets an editable MAC field and a disabled address.
   void OnInitDialog();
@@ -32,8 +30,7 @@ class CMotifyMachineInfoDlg : public QDialog {
   const CMachineInfoEdit& Edit() const { return m_edit; }
 
  private:
-  CMachineManager& m_manager;
-  CServerLink& m_link;
+  const ConsoleContext m_context;
   CMachineInfoEdit m_edit;
 
   QLineEdit* m_mark;

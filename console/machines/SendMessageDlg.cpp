@@ -10,7 +10,9 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
+#include "console/machines/FindMachineDlg.h"
 #include "console/session/NoteMessenger.h"
+#include "console/shell/ConsoleContext.h"
 #include "res/ids/SendMessageIds.h"
 
 namespace {
@@ -19,13 +21,14 @@ constexpr uint32_t kNoteFlag = 1;
 
 }  // namespace
 
-CSendMsgDlg::CSendMsgDlg(QWidget* parent) : QDialog(parent), tick_(&TickCount32) {
+CSendMsgDlg::CSendMsgDlg(QWidget* parent, const ConsoleContext& context) : QDialog(parent), tick_(&TickCount32) {
   SetControlId(this, ids::IDD_SEND_MESSAGE);
   setModal(false);
   setWindowTitle(Str(ids::IDS_SEND_CAPTION));
 
-  tree_ = new CMachineTreeEx(this);
+  tree_ = new CMachineTreeEx(&context.m_store, this);
   SetControlId(tree_, ids::IDC_SEND_TREE);
+  tree_->SetFindDialog(&RunFindMachineDlg);
   auto* senderLabel = MakeControl<QLabel>(this, ids::IDC_SEND_SENDER_LABEL, ids::IDS_SEND_SENDER_LABEL);
   sender_ = new QLineEdit(Str(ids::IDS_SEND_SENDER), this);
   auto* receiverLabel = MakeControl<QLabel>(this, ids::IDC_SEND_RECEIVER_LABEL, ids::IDS_SEND_RECEIVER_LABEL);

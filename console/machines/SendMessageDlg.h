@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+struct ConsoleContext;
 class CMachineTreeEx;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,7 +24,8 @@ class CSendMsgDlg : public QDialog {
   // The millisecond tick count read before each note.
   using TickSource = std::function<uint32_t()>;
 
-  explicit CSendMsgDlg(QWidget* parent = nullptr);
+  // The context's store must outlive the dialog.
+  CSendMsgDlg(QWidget* parent, const ConsoleContext& context);
 
   // The tree anew from the store: the permitted groups and their machines, the root expanded.
   void RebuildTree();

@@ -123,11 +123,6 @@ bool CConsoleSettings::WriteEditionIni() const {
   return WriteProfileString(ToUtf8(Path) + '/' + kEditionIniName, "General", "VERSION", version);
 }
 
-CConsoleSettings& ConsoleSettings() {
-  static CConsoleSettings settings;
-  return settings;
-}
-
 std::u16string LanguageCodeOf(uint16_t languageId) {
   switch (languageId) {
     case 1028:

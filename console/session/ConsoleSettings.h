@@ -73,9 +73,6 @@ class CConsoleSettings {
   std::vector<CSettingItem> m_items;
 };
 
-// The process's one settings object, built on first use.
-CConsoleSettings& ConsoleSettings();
-
 // The interface language code for a language identifier: 1028, 3076, 5124 "big5"; 1041 "jp"; 1042 "ko";
 // 2052 "gb"; any other "en".
 std::u16string LanguageCodeOf(uint16_t languageId);

@@ -19,7 +19,6 @@
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
 #include "common/XMLparse/XmlElement.h"
-#include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MdiBackgroundWnd.h"
 #include "console/controls/MessageBox.h"
@@ -187,14 +186,12 @@ CMainFrame::CMainFrame(CConsoleSettings& settings, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
-  SetMachineManagerSource({});
   // No layout while the windows go.
   if (m_area) m_area->viewport()->removeEventFilter(this);
   if (m_background) m_background->MdiDestroy();
   // The document goes while the views that it calls still exist; then the windows, before the objects that
   // the views point into.
-  if (m_doc) m_doc->OnCloseDocument();
-  delete m_sendMessage.data();
+  CloseDocument();
   delete m_machineFrame;
   m_live.reset();
 }
@@ -388,11 +385,12 @@ bool CMainFrame::OpenDialog(int commandId, const DialogArgs& args) {
   const auto opener = m_openers.find(commandId);
   if (!row || row->kind != CommandRow::kDialog || opener == m_openers.end()) return false;
   if (row->gated && !CheckConnectedAndAdmin()) return true;
+  if (!m_context) return false;
   DialogArgs given = args;
   given.kind = row->dialogKind;
   // A copy: the dialog may register openers anew while it runs.
   const DialogOpener open = opener->second;
-  open(*this, given);
+  open(*m_context, given);
   if (row->raiseAfter) {
     raise();
     activateWindow();
@@ -532,19 +530,6 @@ void CMainFrame::CreateChildFrames() {
     LayoutFrames(false);
     showMaximized();
   });
-  SetMachineManagerSource([this] { return GetMachineManager(); });
-
-  // The tree's context menus open the frame's dialogs; their entries follow what the frame offers.
-  TreeCommandHooks hooks = MachineDialogHooks(*m_treeView);
-  hooks.globalRule = [this] { OnCommand(ids::ID_GLOBAL_RULE); };
-  hooks.groupRule = [this](int32_t group) { OpenGroupRule(group); };
-  hooks.singleRule = [this](int32_t group, uint32_t address) { OpenSingleMachineRule(group, address); };
-  hooks.sendMessage = [this] {
-    OnCommand(ids::ID_SEND_MESSAGE);
-    return SendMessageDialog();
-  };
-  hooks.frameCommandAvailable = [this](int commandId) { return IsCommandAvailable(commandId); };
-  new CMachineTreeCommands(*m_treeView, std::move(hooks));  // a child of the view
   LayoutFrames(false);
 }
 
@@ -558,18 +543,36 @@ bool CMainFrame::StartMachineDocument(LoginDialog login) {
   }
   m_doc->GetReplyQueue()->SetModalCheck(
       [] { return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr; });
+  m_context.emplace(this, *m_doc->GetMachineManager(), *m_doc->GetServerLink(), m_settings, Admin());
+
+  // The tree's context menus open the frame's dialogs; their entries follow what the frame offers.
+  TreeCommandHooks hooks = MachineDialogHooks(*m_treeView);
+  hooks.globalRule = [this] { OnCommand(ids::ID_GLOBAL_RULE); };
+  hooks.groupRule = [this](int32_t group) { OpenGroupRule(group); };
+  hooks.singleRule = [this](int32_t group, uint32_t address) { OpenSingleMachineRule(group, address); };
+  hooks.sendMessage = [this] {
+    OnCommand(ids::ID_SEND_MESSAGE);
+    return SendMessageDialog();
+  };
+  hooks.frameCommandAvailable = [this](int commandId) { return IsCommandAvailable(commandId); };
+  m_treeCommands = new CMachineTreeCommands(*m_treeView, *m_context, std::move(hooks));  // a child of the view
   return true;
+}
+
+void CMainFrame::CloseDocument() {
+  delete m_treeCommands.data();
+  delete m_sendMessage.data();
+  m_context.reset();
+  if (m_doc) m_doc->OnCloseDocument();
 }
 
 CMachineTreeView* CMainFrame::MachineTreeView() const { return m_treeView; }
 
 CSendMsgDlg* CMainFrame::SendMessageDialog() const { return m_sendMessage.data(); }
 
-CMachineManager* CMainFrame::GetMachineManager() const {
-  return m_treeView ? m_treeView->GetMachineManager() : nullptr;
-}
+CMachineManager* CMainFrame::GetMachineManager() const { return m_context ? &m_context->m_store : nullptr; }
 
-CServerLink* CMainFrame::GetServerLink() const { return m_treeView ? m_treeView->GetServerLink() : nullptr; }
+CServerLink* CMainFrame::GetServerLink() const { return m_context ? &m_context->m_link : nullptr; }
 
 QMdiSubWindow* CMainFrame::FrameOfCommand(int commandId) const {
   if (commandId == ids::ID_WINDOW_MACHINE) return m_machineFrame;
@@ -679,7 +682,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   if (m_background) m_background->MdiDestroy();
-  if (m_doc) m_doc->OnCloseDocument();
+  CloseDocument();
   event->accept();
   if (m_exitHooks.endLoop) m_exitHooks.endLoop();
 }
@@ -790,7 +793,7 @@ void CMainFrame::OnRightsView() {
     groupText = FromUtf8(std::to_string(limit) + " [] ") + FromAnsi(group->GetName());
   }
   const RightsViewer viewer = m_rightsViewer;
-  viewer(*this, groupText);
+  viewer(*m_context, groupText);
 }
 
 std::unique_ptr<CXmlElement> CMainFrame::ServerDataXml(int commandId) const {
@@ -827,7 +830,7 @@ void CMainFrame::OnServerData(int commandId) {
     return;
   }
   const AdminDialog dialog = m_adminDialogs.at(commandId);
-  if (!dialog(*this)) return;
+  if (!dialog(*m_context)) return;
   const std::unique_ptr<CXmlElement> element = ServerDataXml(commandId);
   if (!element || !SendSettingsXml(*element)) {
     ShowStringBox(this, ids::IDS_BUILD_XML_FAILED);
@@ -841,7 +844,7 @@ void CMainFrame::OnServerData(int commandId) {
 
 void CMainFrame::OnSettingsTransfer(bool exporting) {
   const ServerFolderPicker picker = m_folderPicker;
-  const std::optional<std::u16string> chosen = picker(*this);
+  const std::optional<std::u16string> chosen = picker(*m_context);
   if (!chosen) return;
   const std::u16string path = *chosen + u"ZAVODE\\LibPath";
   m_serverSettings->m_General.strExportLibPath = path;
@@ -917,6 +920,7 @@ void CMainFrame::OnSendMessage() {
     m_sendMessage->RebuildTree();
     return;
   }
-  m_sendMessage = new CSendMsgDlg(this);
+  if (!m_context) return;
+  m_sendMessage = new CSendMsgDlg(this, *m_context);
   m_sendMessage->show();
 }

@@ -5,7 +5,8 @@
 // tray; the program ends through ExitApplication (or by closing it where there is no tray).
 //
 // Dialogs of the editors and the log queries are registered by the program; a command whose dialog is not
-// registered stays in its menu, disabled.
+// registered stays in its menu, disabled. Every dialog and hook is handed the frame's ConsoleContext, which
+// exists from the start of the machine document until it closes.
 #pragma once
 
 #include <QMainWindow>
@@ -24,6 +25,7 @@
 #include "common/AccountManager.h"
 #include "common/PortDefine.h"
 #include "common/UserManager.h"
+#include "console/shell/ConsoleContext.h"
 #include "link/ReplyDispatcher.h"
 
 class CConsoleSettings;
@@ -31,6 +33,7 @@ class CLiveWindows;
 class CMachineChildFrm;
 class CMachineDoc;
 class CMachineManager;
+class CMachineTreeCommands;
 class CMachineTreeView;
 class CMdiBackgroundWnd;
 class CSendMsgDlg;
@@ -62,13 +65,13 @@ class CMainFrame : public QMainWindow {
     uint32_t address = kNoAddress;
     int32_t kind = -1;
   };
-  using DialogOpener = std::function<void(CMainFrame& frame, const DialogArgs& args)>;
-  // An administration dialog on the frame's server data: true when it closed with OK, or for the account
+  using DialogOpener = std::function<void(const ConsoleContext& context, const DialogArgs& args)>;
+  // An administration dialog on the context's server data: true when it closed with OK, or for the account
   // and user dialogs when it reports a change.
-  using AdminDialog = std::function<bool(CMainFrame& frame)>;
+  using AdminDialog = std::function<bool(const ConsoleContext& context)>;
   // Picks a drive of the server; the chosen text, or none on Cancel.
-  using ServerFolderPicker = std::function<std::optional<std::u16string>(CMainFrame& frame)>;
-  using RightsViewer = std::function<void(CMainFrame& frame, const std::u16string& groupText)>;
+  using ServerFolderPicker = std::function<std::optional<std::u16string>(const ConsoleContext& context)>;
+  using RightsViewer = std::function<void(const ConsoleContext& context, const std::u16string& groupText)>;
   // The login dialog of a new login: true on OK.
   using LoginDialog = std::function<bool(QWidget* parent)>;
 
@@ -95,7 +98,8 @@ class CMainFrame : public QMainWindow {
   void CreateChildFrames();
   // Starts the machine document with the tree view as the receiver of its replies: links, login, worker.
   // The links' status reports reach the title; replies wait while a modal window is open. login is the
-  // dialog of every later login. False without a tree view or when started already.
+  // dialog of every later login. Then the context is made and the tree's context menus open the frame's
+  // dialogs. False without a tree view or when started already.
   bool StartMachineDocument(LoginDialog login);
 
   // Runs a command as its menu entry, tray entry or button would; false for a command the frame does not
@@ -109,6 +113,7 @@ class CMainFrame : public QMainWindow {
   void SetServerFolderPicker(ServerFolderPicker picker);
   void SetRightsViewer(RightsViewer viewer);
   // The dialog of a command with presets, behind the command's rights gate (the tree commands use these).
+  // False, with nothing opened, before the machine document has started.
   bool OpenDialog(int commandId, const DialogArgs& args);
   bool OpenGroupRule(int32_t group);
   bool OpenSingleMachineRule(int32_t group, uint32_t address);
@@ -146,9 +151,12 @@ class CMainFrame : public QMainWindow {
   CPortDefine& Ports() { return m_ports; }
   CAccountManager& Accounts() { return m_accounts; }
 
+  // What the dialogs and hooks are handed; null before the machine document has started and after it closed.
+  const ConsoleContext* Context() const { return m_context ? &*m_context : nullptr; }
+
   CMachineDoc* MachineDocument() const { return m_doc.get(); }
   CMachineTreeView* MachineTreeView() const;
-  // Through the tree view, as every part of the program reaches them; null while there is none.
+  // The context's store and link; null while there is no context.
   CMachineManager* GetMachineManager() const;
   CServerLink* GetServerLink() const;
   CLiveWindows* LiveWindows() const { return m_live.get(); }
@@ -208,6 +216,9 @@ class CMainFrame : public QMainWindow {
   bool SendSettingsXml(const CXmlElement& element);
   // A request without fields with the session user id.
   void SendSessionCommand(uint32_t type);
+  // What holds the context goes first (the tree's commands with their dialogs, the send-message dialog), then
+  // the context, then the document.
+  void CloseDocument();
   uint32_t UserId() const;
 
   CConsoleSettings& m_settings;
@@ -218,6 +229,7 @@ class CMainFrame : public QMainWindow {
   CAccountManager m_accounts;
   std::unique_ptr<CMachineDoc> m_doc;
   std::unique_ptr<CLiveWindows> m_live;
+  std::optional<ConsoleContext> m_context;
 
   QString m_caption;
   bool m_exiting = false;
@@ -229,6 +241,7 @@ class CMainFrame : public QMainWindow {
   CMdiBackgroundWnd* m_background = nullptr;
   CMachineChildFrm* m_machineFrame = nullptr;
   CMachineTreeView* m_treeView = nullptr;
+  QPointer<CMachineTreeCommands> m_treeCommands;
   QPointer<CSendMsgDlg> m_sendMessage;
   CToolBarEx* m_queryBar = nullptr;
   CToolBarEx* m_ruleBar = nullptr;

@@ -11,21 +11,21 @@
 #include "link/ServerLink.h"
 #include "res/ids/SwitchMaskIds.h"
 
-CAllMachineSimpleRuleDlg::CAllMachineSimpleRuleDlg(QWidget* parent, CMachineManager* manager, CServerLink* link)
-    : CSimpleRuleDlg(parent, ids::IDD_ALL_MACHINE_SIMPLE_RULE, ids::IDS_SR_CAPTION_GLOBAL, manager, link) {
+CAllMachineSimpleRuleDlg::CAllMachineSimpleRuleDlg(QWidget* parent, const ConsoleContext& context)
+    : CSimpleRuleDlg(parent, context, ids::IDD_ALL_MACHINE_SIMPLE_RULE, ids::IDS_SR_CAPTION_GLOBAL) {
   auto* note = MakeControl<QLabel>(this, ids::IDC_RULE_GLOBAL_NOTE, ids::IDS_SR_GLOBAL_NOTE);
   note->setWordWrap(true);
   note->setMaximumWidth(260);
   LeftColumn()->addWidget(note);
 
   Tree()->InitRoot();
-  if (manager_ && manager_->GetGlobalRule()) SimpleRuleToDialog(this, manager_->GetGlobalRule()->m_nSwitchMask);
+  if (const CRule* global = m_context.m_store.GetGlobalRule()) SimpleRuleToDialog(this, global->m_nSwitchMask);
 }
 
 void CAllMachineSimpleRuleDlg::OnOK() {
-  if (!manager_ || !link_) return;
   if (ShowStringBox(this, ids::IDS_SR_GLOBAL_CONFIRM, BoxButtons::YesNo) != QMessageBox::Yes) return;
   SetGlobalSimpleRule(
-      *manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, ReadSimpleRuleBoxes(this));
+      m_context.m_store, m_context.m_link.Composer(), [this](std::string p) { Send(std::move(p)); },
+      ReadSimpleRuleBoxes(this));
   accept();
 }

@@ -8,7 +8,7 @@ class CAllMachineSimpleRuleDlg : public CSimpleRuleDlg {
   Q_OBJECT
 
  public:
-  CAllMachineSimpleRuleDlg(QWidget* parent, CMachineManager* manager, CServerLink* link);
+  CAllMachineSimpleRuleDlg(QWidget* parent, const ConsoleContext& context);
 
   void OnOK() override;
 };

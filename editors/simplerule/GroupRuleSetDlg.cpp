@@ -8,15 +8,14 @@
 #include "link/ServerLink.h"
 #include "res/ids/SwitchMaskIds.h"
 
-CGroupRuleSetDlg::CGroupRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerLink* link, int32_t group)
-    : CSimpleRuleDlg(parent, ids::IDD_GROUP_RULE_SET, ids::IDS_SR_CAPTION_GROUP, manager, link), group_(group) {
+CGroupRuleSetDlg::CGroupRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group)
+    : CSimpleRuleDlg(parent, context, ids::IDD_GROUP_RULE_SET, ids::IDS_SR_CAPTION_GROUP), group_(group) {
   Tree()->FillGroups(CMachineTreeEx::kRuleMode, group_);
   // Checking the preset group selects it, so its mask is what the boxes show.
   if (group_ != kNoGroup) Tree()->CheckGroup(group_);
 }
 
 void CGroupRuleSetDlg::OnOK() {
-  if (!manager_ || !link_) return;
   std::vector<int32_t> groups;
   std::vector<std::string> names;
   Tree()->GetCheckedGroups(groups, names);
@@ -27,6 +26,7 @@ void CGroupRuleSetDlg::OnOK() {
   const QString question = QString::fromStdU16String(GroupConfirmText(groups, names));
   if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
   SetGroupSimpleRules(
-      *manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, groups, ReadSimpleRuleBoxes(this));
+      m_context.m_store, m_context.m_link.Composer(), [this](std::string p) { Send(std::move(p)); }, groups,
+      ReadSimpleRuleBoxes(this));
   accept();
 }

@@ -11,7 +11,7 @@ class CGroupRuleSetDlg : public CSimpleRuleDlg {
  public:
   static constexpr int32_t kNoGroup = -1;
 
-  CGroupRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerLink* link, int32_t group = kNoGroup);
+  CGroupRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group = kNoGroup);
 
   void OnOK() override;
 

@@ -8,9 +8,8 @@
 #include "link/ServerLink.h"
 #include "res/ids/SwitchMaskIds.h"
 
-CIPRuleSetDlg::CIPRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerLink* link, int32_t group,
-                             uint32_t address)
-    : CSimpleRuleDlg(parent, ids::IDD_IP_RULE_SET, ids::IDS_SR_CAPTION_MACHINE, manager, link),
+CIPRuleSetDlg::CIPRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group, uint32_t address)
+    : CSimpleRuleDlg(parent, context, ids::IDD_IP_RULE_SET, ids::IDS_SR_CAPTION_MACHINE),
       group_(group),
       address_(address) {
   Tree()->RebuildFiltered(CMachineTreeEx::kRuleMode, group_, address_);
@@ -26,12 +25,11 @@ CIPRuleSetDlg::CIPRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerL
 
 const CRule* CIPRuleSetDlg::RuleOfItem(const QTreeWidgetItem* item) const {
   if (item->type() != CMachineTreeEx::kMachineItem) return CSimpleRuleDlg::RuleOfItem(item);
-  const CMachineItem* record = manager_->FindMachineByIp(CMachineTreeEx::GetItemKey(item));
+  const CMachineItem* record = m_context.m_store.FindMachineByIp(CMachineTreeEx::GetItemKey(item));
   return record ? &record->GetOwnRule() : nullptr;
 }
 
 void CIPRuleSetDlg::OnOK() {
-  if (!manager_ || !link_) return;
   std::vector<uint32_t> addresses;
   Tree()->GetCheckedIps(addresses);
   if (addresses.empty()) {
@@ -41,7 +39,7 @@ void CIPRuleSetDlg::OnOK() {
   const QString question = QString::fromStdU16String(MachineConfirmText(addresses));
   if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
   SetMachineSimpleRules(
-      *manager_, link_->Composer(), [this](std::string p) { Send(std::move(p)); }, addresses,
+      m_context.m_store, m_context.m_link.Composer(), [this](std::string p) { Send(std::move(p)); }, addresses,
       ReadSimpleRuleBoxes(this));
   accept();
 }

@@ -13,7 +13,7 @@ class CIPRuleSetDlg : public CSimpleRuleDlg {
   static constexpr uint32_t kNoAddress = 0xFFFFFFFF;
 
   // address in network order.
-  CIPRuleSetDlg(QWidget* parent, CMachineManager* manager, CServerLink* link, int32_t group = kNoGroup,
+  CIPRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group = kNoGroup,
                 uint32_t address = kNoAddress);
 
   void OnOK() override;

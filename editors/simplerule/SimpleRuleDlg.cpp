@@ -6,17 +6,18 @@
 #include "common/MachineManager.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MachineTreeEx.h"
+#include "console/machines/FindMachineDlg.h"
 #include "editors/simplerule/SimpleRulePage.h"
 #include "link/ServerLink.h"
 #include "res/ids/SwitchMaskIds.h"
 
-CSimpleRuleDlg::CSimpleRuleDlg(QWidget* parent, int templateId, uint32_t captionId, CMachineManager* manager,
-                               CServerLink* link)
-    : QDialog(parent), manager_(manager), link_(link) {
+CSimpleRuleDlg::CSimpleRuleDlg(QWidget* parent, const ConsoleContext& context, int templateId, uint32_t captionId)
+    : QDialog(parent), m_context(context) {
   SetControlId(this, templateId);
   setWindowTitle(Str(captionId));
-  tree_ = new CMachineTreeEx(this);
+  tree_ = new CMachineTreeEx(&m_context.m_store, this);
   SetControlId(tree_, ids::IDC_RULE_TREE);
+  tree_->SetFindDialog(&RunFindMachineDlg);
   tree_->setMinimumWidth(260);
   page_ = new CSimpleRulePage(this);
   // OK runs the dialog's own handler; the dialog closes only when that handler has applied the boxes.
@@ -38,19 +39,18 @@ CSimpleRuleDlg::CSimpleRuleDlg(QWidget* parent, int templateId, uint32_t caption
 const CRule* CSimpleRuleDlg::RuleOfItem(const QTreeWidgetItem* item) const {
   switch (item->type()) {
     case CMachineTreeEx::kRootItem:
-      return manager_->GetGlobalRule();
+      return m_context.m_store.GetGlobalRule();
     case CMachineTreeEx::kGroupItem:
-      return manager_->GetGroupRule(CPolicyStore::NormalGroup(static_cast<int32_t>(CMachineTreeEx::GetItemKey(item))));
+      return m_context.m_store.GetGroupRule(
+          CPolicyStore::NormalGroup(static_cast<int32_t>(CMachineTreeEx::GetItemKey(item))));
     default:
       return nullptr;
   }
 }
 
 void CSimpleRuleDlg::OnItemSelected(QTreeWidgetItem* item) {
-  if (!item || !manager_) return;
+  if (!item) return;
   if (const CRule* rule = RuleOfItem(item)) SimpleRuleToDialog(this, rule->m_nSwitchMask);
 }
 
-void CSimpleRuleDlg::Send(std::string packet) const {
-  if (link_) link_->SendString(std::move(packet));
-}
+void CSimpleRuleDlg::Send(std::string packet) const { m_context.m_link.SendString(std::move(packet)); }

@@ -1,16 +1,16 @@
 // The frame shared by the simple switch-mask editors of the whole network, the groups and the machines: the
-// check-box machine tree on the left, the page of switch boxes on the right, OK and Cancel. The dialogs keep
-// the store and the command link of the machine tree view and look every record up again when they act.
+// check-box machine tree on the left, the page of switch boxes on the right, OK and Cancel. The dialogs work on
+// the console's context and look every record up again when they act.
 #pragma once
 
 #include <QDialog>
 #include <cstdint>
 #include <string>
 
-class CMachineManager;
+#include "console/shell/ConsoleContext.h"
+
 class CRule;
 class CMachineTreeEx;
-class CServerLink;
 class CSimpleRulePage;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -27,8 +27,7 @@ class CSimpleRuleDlg : public QDialog {
   virtual void OnOK() = 0;
 
  protected:
-  // manager and link may be null (no machine tree view): the OK handlers then do nothing.
-  CSimpleRuleDlg(QWidget* parent, int templateId, uint32_t captionId, CMachineManager* manager, CServerLink* link);
+  CSimpleRuleDlg(QWidget* parent, const ConsoleContext& context, int templateId, uint32_t captionId);
 
   // The rule set whose mask the dialog shows for a tree item (the root: the whole network's; a group item:
   // the group's), or null to leave the boxes as they are.
@@ -37,8 +36,7 @@ class CSimpleRuleDlg : public QDialog {
   void Send(std::string packet) const;
   QVBoxLayout* LeftColumn() const { return left_; }
 
-  CMachineManager* manager_;
-  CServerLink* link_;
+  const ConsoleContext m_context;
 
  private:
   void OnItemSelected(QTreeWidgetItem* item);

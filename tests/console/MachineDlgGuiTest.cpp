@@ -31,6 +31,7 @@
 #include "res/ids/MachineDlgIds.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestContext.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ class MachineDlgTest : public testing::Test {
  protected:
   void SetUp() override {
     manager.CreateDefaultGroups();
+    for (const auto& [group, name] : {std::pair{3, Ansi(u"销售部")}, std::pair{5, std::string("lab")}}) {
+      manager.GetGroupRule(group)->m_nUsed = 1;
+      manager.SetGroupName(group, name);
+    }
     CPurViewManager& rights = *manager.GetPurView();
     rights.m_nUserId = kUserId;
     rights.m_bSetRule = 1;
@@ -94,11 +99,11 @@ class MachineDlgTest : public testing::Test {
     return *manager.AddMachine(std::move(record));
   }
 
-  AddMachineOwner Owner() {
-    return {[this] { return &manager; }, [this] { return &link; }, [this] { return groupLines; },
-            [this](uint32_t first, uint32_t last, int32_t group) {
-              moves.push_back({first, last, group});
-            }};
+  // The range moves the dialog reports.
+  void Watch(CAddMachineDlg& dialog) {
+    QObject::connect(&dialog, &CAddMachineDlg::IpRangeMoved, [this](uint32_t first, uint32_t last, int32_t group) {
+      moves.push_back({first, last, group});
+    });
   }
 
   struct Move {
@@ -110,15 +115,15 @@ class MachineDlgTest : public testing::Test {
   CMachineManager manager;
   LinkCapture capture;
   CServerLink& link = capture.link;
+  TestContext context{manager, link};
   std::vector<QString> boxes;
   QMessageBox::StandardButton answer = QMessageBox::Yes;
-  std::vector<std::string> groupLines = {"-1 [] All Machine", "0 [] " + Ansi(u"默认组0"), "3 [] " + Ansi(u"销售部"),
-                                         "5 [] lab"};
   std::vector<Move> moves;
 };
 
 TEST_F(MachineDlgTest, GroupListsLeaveOutTheAllLineAndSelectTheGroup) {
-  CAddMachineDlg dialog(nullptr, Owner());
+  CAddMachineDlg dialog(nullptr, context.m_context);
+  Watch(dialog);
   auto* target = FindById<QComboBox>(&dialog, ids::IDC_ADD_GROUP);
   auto* rangeTarget = FindById<QComboBox>(&dialog, ids::IDC_ADD_RANGE_GROUP);
   ASSERT_TRUE(target && rangeTarget);
@@ -143,7 +148,8 @@ TEST_F(MachineDlgTest, GroupListsLeaveOutTheAllLineAndSelectTheGroup) {
 }
 
 TEST_F(MachineDlgTest, QueryFillsMacAndHostFromTheNodeStatusAnswer) {
-  CAddMachineDlg dialog(nullptr, Owner(), 3);
+  CAddMachineDlg dialog(nullptr, context.m_context, 3);
+  Watch(dialog);
   SaveScreenshot(dialog, "add-machine-dialog");
   FakeNbtResponder responder(NbtEcho);
   NbtQueryOptions options;
@@ -203,7 +209,8 @@ TEST_F(MachineDlgTest, AddMachineChecksThenSendsRequest18) {
   EXPECT_TRUE(Sent().empty());
 
   // Through the dialog: the typed MAC goes out in upper case; a host name is cut at a character boundary.
-  CAddMachineDlg dialog(nullptr, Owner(), 3);
+  CAddMachineDlg dialog(nullptr, context.m_context, 3);
+  Watch(dialog);
   FindById<CIpAddressEdit>(&dialog, ids::IDC_ADD_ADDRESS)->SetText(u"192.168.1.7");
   FindById<QLineEdit>(&dialog, ids::IDC_ADD_MAC)->setText("00:ab:0a:0b:0c:1d");
   FindById<QLineEdit>(&dialog, ids::IDC_ADD_HOST)->setText(QString::fromStdU16String(Repeat(u"机", 12)));
@@ -216,7 +223,8 @@ TEST_F(MachineDlgTest, AddMachineChecksThenSendsRequest18) {
 }
 
 TEST_F(MachineDlgTest, RangeEndFollowsTheTypedStart) {
-  CAddMachineDlg dialog(nullptr, Owner());
+  CAddMachineDlg dialog(nullptr, context.m_context);
+  Watch(dialog);
   dialog.show();
   dialog.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -229,7 +237,8 @@ TEST_F(MachineDlgTest, RangeEndFollowsTheTypedStart) {
 }
 
 TEST_F(MachineDlgTest, RangeMoveAsksThenSendsRequest258AndMovesTheTree) {
-  CAddMachineDlg dialog(nullptr, Owner(), 3);
+  CAddMachineDlg dialog(nullptr, context.m_context, 3);
+  Watch(dialog);
   dialog.show();
   auto* start = FindById<CIpAddressEdit>(&dialog, ids::IDC_ADD_RANGE_START);
   auto* end = FindById<CIpAddressEdit>(&dialog, ids::IDC_ADD_RANGE_END);
@@ -263,7 +272,8 @@ TEST_F(MachineDlgTest, RangeMoveAsksThenSendsRequest258AndMovesTheTree) {
 }
 
 TEST_F(MachineDlgTest, RangeMoveNeedsAnAdministratorAndTheLink) {
-  CAddMachineDlg dialog(nullptr, Owner(), 3);
+  CAddMachineDlg dialog(nullptr, context.m_context, 3);
+  Watch(dialog);
   FindById<CIpAddressEdit>(&dialog, ids::IDC_ADD_RANGE_START)->SetText(u"192.168.1.1");
   FindById<CIpAddressEdit>(&dialog, ids::IDC_ADD_RANGE_END)->SetText(u"192.168.1.9");
   manager.GetPurView()->m_nOPGid = 3;  // rule right on group 3, but limited to it
@@ -324,7 +334,7 @@ class ModifyMachineTest : public MachineDlgTest {
   // Opens the dialog on address, lets change fill its fields and presses OK.
   CMachineItem* RunDialog(const char* address, const std::function<void(CMotifyMachineInfoDlg&)>& change,
                           bool* accepted = nullptr) {
-    CMotifyMachineInfoDlg dialog(nullptr, manager, link, Ip(address));
+    CMotifyMachineInfoDlg dialog(nullptr, context.m_context, Ip(address));
     change(dialog);
     QTest::mouseClick(FindById<QPushButton>(&dialog, ids::IDC_MACHINE_OK), Qt::LeftButton);
     if (accepted) *accepted = dialog.result() == QDialog::Accepted;
@@ -342,7 +352,7 @@ class ModifyMachineTest : public MachineDlgTest {
 };
 
 TEST_F(ModifyMachineTest, ShowsTheRecordAndSendsNothingWithoutAChange) {
-  CMotifyMachineInfoDlg dialog(nullptr, manager, link, Ip("192.168.1.10"));
+  CMotifyMachineInfoDlg dialog(nullptr, context.m_context, Ip("192.168.1.10"));
   SaveScreenshot(dialog, "modify-machine-dialog");
   EXPECT_EQ(FindById<QLineEdit>(&dialog, ids::IDC_MODIFY_MARK)->text(), Q("前台"));
   EXPECT_EQ(FindById<QLineEdit>(&dialog, ids::IDC_MODIFY_NAME)->text(), "pc-ten");
@@ -429,7 +439,7 @@ TEST_F(ModifyMachineTest, NewAddressMovesTheMachineInTheStore) {
 TEST_F(ModifyMachineTest, MachineWithoutMacSendsATypedMacAlone) {
   AddRecord("192.168.1.20", nullptr, u"new-pc", u"");
   {
-    CMotifyMachineInfoDlg dialog(nullptr, manager, link, Ip("192.168.1.20"));
+    CMotifyMachineInfoDlg dialog(nullptr, context.m_context, Ip("192.168.1.20"));
     EXPECT_EQ(dialog.Edit().ChangeKind(), 5);
     EXPECT_FALSE(FindById<CIpAddressEdit>(&dialog, ids::IDC_MODIFY_ADDRESS)->isEnabled());
     EXPECT_FALSE(FindById<QLineEdit>(&dialog, ids::IDC_MODIFY_MAC)->isReadOnly());

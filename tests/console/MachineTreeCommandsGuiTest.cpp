@@ -15,7 +15,6 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
@@ -65,7 +64,9 @@ class MachineTreeCommandsTest : public TreeViewTest {
     commandNet.Last().Connect();
     Link().SetState(CServerLink::kLoggedIn);
     Link().Composer().SetSessionUserId(77);
-    SetMachineManagerSource([this] { return doc.GetMachineManager(); });
+    // The store and the link exist once the document has started: so do the context and the commands.
+    context.emplace(nullptr, Store(), Link(), settings, admin);
+    commands.emplace(view, *context, RecordingHooks());
 
     CMachineManager& store = Store();
     store.GetPurView()->m_nUserId = 7;
@@ -83,7 +84,7 @@ class MachineTreeCommandsTest : public TreeViewTest {
     Sent();
   }
   void TearDown() override {
-    SetMachineManagerSource({});
+    commands.reset();
     TreeViewTest::TearDown();
   }
 
@@ -109,7 +110,7 @@ class MachineTreeCommandsTest : public TreeViewTest {
   bool Box(uint32_t id) const { return std::find(boxes.begin(), boxes.end(), LoadStr(id)) != boxes.end(); }
   static QAction* Action(QMenu* menu, int id) { return FindById<QAction>(menu, id); }
   std::vector<std::u16string> MoveEntries() {
-    QMenu* move = FindById<QMenu>(commands.Menu(ids::IDR_TREE_MENU_MACHINE), ids::IDR_TREE_MENU_MOVE);
+    QMenu* move = FindById<QMenu>(commands->Menu(ids::IDR_TREE_MENU_MACHINE), ids::IDR_TREE_MENU_MOVE);
     std::vector<std::u16string> texts;
     for (QAction* action : move->actions()) texts.push_back(action->text().toStdU16String());
     return texts;
@@ -118,7 +119,8 @@ class MachineTreeCommandsTest : public TreeViewTest {
   FakeNet commandNet;
   FakeNet eventNet;
   std::vector<std::string> hooksRun;
-  CMachineTreeCommands commands{view, RecordingHooks()};
+  std::optional<ConsoleContext> context;
+  std::optional<CMachineTreeCommands> commands;
   std::vector<std::u16string> boxes;
 
  private:
@@ -130,8 +132,8 @@ class MachineTreeCommandsTest : public TreeViewTest {
     hooks.singleRule = [this](int32_t g, uint32_t ip) {
       hooksRun.push_back("single " + std::to_string(g) + " " + IpToString(ip));
     };
-    hooks.addMachine = [this](int32_t g) { hooksRun.push_back("add " + std::to_string(g)); };
-    hooks.modifyMachine = [this](QWidget*, uint32_t ip) -> std::optional<uint32_t> {
+    hooks.addMachine = [this](const ConsoleContext&, int32_t g) { hooksRun.push_back("add " + std::to_string(g)); };
+    hooks.modifyMachine = [this](const ConsoleContext&, QWidget*, uint32_t ip) -> std::optional<uint32_t> {
       hooksRun.push_back("modify " + IpToString(ip));
       return std::nullopt;
     };
@@ -193,7 +195,7 @@ TEST_P(TreeCommandRightsTest, RunsOrShowsTheRightsBox) {
   const size_t user = std::get<1>(GetParam());
   SetUser(kUsers[user]);
   c.select(*this);
-  commands.OnCommand(c.command);
+  commands->OnCommand(c.command);
   const bool allowed = c.allowed[user];
   EXPECT_EQ(Box(143), !allowed);
   const std::vector<DecodedPacket> sent = Sent();
@@ -218,7 +220,7 @@ TEST_F(MachineTreeCommandsTest, ResetOfBoundAddressesGoesOutAsASessionCommand) {
   machine->m_dwBoundIp = Ip(99);
   machine->GetOwnRule().m_nSwitchMask = 5;
   SelectRoot();
-  commands.OnCommand(ids::ID_TREE_RESET_BOUND_IPS);
+  commands->OnCommand(ids::ID_TREE_RESET_BOUND_IPS);
   EXPECT_EQ(boxes, std::vector<std::u16string>{LoadStr(403)});
   const std::vector<DecodedPacket> sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
@@ -232,7 +234,7 @@ TEST_F(MachineTreeCommandsTest, ResetOfBoundAddressesGoesOutAsASessionCommand) {
 
 TEST_F(MachineTreeCommandsTest, AddGroupAsksTheServerForANewGroup) {
   SelectGroup(3);
-  commands.OnCommand(ids::ID_TREE_ADD_GROUP);
+  commands->OnCommand(ids::ID_TREE_ADD_GROUP);
   const std::vector<DecodedPacket> sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header.AccountWord(0), 7u);
@@ -242,18 +244,18 @@ TEST_F(MachineTreeCommandsTest, AddGroupAsksTheServerForANewGroup) {
 
 TEST_F(MachineTreeCommandsTest, GroupZeroIsNeverDeletedAndOtherGroupsWaitForTheServer) {
   SelectGroup(0);
-  commands.OnCommand(ids::ID_TREE_DELETE_GROUP);
+  commands->OnCommand(ids::ID_TREE_DELETE_GROUP);
   EXPECT_EQ(boxes, std::vector<std::u16string>{LoadStr(174)});
   EXPECT_TRUE(Sent().empty());
 
   boxes.clear();
   Link().SetState(CServerLink::kConnected);
   SelectGroup(3);
-  commands.OnCommand(ids::ID_TREE_DELETE_GROUP);
+  commands->OnCommand(ids::ID_TREE_DELETE_GROUP);
   EXPECT_TRUE(boxes.empty());  // logged out: the command ends without a box
 
   Link().SetState(CServerLink::kLoggedIn);
-  commands.OnCommand(ids::ID_TREE_DELETE_GROUP);
+  commands->OnCommand(ids::ID_TREE_DELETE_GROUP);
   EXPECT_EQ(boxes, std::vector<std::u16string>{LoadStr(135)});
   const std::vector<DecodedPacket> sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
@@ -264,7 +266,7 @@ TEST_F(MachineTreeCommandsTest, GroupZeroIsNeverDeletedAndOtherGroupsWaitForTheS
 TEST_F(MachineTreeCommandsTest, DeletingAGroupsMachinesRemovesThemLocally) {
   const int32_t before = Store().GetMachineCount();
   SelectGroup(3);
-  commands.OnCommand(ids::ID_TREE_DELETE_GROUP_MACHINES);
+  commands->OnCommand(ids::ID_TREE_DELETE_GROUP_MACHINES);
   EXPECT_EQ(boxes, std::vector<std::u16string>{LoadStr(61336)});
   const std::vector<DecodedPacket> sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
@@ -278,40 +280,40 @@ TEST_F(MachineTreeCommandsTest, DeletingAGroupsMachinesRemovesThemLocally) {
 TEST_F(MachineTreeCommandsTest, RequestsWhileTheLinkIsDownShowBox140AndChangeNothing) {
   Link().SetState(CServerLink::kDisconnected);
   SelectRoot();
-  commands.OnCommand(ids::ID_TREE_ADD_GROUP);
-  commands.OnCommand(ids::ID_TREE_RESET_BOUND_IPS);
+  commands->OnCommand(ids::ID_TREE_ADD_GROUP);
+  commands->OnCommand(ids::ID_TREE_RESET_BOUND_IPS);
   SelectGroup(3);
-  commands.OnCommand(ids::ID_TREE_DELETE_GROUP_MACHINES);
-  commands.OnCommand(ids::ID_TREE_REFRESH);
+  commands->OnCommand(ids::ID_TREE_DELETE_GROUP_MACHINES);
+  commands->OnCommand(ids::ID_TREE_REFRESH);
   EXPECT_EQ(boxes, std::vector<std::u16string>(4, LoadStr(140)));
   EXPECT_EQ(view.GroupItem(3)->childCount(), 2);
   EXPECT_EQ(view.TimerPeriod(CPollTimers::kOnlineTimer), -1);
 
   Link().SetState(CServerLink::kLoggedIn);
-  commands.OnCommand(ids::ID_TREE_REFRESH);
+  commands->OnCommand(ids::ID_TREE_REFRESH);
   EXPECT_EQ(view.TimerPeriod(CPollTimers::kOnlineTimer), 2000);
   EXPECT_EQ(view.TimerPeriod(CPollTimers::kGroupTimer), 2200);
 }
 
 TEST_F(MachineTreeCommandsTest, MenusFollowTheItemLevelAndListGroupsToMoveTo) {
-  EXPECT_EQ(commands.PrepareMenu(nullptr), commands.Menu(ids::IDR_TREE_MENU_ROOT));
+  EXPECT_EQ(commands->PrepareMenu(nullptr), commands->Menu(ids::IDR_TREE_MENU_ROOT));
   EXPECT_EQ(view.Tree().currentItem(), view.RootItem());  // empty space selects the root
-  EXPECT_EQ(commands.PrepareMenu(view.GroupItem(3)), commands.Menu(ids::IDR_TREE_MENU_GROUP));
-  QMenu* machine = commands.Menu(ids::IDR_TREE_MENU_MACHINE);
+  EXPECT_EQ(commands->PrepareMenu(view.GroupItem(3)), commands->Menu(ids::IDR_TREE_MENU_GROUP));
+  QMenu* machine = commands->Menu(ids::IDR_TREE_MENU_MACHINE);
   for (int twice = 0; twice < 2; ++twice) {
-    EXPECT_EQ(commands.PrepareMenu(view.FindMachineItemByIp(Ip(30))), machine);
+    EXPECT_EQ(commands->PrepareMenu(view.FindMachineItemByIp(Ip(30))), machine);
   }
   // Exactly one move pop-up, at position 5, with the groups in use below 99 in index order.
   EXPECT_EQ(machine->findChildren<QMenu*>(ControlIdName(ids::IDR_TREE_MENU_MOVE)).size(), 1);
   EXPECT_EQ(machine->actions().value(5)->text(), QString::fromUtf8("移动到"));
   EXPECT_EQ(MoveEntries(), (std::vector<std::u16string>{u"默认组0", u"部门3", u"部门5"}));
   Store().GetGroupRule(7)->m_nUsed = 1;
-  commands.PrepareMenu(view.FindMachineItemByIp(Ip(30)));
+  commands->PrepareMenu(view.FindMachineItemByIp(Ip(30)));
   EXPECT_EQ(MoveEntries(), (std::vector<std::u16string>{u"默认组0", u"部门3", u"部门5", u"默认组7"}));
 
   // Commands of later dialogs and those without a hook stay in the menus, disabled.
-  QMenu* root = commands.Menu(ids::IDR_TREE_MENU_ROOT);
-  commands.PrepareMenu(view.RootItem());
+  QMenu* root = commands->Menu(ids::IDR_TREE_MENU_ROOT);
+  commands->PrepareMenu(view.RootItem());
   for (int id :
        {ids::ID_TREE_ROOT_ADVANCED_RULES, ids::ID_TREE_LIBRARIES, ids::ID_TREE_BACKUP_RULE, ids::ID_TREE_ROOT_LOG_QUERY,
         ids::ID_TREE_CHAT_QUERY, ids::ID_TREE_SEND_TO_ALL, ids::ID_TREE_FIND_MACHINE}) {
@@ -328,9 +330,9 @@ TEST_F(MachineTreeCommandsTest, MenusFollowTheItemLevelAndListGroupsToMoveTo) {
 }
 
 TEST_F(MachineTreeCommandsTest, MovingAMachineSendsTheMoveAndMovesTheItem) {
-  commands.PrepareMenu(view.FindMachineItemByIp(Ip(30)));
+  commands->PrepareMenu(view.FindMachineItemByIp(Ip(30)));
   SelectMachine(30);
-  FindById<QAction>(commands.Menu(ids::IDR_TREE_MENU_MACHINE), ids::ID_TREE_MOVE_FIRST + 5)->trigger();
+  FindById<QAction>(commands->Menu(ids::IDR_TREE_MENU_MACHINE), ids::ID_TREE_MOVE_FIRST + 5)->trigger();
   const std::vector<DecodedPacket> sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header.m_dwType, static_cast<uint32_t>(MSG_MOVE_MACHINE));
@@ -341,14 +343,14 @@ TEST_F(MachineTreeCommandsTest, MovingAMachineSendsTheMoveAndMovesTheItem) {
 TEST_F(MachineTreeCommandsTest, MachineCommandsRemoveAnItemWhoseRecordIsGone) {
   SelectMachine(50);
   Store().RemoveAllMachines();  // as a new login does
-  commands.OnCommand(ids::ID_TREE_SINGLE_RULE);
+  commands->OnCommand(ids::ID_TREE_SINGLE_RULE);
   EXPECT_TRUE(hooksRun.empty());
   EXPECT_EQ(view.FindMachineItemByIp(Ip(50)), nullptr);
   EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MachineTreeCommandsTest, SendMessageCommandsCheckAllTheGroupOrTheMachine) {
-  CSendMsgDlg dialog;
+  CSendMsgDlg dialog(nullptr, *context);
   int shown = 0;
   TreeCommandHooks hooks;
   hooks.sendMessage = [&]() -> CSendMsgDlg* {
@@ -357,21 +359,21 @@ TEST_F(MachineTreeCommandsTest, SendMessageCommandsCheckAllTheGroupOrTheMachine)
     dialog.show();
     return &dialog;
   };
-  commands.SetHooks(hooks);
+  commands->SetHooks(hooks);
   auto checked = [&] {
     std::vector<uint32_t> ips;
     dialog.GetMachineTree()->GetCheckedIps(ips);
     return ips;
   };
   SelectMachine(50);
-  commands.OnCommand(ids::ID_TREE_SEND_TO_GROUP);  // needs a group item
+  commands->OnCommand(ids::ID_TREE_SEND_TO_GROUP);  // needs a group item
   EXPECT_EQ(shown, 0);
-  commands.OnCommand(ids::ID_TREE_SEND_TO_MACHINE);
+  commands->OnCommand(ids::ID_TREE_SEND_TO_MACHINE);
   EXPECT_EQ(checked(), std::vector<uint32_t>{Ip(50)});
   SelectGroup(3);
-  commands.OnCommand(ids::ID_TREE_SEND_TO_GROUP);
+  commands->OnCommand(ids::ID_TREE_SEND_TO_GROUP);
   EXPECT_EQ(checked(), (std::vector<uint32_t>{Ip(30), Ip(31)}));
-  commands.OnCommand(ids::ID_TREE_SEND_TO_ALL);
+  commands->OnCommand(ids::ID_TREE_SEND_TO_ALL);
   EXPECT_EQ(checked().size(), 4u);
   EXPECT_EQ(shown, 3);
 }
@@ -385,31 +387,31 @@ TEST_F(MachineTreeCommandsTest, FindSelectsTheMachineOrShowsBox175) {
     t = text;
     return true;
   };
-  commands.SetHooks(hooks);
-  commands.OnCommand(ids::ID_TREE_FIND_MACHINE);
+  commands->SetHooks(hooks);
+  commands->OnCommand(ids::ID_TREE_FIND_MACHINE);
   EXPECT_EQ(view.Tree().currentItem(), view.FindMachineItemByIp(Ip(31)));
   kind = CMachineTreeEx::kFindMac;
   text = u"00:0C:29:AB:CD:0A";
-  commands.OnCommand(ids::ID_TREE_FIND_MACHINE);
+  commands->OnCommand(ids::ID_TREE_FIND_MACHINE);
   EXPECT_EQ(view.Tree().currentItem(), view.FindMachineItemByIp(Ip(10)));
   EXPECT_TRUE(boxes.empty());
   for (int k : {int{CMachineTreeEx::kFindIp}, int{CMachineTreeEx::kFindMachineName}, 2}) {
     kind = k;
     text = u"nothing";
-    commands.OnCommand(ids::ID_TREE_FIND_MACHINE);
+    commands->OnCommand(ids::ID_TREE_FIND_MACHINE);
   }
   EXPECT_EQ(boxes, std::vector<std::u16string>(3, LoadStr(175)));
 }
 
 TEST_F(MachineTreeCommandsTest, MachineDialogsOpenFromTheTree) {
-  commands.SetHooks(MachineDialogHooks(view));
+  commands->SetHooks(MachineDialogHooks(view));
   SelectGroup(3);
-  commands.OnCommand(ids::ID_TREE_ADD_MACHINE);
+  commands->OnCommand(ids::ID_TREE_ADD_MACHINE);
   auto* add = FindById<CAddMachineDlg>(&view, ids::IDD_MACHINE_ADD);
   ASSERT_NE(add, nullptr);
   EXPECT_TRUE(add->isVisible());
   SelectRoot();
-  commands.OnCommand(ids::ID_TREE_ADD_MACHINE);
+  commands->OnCommand(ids::ID_TREE_ADD_MACHINE);
   EXPECT_EQ(view.findChildren<CAddMachineDlg*>().size(), 1);  // created once, shown again
   add->hide();
 
@@ -417,7 +419,7 @@ TEST_F(MachineTreeCommandsTest, MachineDialogsOpenFromTheTree) {
   SelectMachine(30);
   DialogAnswerer answer;
   answer.OnDialog(ids::IDD_MACHINE_MODIFY).SetText(ids::IDC_MODIFY_MARK, QStringLiteral("front")).Ok();
-  commands.OnCommand(ids::ID_TREE_MODIFY_MACHINE);
+  commands->OnCommand(ids::ID_TREE_MODIFY_MACHINE);
   EXPECT_TRUE(answer.Done());
   EXPECT_EQ(Store().FindMachineByIp(Ip(30))->GetMarkName(), "front");
   EXPECT_TRUE(view.FindMachineItemByIp(Ip(30))->text(0).contains(QStringLiteral("[标记名 front]")));

@@ -13,15 +13,16 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/session/NoteMessenger.h"
+#include "link/ServerLink.h"
 #include "platform/Pelicast.h"
 #include "res/StringTable.h"
 #include "res/ids/SendMessageIds.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestContext.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ class SendMessageDlgTest : public ::testing::Test {
     Add("10.0.5.1", 5, 3);
     Add("10.0.0.9", 0, 4);
     SetRights(-1, 1);
-    SetMachineManagerSource([this] { return &manager; });
     SetMessageBoxResponder([this](const BoxRequest& request) {
       boxes.push_back(request.text);
       return QMessageBox::Ok;
@@ -44,10 +44,7 @@ class SendMessageDlgTest : public ::testing::Test {
     PelicastClearNotes();
     CNoteMessenger::Instance().Init();
   }
-  void TearDown() override {
-    SetMachineManagerSource({});
-    SetMessageBoxResponder({});
-  }
+  void TearDown() override { SetMessageBoxResponder({}); }
 
   void Add(const char* ip, int group, uint8_t macEnd) {
     auto record = std::make_unique<CMachineItem>(&manager);
@@ -78,6 +75,8 @@ class SendMessageDlgTest : public ::testing::Test {
   }
 
   CMachineManager manager;
+  CServerLink link;
+  TestContext context{manager, link};
   QStringList boxes;
 };
 
@@ -101,7 +100,7 @@ TEST_F(SendMessageDlgTest, NicknamesUpTo14AndTextsUpTo1024CharactersPass) {
 }
 
 TEST_F(SendMessageDlgTest, RefusedTextsShowTheirBoxAndSendNothing) {
-  CSendMsgDlg dialog;
+  CSendMsgDlg dialog(nullptr, context.m_context);
   dialog.show();
   ClickSend(dialog);  // nothing checked
   dialog.GetMachineTree()->CheckAll();
@@ -119,7 +118,7 @@ TEST_F(SendMessageDlgTest, RefusedTextsShowTheirBoxAndSendNothing) {
 }
 
 TEST_F(SendMessageDlgTest, ThreeCheckedMachinesGetThreeNotesWithTheirOwnTicksThenTheDialogHides) {
-  CSendMsgDlg dialog;
+  CSendMsgDlg dialog(nullptr, context.m_context);
   uint32_t tick = 1000;
   dialog.SetTickSource([&] { return tick += 7; });
   EXPECT_EQ(Edit(dialog, ids::IDC_SEND_SENDER)->text().toStdU16String(), LoadStr(108));
@@ -155,10 +154,10 @@ TEST_F(SendMessageDlgTest, ThreeCheckedMachinesGetThreeNotesWithTheirOwnTicksThe
 }
 
 TEST_F(SendMessageDlgTest, TheTreeOffersOnlyTheGroupsTheUserMayManage) {
-  CSendMsgDlg all;
+  CSendMsgDlg all(nullptr, context.m_context);
   EXPECT_EQ(Groups(all), (std::vector<int32_t>{0, 3, 5}));
   SetRights(5, 1);
-  CSendMsgDlg limited;
+  CSendMsgDlg limited(nullptr, context.m_context);
   EXPECT_EQ(Groups(limited), (std::vector<int32_t>{5}));
   SetRights(-1, 0);
   limited.RebuildTree();
@@ -166,7 +165,7 @@ TEST_F(SendMessageDlgTest, TheTreeOffersOnlyTheGroupsTheUserMayManage) {
 }
 
 TEST_F(SendMessageDlgTest, CloseButtonHidesTheDialog) {
-  CSendMsgDlg dialog;
+  CSendMsgDlg dialog(nullptr, context.m_context);
   dialog.show();
   QTest::mouseClick(FindById<QPushButton>(&dialog, ids::IDC_SEND_CLOSE), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());

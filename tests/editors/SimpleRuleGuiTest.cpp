@@ -10,10 +10,11 @@
 
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
+#include "console/shell/MainFrame.h"
+#include "editors/Register.h"
 #include "editors/simplerule/AllMachineSimpleRuleDlg.h"
 #include "editors/simplerule/GroupRuleSetDlg.h"
 #include "editors/simplerule/IPRuleSetDlg.h"
@@ -22,8 +23,10 @@
 #include "editors/simplerule/core/SimpleRuleRequests.h"
 #include "link/MessageTypes.h"
 #include "res/StringTable.h"
+#include "res/ids/MainFrameIds.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestContext.h"
 
 namespace {
 
@@ -102,16 +105,12 @@ class SimpleRuleTest : public ::testing::Test {
     manager.GetPurView()->m_nOPGid = -1;
     manager.GetPurView()->m_bSetRule = 1;
     manager.GetPurView()->m_nUserId = 7;
-    SetMachineManagerSource([this] { return &manager; });
     SetMessageBoxResponder([this](const BoxRequest& request) {
       boxes.push_back(request.text);
       return answer;
     });
   }
-  void TearDown() override {
-    SetMachineManagerSource({});
-    SetMessageBoxResponder({});
-  }
+  void TearDown() override { SetMessageBoxResponder({}); }
 
   CMachineItem* Add(uint32_t ip, int group, uint8_t macEnd, int64_t ownMask = 0) {
     auto record = std::make_unique<CMachineItem>(&manager);
@@ -128,13 +127,14 @@ class SimpleRuleTest : public ::testing::Test {
 
   CMachineManager manager;
   LinkCapture capture;
+  TestContext context{manager, capture.link};
   QMessageBox::StandardButton answer = QMessageBox::Yes;
   QStringList boxes;
 };
 
 TEST_F(SimpleRuleTest, GlobalDialogShowsTheGlobalMaskAndSendsTheNewOneAfterYes) {
   manager.GetGlobalRule()->m_nSwitchMask = Mask(Bit(0) | Bit(33) | Bit(63));
-  CAllMachineSimpleRuleDlg dialog(nullptr, &manager, &capture.link);
+  CAllMachineSimpleRuleDlg dialog(nullptr, context.m_context);
   EXPECT_TRUE(BoxOf(dialog, 1073)->isChecked());
   EXPECT_EQ(dialog.Tree()->GetRootItem()->childCount(), 0);
   EXPECT_EQ(CMachineTreeEx::GetState(dialog.Tree()->GetRootItem()), Qt::Checked);
@@ -162,17 +162,21 @@ TEST_F(SimpleRuleTest, GlobalDialogShowsTheGlobalMaskAndSendsTheNewOneAfterYes) 
             (FieldList{{"rtype", "50"}, {"rid", "255.255.255.255"}, {"rvalue", std::to_string(expected)}}));
 }
 
-TEST_F(SimpleRuleTest, GlobalDialogWithoutAStoreDoesNothingOnOk) {
-  CAllMachineSimpleRuleDlg dialog(nullptr, nullptr, nullptr);
-  ClickOk(dialog);
+TEST_F(SimpleRuleTest, NoDialogOpensWithoutAStore) {
+  // A frame whose machine document has not started has no store: the registered rule commands open nothing.
+  CMainFrame frame(context.m_settings);
+  RegisterEditorDialogs(frame);
+  EXPECT_TRUE(frame.IsCommandAvailable(ids::ID_IP_RULE));
+  EXPECT_FALSE(frame.OpenSingleMachineRule(5, Ip("10.0.5.2")));
+  EXPECT_FALSE(frame.OpenGroupRule(5));
+  EXPECT_FALSE(frame.OnCommand(ids::ID_IP_RULE));
   EXPECT_TRUE(boxes.isEmpty());
-  EXPECT_EQ(dialog.result(), 0);
 }
 
 TEST_F(SimpleRuleTest, GroupDialogSendsOneRequestPerCheckedGroupKeepingBitsWithoutABox) {
   manager.GetGroupRule(3)->m_nSwitchMask = Mask(Bit(33) | Bit(4));
   manager.GetGroupRule(5)->m_nSwitchMask = Mask(Bit(63) | Bit(12));
-  CGroupRuleSetDlg dialog(nullptr, &manager, &capture.link);
+  CGroupRuleSetDlg dialog(nullptr, context.m_context);
   // Without a preset nothing is checked, and nothing shown until an item is selected.
   ClickOk(dialog);
   ASSERT_EQ(boxes.size(), 1);
@@ -206,7 +210,7 @@ TEST_F(SimpleRuleTest, GroupDialogSendsOneRequestPerCheckedGroupKeepingBitsWitho
 TEST_F(SimpleRuleTest, PresetGroupIsShownSoOkWithoutAChangeKeepsItsMask) {
   const int64_t mask = Mask(Bit(0) | Bit(20) | Bit(35) | Bit(47));
   manager.GetGroupRule(5)->m_nSwitchMask = mask;
-  CGroupRuleSetDlg dialog(nullptr, &manager, &capture.link, 5);
+  CGroupRuleSetDlg dialog(nullptr, context.m_context, 5);
   QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
   ASSERT_EQ(root->childCount(), 1);  // only the preset group
   EXPECT_EQ(dialog.Tree()->currentItem(), root->child(0));
@@ -223,7 +227,7 @@ TEST_F(SimpleRuleTest, PresetMachineIsShownSoOkWithoutAChangeKeepsItsMask) {
   Add(Ip("10.0.5.1"), 5, 1, Mask(Bit(0)));
   Add(Ip("10.0.5.2"), 5, 2, mask);
   manager.GetGroupRule(5)->m_nSwitchMask = Mask(Bit(1));
-  CIPRuleSetDlg dialog(nullptr, &manager, &capture.link, 5, Ip("10.0.5.2"));
+  CIPRuleSetDlg dialog(nullptr, context.m_context, 5, Ip("10.0.5.2"));
   QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
   ASSERT_EQ(root->childCount(), 1);
   ASSERT_EQ(root->child(0)->childCount(), 1);  // only the preset machine
@@ -246,7 +250,7 @@ TEST_F(SimpleRuleTest, MachineDialogShowsTheMaskOfTheSelectedItem) {
   manager.GetGlobalRule()->m_nSwitchMask = Mask(Bit(19));
   manager.GetGroupRule(3)->m_nSwitchMask = Mask(Bit(20));
   Add(Ip("10.0.3.1"), 3, 1, Mask(Bit(21)));
-  CIPRuleSetDlg dialog(nullptr, &manager, &capture.link);
+  CIPRuleSetDlg dialog(nullptr, context.m_context);
   EXPECT_EQ(ReadSimpleRuleBoxes(&dialog), 0u);  // nothing preset, nothing shown
   QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
   QTreeWidgetItem* group3 = root->child(1);

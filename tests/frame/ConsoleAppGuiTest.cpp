@@ -22,6 +22,7 @@
 #include "console/session/LoginDlg.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ExternalProgram.h"
+#include "editors/Register.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "res/ids/LoginIds.h"
@@ -42,6 +43,7 @@ class ConsoleAppTest : public ConsoleTest {
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     options.instanceFolder = QString::fromStdString(runtime);
     options.endLoop = [this] { ++loopsEnded; };
+    options.registerDialogs = RegisterEditorDialogs;
     // After the fixture's box log, which takes the boxes that no step expects.
     answer = std::make_unique<DialogAnswerer>();
   }

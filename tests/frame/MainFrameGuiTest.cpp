@@ -1,7 +1,9 @@
 // The main frame: the rights gates of the administration commands against the stand-in's console users,
 // what its creation builds, the title and tray tip, the layout, hiding and showing, the service commands, the
-// rights view, the language switch, the external programs and the window commands.
+// rights view, the language switch, the external programs, the window commands and the editors' dialogs opened
+// over the frame with their presets.
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <fstream>
@@ -18,6 +21,7 @@
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/MachineTreeEx.h"
 #include "console/controls/SystemTray.h"
 #include "console/controls/ToolBarEx.h"
 #include "console/live/LiveLogView.h"
@@ -28,8 +32,11 @@
 #include "console/machines/NbtInfoView.h"
 #include "console/machines/SendMessageDlg.h"
 #include "console/shell/ExternalProgram.h"
+#include "editors/Register.h"
+#include "editors/simplerule/SimpleRuleDlg.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
+#include "res/ids/SwitchMaskIds.h"
 
 namespace {
 
@@ -143,17 +150,18 @@ TEST_F(MainFrameTest, RightsGatesOfTheAdministrationCommandsForEachKindOfUser) {
     std::vector<int> opened;
     for (const GatedCommand& command : kGated) {
       const int id = command.id;
-      frame->SetDialogOpener(id, [&opened, id](CMainFrame&, const CMainFrame::DialogArgs&) { opened.push_back(id); });
-      frame->SetAdminDialog(id, [&opened, id](CMainFrame&) {
+      frame->SetDialogOpener(
+          id, [&opened, id](const ConsoleContext&, const CMainFrame::DialogArgs&) { opened.push_back(id); });
+      frame->SetAdminDialog(id, [&opened, id](const ConsoleContext&) {
         opened.push_back(id);
         return true;
       });
     }
-    frame->SetAdminDialog(ID_USER_MANAGER, [&opened](CMainFrame&) {
+    frame->SetAdminDialog(ID_USER_MANAGER, [&opened](const ConsoleContext&) {
       opened.push_back(ID_USER_MANAGER);
       return true;
     });
-    frame->SetServerFolderPicker([&opened](CMainFrame&) -> std::optional<std::u16string> {
+    frame->SetServerFolderPicker([&opened](const ConsoleContext&) -> std::optional<std::u16string> {
       opened.push_back(-1);
       return u"D:\\";
     });
@@ -247,6 +255,11 @@ TEST_F(MainFrameTest, CreationBuildsMenusBarsStatusAndWritesTheEdition) {
   for (int pane : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL})
     EXPECT_NE(FindById<QLabel>(status, pane), nullptr);
 
+  // The dialogs open on the frame's context, which comes with the machine document.
+  StartServer();
+  StoreLogin(u"admin", u"");
+  ASSERT_TRUE(frame->StartMachineDocument([](QWidget*) { return false; }));
+
   // Commands whose dialogs are not registered stay in the menus and on the bars, disabled.
   struct Case {
     int id;
@@ -271,7 +284,8 @@ TEST_F(MainFrameTest, CreationBuildsMenusBarsStatusAndWritesTheEdition) {
     }
     EXPECT_FALSE(frame->OnCommand(c.id));
     std::vector<CMainFrame::DialogArgs> calls;
-    frame->SetDialogOpener(c.id, [&calls](CMainFrame&, const CMainFrame::DialogArgs& args) { calls.push_back(args); });
+    frame->SetDialogOpener(
+        c.id, [&calls](const ConsoleContext&, const CMainFrame::DialogArgs& args) { calls.push_back(args); });
     EXPECT_TRUE(menu->isEnabled());
     if (c.bar) {
       EXPECT_TRUE(BarAction(c.bar, c.id)->isEnabled());
@@ -289,8 +303,8 @@ TEST_F(MainFrameTest, CreationBuildsMenusBarsStatusAndWritesTheEdition) {
 
   // The tree commands open the same dialogs with their presets.
   std::vector<CMainFrame::DialogArgs> rules;
-  frame->SetDialogOpener(ID_IP_RULE,
-                         [&rules](CMainFrame&, const CMainFrame::DialogArgs& args) { rules.push_back(args); });
+  frame->SetDialogOpener(
+      ID_IP_RULE, [&rules](const ConsoleContext&, const CMainFrame::DialogArgs& args) { rules.push_back(args); });
   EXPECT_TRUE(frame->OpenSingleMachineRule(3, 0x0100A8C0));
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_EQ(rules[0].group, 3);
@@ -435,7 +449,7 @@ TEST_F(MainFrameTest, RightsViewNamesTheGroupTheUserManages) {
   {
     auto frame = MakeFrame();
     std::vector<std::u16string> shown;
-    frame->SetRightsViewer([&shown](CMainFrame&, const std::u16string& text) { shown.push_back(text); });
+    frame->SetRightsViewer([&shown](const ConsoleContext&, const std::u16string& text) { shown.push_back(text); });
     EXPECT_TRUE(frame->OnCommand(ID_RIGHTS_VIEW));  // no store yet
     EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_GATE_NOT_LOGGED_IN)});
     EXPECT_TRUE(shown.empty());
@@ -449,7 +463,7 @@ TEST_F(MainFrameTest, RightsViewNamesTheGroupTheUserManages) {
   for (const Case& c : {Case{u"admin", u"", true}, Case{u"manager1", u"group1pass", false}}) {
     auto frame = LoggedIn(c.user, c.password);
     std::vector<std::u16string> shown;
-    frame->SetRightsViewer([&shown](CMainFrame&, const std::u16string& text) { shown.push_back(text); });
+    frame->SetRightsViewer([&shown](const ConsoleContext&, const std::u16string& text) { shown.push_back(text); });
     EXPECT_TRUE(frame->OnCommand(ID_RIGHTS_VIEW));
     ASSERT_EQ(shown.size(), 1u);
     const CMachineGroup* group = frame->GetMachineManager()->GetGroupRule(1);
@@ -584,7 +598,8 @@ TEST_F(ExternalProgramTest, HelpUpdaterAndSiteAreOpenedAsProgramsWithAClearBoxWh
 }
 
 TEST_F(MainFrameTest, SendMessageDialogIsMadeOnceAndShownAgain) {
-  auto frame = MakeFrame();
+  StartServer();
+  auto frame = Started(u"admin", u"");
   EXPECT_EQ(frame->SendMessageDialog(), nullptr);
   EXPECT_TRUE(frame->OnCommand(ID_SEND_MESSAGE));
   CSendMsgDlg* dialog = frame->SendMessageDialog();
@@ -595,6 +610,54 @@ TEST_F(MainFrameTest, SendMessageDialogIsMadeOnceAndShownAgain) {
   EXPECT_TRUE(frame->OnCommand(ID_SEND_MESSAGE));
   EXPECT_EQ(frame->SendMessageDialog(), dialog);
   EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(MainFrameTest, EditorDialogsOpenOverTheFrameWithTheirPresets) {
+  StartServer();
+  auto frame = LoggedIn(u"admin", u"");
+  RegisterEditorDialogs(*frame);
+  const CMachineManager& store = *frame->GetMachineManager();
+  CPolicyStore::MachinePosition position;
+  store.GetFirstMachinePosition(position);
+  const CMachineItem* machine = store.GetNextMachine(position);
+  ASSERT_NE(machine, nullptr);
+  const int32_t group = machine->m_nGroup;
+  const uint32_t address = machine->m_dwIp;
+
+  // What the modal dialog showed, read while it runs; then it is cancelled.
+  struct Seen {
+    int templateId = 0;
+    QWidget* parent = nullptr;
+    std::vector<uint32_t> machines;
+    std::vector<int32_t> groups;
+  };
+  auto open = [&](const std::function<bool()>& command) {
+    Seen seen;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* dialog = qobject_cast<CSimpleRuleDlg*>(modal)) {
+        seen = {GetControlId(dialog), dialog->parentWidget(), {}, {}};
+        dialog->Tree()->GetCheckedIps(seen.machines);
+        std::vector<std::string> names;
+        dialog->Tree()->GetCheckedGroups(seen.groups, names);
+      }
+      if (modal) modal->close();
+    });
+    EXPECT_TRUE(command());
+    return seen;
+  };
+
+  Seen seen = open([&] { return frame->OpenSingleMachineRule(group, address); });
+  EXPECT_EQ(seen.templateId, IDD_IP_RULE_SET);
+  EXPECT_EQ(seen.parent, frame.get());
+  EXPECT_EQ(seen.machines, std::vector<uint32_t>{address});
+  seen = open([&] { return frame->OpenGroupRule(group); });
+  EXPECT_EQ(seen.templateId, IDD_GROUP_RULE_SET);
+  EXPECT_EQ(seen.groups, std::vector<int32_t>{group});
+  seen = open([&] { return frame->OnCommand(ID_GLOBAL_RULE); });
+  EXPECT_EQ(seen.templateId, IDD_ALL_MACHINE_SIMPLE_RULE);
+  EXPECT_EQ(seen.parent, frame.get());
+  EXPECT_TRUE(boxes.texts.empty());
 }
 
 }  // namespace

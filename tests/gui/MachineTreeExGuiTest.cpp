@@ -14,7 +14,6 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/controls/ActiveMachineManager.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MessageBox.h"
 #include "res/ids/MachineTreeExIds.h"
@@ -37,12 +36,8 @@ class MachineTreeExTest : public ::testing::Test {
     Add("10.0.4.2", 4, "pc-4b", 8);
     Add("10.0.99.1", 99, "pc-99", 9);
     SetRights(-1, 1, 1);
-    SetMachineManagerSource([this] { return &manager; });
   }
-  void TearDown() override {
-    SetMachineManagerSource({});
-    SetMessageBoxResponder({});
-  }
+  void TearDown() override { SetMessageBoxResponder({}); }
 
   CMachineItem* Add(const char* ip, int group, const char* name, uint8_t macEnd, const char* mark = "") {
     auto record = std::make_unique<CMachineItem>(&manager);
@@ -70,9 +65,10 @@ class MachineTreeExTest : public ::testing::Test {
     }
     return nullptr;
   }
-  std::vector<int32_t> Groups() const {
+  std::vector<int32_t> Groups() const { return GroupsOf(tree); }
+  static std::vector<int32_t> GroupsOf(const CMachineTreeEx& of) {
     std::vector<int32_t> groups;
-    QTreeWidgetItem* root = tree.GetRootItem();
+    QTreeWidgetItem* root = of.GetRootItem();
     for (int i = 0; root && i < root->childCount(); ++i) groups.push_back(CMachineTreeEx::GetItemKey(root->child(i)));
     return groups;
   }
@@ -100,7 +96,7 @@ class MachineTreeExTest : public ::testing::Test {
   }
 
   CMachineManager manager;
-  CMachineTreeEx tree;
+  CMachineTreeEx tree{&manager};
 };
 
 TEST_F(MachineTreeExTest, ListsUsedGroupsBelow99WithTheirActiveMachinesInAddressOrder) {
@@ -286,10 +282,10 @@ TEST_F(MachineTreeExTest, ShowsOnlyPermittedGroups) {
   EXPECT_EQ(Machines(Group(3)).size(), 3u);
 
   // Without a store the tree holds only the root.
-  SetMachineManagerSource({});
-  tree.RebuildAll(CMachineTreeEx::kRuleMode, CMachineTreeEx::kAllGroups, CMachineTreeEx::kAllMachines);
-  EXPECT_EQ(tree.topLevelItemCount(), 1);
-  EXPECT_TRUE(Groups().empty());
+  CMachineTreeEx bare(nullptr);
+  bare.RebuildAll(CMachineTreeEx::kRuleMode, CMachineTreeEx::kAllGroups, CMachineTreeEx::kAllMachines);
+  EXPECT_EQ(bare.topLevelItemCount(), 1);
+  EXPECT_TRUE(GroupsOf(bare).empty());
 }
 
 TEST_F(MachineTreeExTest, PresetsCheckAndSelect) {
@@ -345,7 +341,7 @@ TEST_F(MachineTreeExTest, FindChecksTheFirstMatch) {
     return QMessageBox::Ok;
   });
   std::u16string answer = u"nobody";
-  CMachineTreeEx::SetFindDialog([&](QWidget*, int& kind, std::u16string& text) {
+  tree.SetFindDialog([&](QWidget*, int& kind, std::u16string& text) {
     kind = CMachineTreeEx::kFindMachineName;
     text = answer;
     return true;
@@ -359,7 +355,6 @@ TEST_F(MachineTreeExTest, FindChecksTheFirstMatch) {
   find->trigger();
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(CheckedIps(), (std::vector<uint32_t>{Ip("10.0.4.1")}));
-  CMachineTreeEx::SetFindDialog({});
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// What every dialog and hook of the console works on, handed over in one piece: the policy store, the command
+// link, the console settings, the server's administration objects, the logged-in console user's rights record
+// and the window that dialogs open over. The main frame makes it when the machine document starts (the store and
+// the link exist only from then on) and drops it when the document closes; no opener runs without it. Dialogs
+// keep keys and look records up in the store again whenever they act.
+#pragma once
+
+#include "link/ReplyDispatcher.h"
+
+class CConsoleSettings;
+class CMachineManager;
+class CPurViewManager;
+class CServerLink;
+class QWidget;
+
+struct ConsoleContext {
+  // Every object must outlive the context; parent may be null.
+  ConsoleContext(QWidget* parent, CMachineManager& store, CServerLink& link, CConsoleSettings& settings,
+                 const AdminObjects& admin);
+
+  QWidget* m_parent;
+  CMachineManager& m_store;
+  CServerLink& m_link;
+  CConsoleSettings& m_settings;
+  AdminObjects m_admin;
+  // The store's record of the logged-in user: one object for the store's life, reset in place at each login.
+  CPurViewManager& m_rights;
+};
