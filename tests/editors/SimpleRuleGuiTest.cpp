@@ -1,18 +1,25 @@
 // The simple switch-mask editors' windows: the bit of every box, what the dialogs store and send, and the
 // presets. Their window-free core is tested in SimpleRuleRequestsTest.cpp.
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/IpAddressEdit.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
+#include "console/machines/FindMachineDlg.h"
+#include "console/machines/SendMessageDlg.h"
 #include "console/shell/MainFrame.h"
 #include "editors/Register.h"
 #include "editors/simplerule/AllMachineSimpleRuleDlg.h"
@@ -23,6 +30,8 @@
 #include "editors/simplerule/core/SimpleRuleRequests.h"
 #include "link/MessageTypes.h"
 #include "res/StringTable.h"
+#include "res/ids/MachineDlgIds.h"
+#include "res/ids/MachineTreeExIds.h"
 #include "res/ids/MainFrameIds.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/Screenshot.h"
@@ -265,6 +274,39 @@ TEST_F(SimpleRuleTest, MachineDialogShowsTheMaskOfTheSelectedItem) {
   manager.RemoveAllMachines();
   dialog.Tree()->setCurrentItem(group3->child(0));
   EXPECT_EQ(ReadSimpleRuleBoxes(&dialog), Bit(19));
+}
+
+TEST_F(SimpleRuleTest, TheTreesOfTheDialogsFindMachinesThroughTheFindDialog) {
+  Add(Ip("10.0.5.2"), 5, 2);
+  Add(Ip("10.0.3.2"), 3, 3);
+  using Make = std::function<std::unique_ptr<QDialog>()>;
+  const std::pair<const char*, Make> dialogs[] = {
+      {"machine rules", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
+      {"send message", [&] { return std::make_unique<CSendMsgDlg>(nullptr, context.m_context); }},
+  };
+  for (const auto& [name, make] : dialogs) {
+    SCOPED_TRACE(name);
+    const std::unique_ptr<QDialog> dialog = make();
+    auto* tree = dialog->findChild<CMachineTreeEx*>();
+    ASSERT_NE(tree, nullptr);
+    // The find dialog is answered with an address while it runs.
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* find = qobject_cast<CFindMachineDlg*>(modal)) {
+        found = true;
+        FindById<CIpAddressEdit>(find, ids::IDC_FIND_ADDRESS)->SetText(u"10.0.3.2");
+        find->OnOK();
+      } else if (modal) {
+        modal->close();
+      }
+    });
+    FindById<QAction>(tree, ids::ID_TREEEX_FIND_MACHINE)->trigger();
+    EXPECT_TRUE(found);
+    std::vector<uint32_t> checked;
+    tree->GetCheckedIps(checked);
+    EXPECT_EQ(checked, std::vector<uint32_t>{Ip("10.0.3.2")});
+  }
 }
 
 }  // namespace
