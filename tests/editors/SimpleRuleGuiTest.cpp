@@ -2,11 +2,9 @@
 // presets. Their window-free core is tested in SimpleRuleRequestsTest.cpp.
 #include <gtest/gtest.h>
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -15,7 +13,6 @@
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
 #include "console/controls/ControlId.h"
-#include "console/controls/IpAddressEdit.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/FindMachineDlg.h"
@@ -33,6 +30,7 @@
 #include "res/ids/MachineDlgIds.h"
 #include "res/ids/MachineTreeExIds.h"
 #include "res/ids/MainFrameIds.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestContext.h"
@@ -175,6 +173,7 @@ TEST_F(SimpleRuleTest, NoDialogOpensWithoutAStore) {
   // A frame whose machine document has not started has no store: the registered rule commands open nothing.
   CMainFrame frame(context.m_settings);
   RegisterEditorDialogs(frame);
+  DialogAnswerer answer;  // fails the test on any dialog that opens
   EXPECT_TRUE(frame.IsCommandAvailable(ids::ID_IP_RULE));
   EXPECT_FALSE(frame.OpenSingleMachineRule(5, Ip("10.0.5.2")));
   EXPECT_FALSE(frame.OpenGroupRule(5));
@@ -289,20 +288,10 @@ TEST_F(SimpleRuleTest, TheTreesOfTheDialogsFindMachinesThroughTheFindDialog) {
     const std::unique_ptr<QDialog> dialog = make();
     auto* tree = dialog->findChild<CMachineTreeEx*>();
     ASSERT_NE(tree, nullptr);
-    // The find dialog is answered with an address while it runs.
-    bool found = false;
-    QTimer::singleShot(0, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* find = qobject_cast<CFindMachineDlg*>(modal)) {
-        found = true;
-        FindById<CIpAddressEdit>(find, ids::IDC_FIND_ADDRESS)->SetText(u"10.0.3.2");
-        find->OnOK();
-      } else if (modal) {
-        modal->close();
-      }
-    });
+    DialogAnswerer answer;
+    answer.OnDialog<CFindMachineDlg>().SetText(ids::IDC_FIND_ADDRESS, "10.0.3.2").Ok();
     FindById<QAction>(tree, ids::ID_TREEEX_FIND_MACHINE)->trigger();
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(answer.Done());
     std::vector<uint32_t> checked;
     tree->GetCheckedIps(checked);
     EXPECT_EQ(checked, std::vector<uint32_t>{Ip("10.0.3.2")});

@@ -3,7 +3,6 @@
 // rights view, the language switch, the external programs, the window commands and the editors' dialogs opened
 // over the frame with their presets.
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -11,10 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "FrameTestUtil.h"
@@ -37,6 +36,7 @@
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "res/ids/SwitchMaskIds.h"
+#include "tests/support/DialogAnswerer.h"
 
 namespace {
 
@@ -624,38 +624,35 @@ TEST_F(MainFrameTest, EditorDialogsOpenOverTheFrameWithTheirPresets) {
   const int32_t group = machine->m_nGroup;
   const uint32_t address = machine->m_dwIp;
 
-  // What the modal dialog showed, read while it runs; then it is cancelled.
+  // What the rule dialog of dialogId showed while it ran; then it is cancelled.
   struct Seen {
-    int templateId = 0;
     QWidget* parent = nullptr;
     std::vector<uint32_t> machines;
     std::vector<int32_t> groups;
   };
-  auto open = [&](const std::function<bool()>& command) {
+  auto open = [&](int dialogId, const std::function<bool()>& command) {
     Seen seen;
-    QTimer::singleShot(0, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* dialog = qobject_cast<CSimpleRuleDlg*>(modal)) {
-        seen = {GetControlId(dialog), dialog->parentWidget(), {}, {}};
-        dialog->Tree()->GetCheckedIps(seen.machines);
-        std::vector<std::string> names;
-        dialog->Tree()->GetCheckedGroups(seen.groups, names);
-      }
-      if (modal) modal->close();
-    });
+    DialogAnswerer answer;
+    answer.OnDialog(dialogId)
+        .Then([&](QWidget& window) {
+          auto& dialog = dynamic_cast<CSimpleRuleDlg&>(window);
+          seen.parent = dialog.parentWidget();
+          dialog.Tree()->GetCheckedIps(seen.machines);
+          std::vector<std::string> names;
+          dialog.Tree()->GetCheckedGroups(seen.groups, names);
+        })
+        .Cancel();
     EXPECT_TRUE(command());
+    EXPECT_TRUE(answer.Done());
     return seen;
   };
 
-  Seen seen = open([&] { return frame->OpenSingleMachineRule(group, address); });
-  EXPECT_EQ(seen.templateId, IDD_IP_RULE_SET);
+  Seen seen = open(IDD_IP_RULE_SET, [&] { return frame->OpenSingleMachineRule(group, address); });
   EXPECT_EQ(seen.parent, frame.get());
   EXPECT_EQ(seen.machines, std::vector<uint32_t>{address});
-  seen = open([&] { return frame->OpenGroupRule(group); });
-  EXPECT_EQ(seen.templateId, IDD_GROUP_RULE_SET);
+  seen = open(IDD_GROUP_RULE_SET, [&] { return frame->OpenGroupRule(group); });
   EXPECT_EQ(seen.groups, std::vector<int32_t>{group});
-  seen = open([&] { return frame->OnCommand(ID_GLOBAL_RULE); });
-  EXPECT_EQ(seen.templateId, IDD_ALL_MACHINE_SIMPLE_RULE);
+  seen = open(IDD_ALL_MACHINE_SIMPLE_RULE, [&] { return frame->OnCommand(ID_GLOBAL_RULE); });
   EXPECT_EQ(seen.parent, frame.get());
   EXPECT_TRUE(boxes.texts.empty());
 }
