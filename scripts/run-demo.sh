@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the monitoring server stand-in on 127.0.0.1 with its demo data,
-# waits until it listens, and starts the console against it. Log in as admin with an empty password
-# (server address 127.0.0.1). The console's window closes to the tray, whose menu entry 退出 ends it;
-# on a desktop without a tray, closing the window ends it.
+# Installs what is missing, builds the console and the monitoring server stand-in (nothing else), starts the
+# stand-in on 127.0.0.1 with its demo data, waits until it listens, and starts the console against it. Log in
+# as admin with an empty password (server address 127.0.0.1). The console's window closes to the tray, whose
+# menu entry 退出 ends it; on a desktop without a tray, closing the window ends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)"
+# Only the two programs and their libraries; the tests and benchmarks are built by scripts/test.sh.
+cmake --build --preset release -j "$(nproc)" --target LanwardenClient lanwarden-server
 bin=build/release
 log=$(mktemp)
 "$bin/sim/lanwarden-server" --listen 127.0.0.1 --demo >"$log" 2>&1 &
