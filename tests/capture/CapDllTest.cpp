@@ -183,7 +183,7 @@ TEST_F(CapDllTest, ListingFailsWhenTheDeviceCannotBeOpened) {
 
 TEST_F(CapDllTest, ListingTakesShortAndLongNamesUpToTwenty) {
   std::vector<std::u16string> names = {u"A", std::u16string(300, u'x')};
-  for (int i = 2; i <= 20; ++i) names.push_back(u"n" + Wide(std::to_string(i)));
+  for (int i = 2; i <= 20; ++i) names.push_back(std::u16string(u"n").append(Wide(std::to_string(i))));
   const std::vector<uint8_t> bytes = ListBytes(names);
   emu->SetListBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
   ASSERT_TRUE(List());

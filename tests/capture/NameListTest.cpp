@@ -48,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(Table, NameListTest,
 
 TEST(NameListLimitsTest, AtMostTwentyNamesOfAtMost255Units) {
   std::u16string list;
-  for (int i = 0; i < 21; ++i) list += u"n" + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u'\0';
+  for (int i = 0; i < 21; ++i) {
+    list += u'n';
+    list += static_cast<char16_t>(u'A' + i);
+    list += u'\0';
+  }
   list += u'\0';
   std::vector<uint8_t> bytes = Bytes(list);
   const auto names = ParseAdapterNames(bytes.data(), bytes.size());

@@ -354,7 +354,7 @@ TEST(LockedSets, ReloadSeenFromAnotherThreadIsNeverHalfFilled) {
   auto range = [](size_t i) { return std::to_string(i * 10) + "/" + std::to_string(i * 10 + 5); };
   auto address = [](size_t i) { return "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256); };
   auto addressRange = [&](size_t i) { return address(i) + "/" + address(i); };
-  auto word = [](size_t i) { return "w" + std::to_string(i); };
+  auto word = [](size_t i) { return std::string("w").append(std::to_string(i)); };
   {
     CIntManager set;
     ExpectReloadIsNeverHalfFilled(set, u"CIntManager", Series(400, '/', number), 400, Series(900, '/', number), 900);

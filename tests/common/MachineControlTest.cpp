@@ -72,7 +72,7 @@ TEST(MachineControl, ParseMIGuardsGroupsAddressesAndNameWidths) {
 
   CMachineItem record(nullptr);
   // 'a' then 12 double-byte characters (25 bytes): 'a' and 11 characters fit in 23 bytes.
-  const std::string name = "a" + ToAnsi(std::u16string(12, u'机'));
+  const std::string name = std::string("a").append(ToAnsi(std::u16string(12, u'机')));
   const std::string mark = ToAnsi(std::u16string(12, u'标'));  // 24 bytes: 11 characters kept
   ASSERT_TRUE(record.ParseMI("not-an-ip/00:00:00:00:00:01/1.2.3.4/0/0/0/0/" + name + "/" + mark));
   EXPECT_EQ(record.m_dwIp, 0xFFFFFFFFu);

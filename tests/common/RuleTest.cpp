@@ -45,7 +45,7 @@ TEST(Rule, NamesKeepSixtyThreeBytesAtACharacterBoundary) {
   CRule rule(CRule::kGroup, std::string(80, 'n'), nullptr);
   EXPECT_EQ(rule.GetName(), std::string(63, 'n'));
   // 'a' and 32 double-byte characters: the 32nd would end at byte 65, the 31st at 63.
-  const std::string wide = "a" + ToAnsi(std::u16string(32, u'组'));
+  const std::string wide = std::string("a").append(ToAnsi(std::u16string(32, u'组')));
   rule.SetName(wide);
   EXPECT_EQ(rule.GetName(), wide.substr(0, 63));
   rule.SetName(ToAnsi(std::u16string(32, u'组')));

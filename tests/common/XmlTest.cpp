@@ -202,7 +202,7 @@ TEST(XmlModel, ParsedTreeTakesEditsAndFreesThemWithTheRoot) {
   ASSERT_NE(root, nullptr);
   CXmlElement* machine = root->Children()[0];
   machine->SetAttribute(u"mi", u"new value");
-  for (int i = 0; i < 12; ++i) machine->SetAttribute(u"A" + FromUtf8(std::to_string(i)), u"v");
+  for (int i = 0; i < 12; ++i) machine->SetAttribute(std::u16string(u"A").append(FromUtf8(std::to_string(i))), u"v");
   machine->SetAttribute(u"a3", u"changed");
   machine->Children()[0]->SetName(u"CRuleRenamed");
   machine->Children()[0]->FindAttribute(u"RI")->SetValue(u"2/2");
