@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14
   libpugixml-dev zlib1g-dev libssl-dev
-  fonts-noto-cjk iproute2
+  fonts-noto-cjk tango-icon-theme iproute2
 )
 
 missing=()

@@ -1,12 +1,10 @@
 #include "console/controls/MachineTreeImages.h"
 
-#include <QApplication>
-#include <QStyle>
+#include "console/controls/ConsoleIcons.h"
 
 QList<QIcon> MachineTreeImages() {
-  QStyle* style = QApplication::style();
-  const QIcon machine = style->standardIcon(QStyle::SP_ComputerIcon);
+  const QIcon machine = ConsoleIcon(148);
   // The offline machine is the same computer, greyed.
   const QIcon offline(machine.pixmap(16, 16, QIcon::Disabled));
-  return {style->standardIcon(QStyle::SP_DriveNetIcon), style->standardIcon(QStyle::SP_DirIcon), machine, offline};
+  return {ConsoleIcon(138), ConsoleIcon(273), machine, offline};
 }

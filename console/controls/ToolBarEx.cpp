@@ -1,10 +1,10 @@
 #include "console/controls/ToolBarEx.h"
 
 #include <QAction>
-#include <QFile>
 #include <QMenu>
 #include <QToolButton>
 
+#include "console/controls/ConsoleIcons.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/Str.h"
 #include "res/ids/ControlsIds.h"
@@ -15,10 +15,7 @@ CToolBarEx::CToolBarEx(QWidget* parent) : QToolBar(parent) {
   setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
-QIcon CToolBarEx::LoadIconResource(int id) {
-  const QString path = QStringLiteral(":/icons/%1.png").arg(id);
-  return QFile::exists(path) ? QIcon(path) : QIcon();
-}
+QIcon CToolBarEx::LoadIconResource(int id) { return ConsoleIcon(id); }
 
 int CToolBarEx::CreateWithIcons(const std::vector<int>& iconIds, const std::vector<int>& commandIds,
                                 const std::vector<uint32_t>& textIds, QSize imageSize) {

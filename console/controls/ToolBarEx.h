@@ -29,7 +29,7 @@ class CToolBarEx : public QToolBar {
   QToolButton* GetButtonWidget(int index) const;
   int GetButtonCount() const { return static_cast<int>(buttons_.size()); }
 
-  // The icon of an icon resource: ":/icons/<id>.png", or an empty icon when the program has none.
+  // The icon of an icon resource (ConsoleIcon), or an empty icon when the program has none.
   static QIcon LoadIconResource(int id);
 
  signals:

@@ -1,5 +1,8 @@
 #include "console/live/LiveWindows.h"
 
+#include <utility>
+
+#include "console/controls/ConsoleIcons.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LogChildFrame.h"
 #include "console/live/NoteMessageView.h"
@@ -7,9 +10,32 @@
 #include "link/EventLink.h"
 #include "res/ids/LiveIds.h"
 
+namespace {
+
+// The icon of each real-time window, by its caption.
+QIcon WindowIcon(uint32_t caption) {
+  static const std::pair<uint32_t, const char*> icons[] = {
+      {ids::IDS_WEB_LOG_CAPTION, "internet-web-browser"},
+      {ids::IDS_CHAT_LOG_CAPTION, "internet-group-chat"},
+      {ids::IDS_QQ_LOG_CAPTION, "system-users"},
+      {ids::IDS_GAME_LOG_CAPTION, "input-gaming"},
+      {ids::IDS_UPDOWN_CAPTION, "network-transmit-receive"},
+      {ids::IDS_MAIL_LOG_CAPTION, "internet-mail"},
+      {ids::IDS_NBTINFO_CAPTION, "x-office-spreadsheet"},
+      {ids::IDS_NOTE_CAPTION, "dialog-warning"},
+  };
+  for (const auto& [id, name] : icons) {
+    if (id == caption) return ThemeIcon(QString::fromLatin1(name));
+  }
+  return {};
+}
+
+}  // namespace
+
 template <typename View>
 View* CLiveWindows::AddFrame(uint32_t caption, View* view, QWidget* parent) {
   auto* frame = new CLogChildFrame(caption, view, parent);
+  frame->setWindowIcon(WindowIcon(caption));
   m_frames.emplace_back(frame);
   m_doc.AddView(view);
   return view;

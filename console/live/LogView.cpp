@@ -1,12 +1,11 @@
 #include "console/live/LogView.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "common/MachineControl.h"
 #include "console/controls/ColumnTreeCtrl.h"
+#include "console/controls/ConsoleIcons.h"
 #include "console/controls/ControlId.h"
 #include "res/ids/LiveIds.h"
 
@@ -26,8 +25,7 @@ CLogView::CLogView(const std::vector<Column>& columns, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_tree);
   // Bitmap 148: image 0 for the root, machines and rows, image 1 for groups.
-  QStyle* style = QApplication::style();
-  m_tree->SetImageList({style->standardIcon(QStyle::SP_ComputerIcon), style->standardIcon(QStyle::SP_DirIcon)});
+  m_tree->SetImageList({ConsoleIcon(148), ConsoleIcon(273)});
   for (size_t i = 0; i < columns.size(); ++i)
     m_tree->InsertColumn(static_cast<int>(i), columns[i].title, columns[i].alignment, columns[i].width);
   m_tree->InsertItemFromResource(kRootString, 0);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 
+#include "console/controls/ConsoleIcons.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/MachineChildFrm.h"
 #include "console/session/ConsoleSettings.h"
@@ -49,6 +50,8 @@ bool CConsoleApp::InitInstance() {
   InstallQtTranslation(LoadInterfaceLanguage(m_settings) ? LanguageFileCode(m_settings.Language) : std::u16string());
   // Closing the frame only hides it, and a login dialog may be the only window: the loop ends at exit only.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // Every window, the login dialog first, carries the program's icon.
+  QGuiApplication::setWindowIcon(ConsoleIcon(ids::IDR_MAINFRAME));
   if (IsAlreadyRunning()) return false;
   const LoginDialog login = Login();
   if (!login(nullptr)) return false;

@@ -8,8 +8,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -19,6 +17,7 @@
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
 #include "common/XMLparse/XmlElement.h"
+#include "console/controls/ConsoleIcons.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MdiBackgroundWnd.h"
 #include "console/controls/MessageBox.h"
@@ -140,24 +139,52 @@ QString HelpFileName(std::u16string_view language) {
   return QStringLiteral("dodivi.chm");
 }
 
-// The program's icon (resource 128): a shield in the console's blue.
-QIcon ProgramIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(24, 88, 168));
-  painter.setPen(QPen(QColor(240, 240, 255), 2));
-  QPainterPath shield;
-  shield.moveTo(16, 2);
-  shield.lineTo(29, 7);
-  shield.cubicTo(29, 20, 23, 27, 16, 30);
-  shield.cubicTo(9, 27, 3, 20, 3, 7);
-  shield.closeSubpath();
-  painter.drawPath(shield);
-  painter.setFont(QFont(QStringLiteral("Sans"), 13, QFont::Bold));
-  painter.drawText(QRect(0, 2, 32, 26), Qt::AlignCenter, QStringLiteral("L"));
-  return QIcon(pixmap);
+// The icon of a menu entry: the icon of the command's button where it has one, every bandwidth kind the
+// bandwidth button's, and a theme icon for the menus' own commands. The window commands take their window's
+// icon once the windows exist.
+QIcon MenuIcon(int command) {
+  using namespace ids;
+  for (const BarLayout* bar : {&QueryBarLayout(), &RuleBarLayout(), &FilterBarLayout()}) {
+    for (size_t i = 0; i < bar->commands.size(); ++i) {
+      if (bar->commands[i] == command) return ConsoleIcon(bar->icons[i]);
+    }
+  }
+  if (command >= ID_FLUX_TCP && command <= ID_FLUX_IGMP) return ConsoleIcon(RuleBarLayout().icons[kFluxButton]);
+  static const std::pair<int, const char*> own[] = {
+      {ID_MENU_CONNECT, "network-wired"},
+      {ID_TRAY_CONNECT, "network-wired"},
+      {ID_FACTORY_RULES, "edit-clear"},
+      {ID_RESTART_SERVER, "system-shutdown"},
+      {ID_RIGHTS_VIEW, "emblem-readonly"},
+      {ID_PORT_DEFINE, "network-server"},
+      {ID_NETWORK_SETTINGS, "preferences-system-network-proxy"},
+      {ID_USER_MANAGER, "config-users"},
+      {ID_ACCOUNT_MANAGER, "x-office-address-book"},
+      {ID_SYSTEM_SETTINGS, "preferences-system"},
+      {ID_EXPORT_SETTINGS, "document-save"},
+      {ID_IMPORT_SETTINGS, "document-open"},
+      {ID_EXPORT_IP_MAC, "document-save-as"},
+      {ID_APP_EXIT, "go-bottom"},
+      {ID_LANG_GB, "preferences-desktop-locale"},
+      {ID_LANG_BIG5, "preferences-desktop-locale"},
+      {ID_LANG_EN, "preferences-desktop-locale"},
+      {ID_LANG_JP, "preferences-desktop-locale"},
+      {ID_LANG_KO, "preferences-desktop-locale"},
+      {ID_WINDOW_CASCADE, "window-new"},
+      {ID_WINDOW_ARRANGE, "view-fullscreen"},
+      {ID_AUTO_UPDATE, "system-software-update"},
+      {ID_APP_ABOUT, "dialog-information"},
+      {ID_HELP_FILE, "help-browser"},
+      {ID_MAKER_SITE, "internet-web-browser"},
+      {ID_TRAY_SHOW, "view-fullscreen"},
+      {ID_TRAY_HIDE, "go-bottom"},
+      {ID_TRAY_ABOUT, "dialog-information"},
+      {ID_TRAY_EXIT, "system-log-out"},
+  };
+  for (const auto& [id, name] : own) {
+    if (id == command) return ThemeIcon(QString::fromLatin1(name));
+  }
+  return {};
 }
 
 }  // namespace
@@ -412,7 +439,7 @@ bool CMainFrame::OpenLogQuery(int32_t group, uint32_t address) {
 
 bool CMainFrame::Create() {
   if (m_created) return false;
-  setWindowIcon(ProgramIcon());
+  setWindowIcon(ConsoleIcon(ids::IDR_MAINFRAME));
   m_area = new QMdiArea;
   // The layout follows the client area's size, as it follows the frame's.
   m_area->viewport()->installEventFilter(this);
@@ -444,7 +471,7 @@ void CMainFrame::BuildMenus() {
         continue;
       }
       const CommandRow* row = FindCommand(id);
-      QAction* action = popup->addAction(Str(row ? row->text : 0));
+      QAction* action = popup->addAction(MenuIcon(id), Str(row ? row->text : 0));
       SetControlId(action, id);
       connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
@@ -525,6 +552,12 @@ void CMainFrame::CreateChildFrames() {
     frame->show();
   }
   m_treeView->SetLiveWindows(m_live.get());
+  // The window commands show their window's icon.
+  for (QMenu* popup : m_popups) {
+    for (QAction* action : popup->actions()) {
+      if (const QMdiSubWindow* frame = FrameOfCommand(GetControlId(action))) action->setIcon(frame->windowIcon());
+    }
+  }
   m_treeView->SetRebuiltHandler([this] { SetServiceMenuCheck(m_serverSettings->m_Network.bStopCap); });
   m_treeView->SetLoggedInHandler([this] {
     LayoutFrames(false);

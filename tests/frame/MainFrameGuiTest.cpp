@@ -19,6 +19,7 @@
 #include "FrameTestUtil.h"
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
+#include "console/controls/ConsoleIcons.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/SystemTray.h"
@@ -37,6 +38,7 @@
 #include "link/PollTimers.h"
 #include "res/ids/SwitchMaskIds.h"
 #include "tests/support/DialogAnswerer.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -310,6 +312,42 @@ TEST_F(MainFrameTest, CreationBuildsMenusBarsStatusAndWritesTheEdition) {
   EXPECT_EQ(rules[0].group, 3);
   EXPECT_EQ(rules[0].address, 0x0100A8C0u);
   EXPECT_FALSE(frame->OpenGroupRule(2));  // not registered
+}
+
+// Every button, menu entry, tree image, child window, the frame and the tray show an icon of the console's theme.
+TEST_F(MainFrameTest, BarsMenusTreesTrayAndWindowsShowTheThemesIcons) {
+  std::vector<QString> balloons;
+  auto frame = MakeFrame(std::make_unique<FakeTray>(&balloons));
+  EXPECT_EQ(QIcon::themeName(), QString::fromLatin1(kConsoleIconTheme));
+  for (CToolBarEx* bar : {frame->QueryBar(), frame->RuleBar(), frame->FilterBar()}) {
+    for (int i = 0; i < bar->GetButtonCount(); ++i) {
+      EXPECT_FALSE(bar->GetButton(i)->icon().isNull()) << bar->GetButton(i)->text().toStdString();
+    }
+  }
+  std::vector<QMenu*> menus = {frame->TrayMenu()};
+  for (int i = 0; frame->MenuPopup(i); ++i) menus.push_back(frame->MenuPopup(i));
+  for (QMenu* menu : menus) {
+    for (QAction* action : menu->actions()) {
+      // The stop-service entry shows its check mark instead.
+      if (action->isSeparator() || GetControlId(action) == ID_STOP_SERVICE) continue;
+      EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    }
+  }
+  EXPECT_FALSE(frame->windowIcon().isNull());
+  EXPECT_EQ(frame->windowIcon().name(), ConsoleIconName(IDR_MAINFRAME));
+  ASSERT_TRUE(frame->Tray()->IsEnabled());
+  for (QMdiSubWindow* window : frame->MdiArea()->subWindowList()) {
+    EXPECT_FALSE(window->windowIcon().isNull()) << window->windowTitle().toStdString();
+    EXPECT_FALSE(window->windowIcon().name().isEmpty()) << window->windowTitle().toStdString();
+  }
+  // The machine tree's root, group, online and offline images; a live view's machine and group images.
+  for (int image = 0; image < 4; ++image) EXPECT_FALSE(frame->MachineTreeView()->Tree().GetImage(image).isNull());
+  const CColumnTreeCtrl& web = frame->LiveWindows()->Web().Tree();
+  EXPECT_FALSE(web.GetImage(0).isNull());
+  EXPECT_FALSE(web.GetImage(1).isNull());
+  EXPECT_FALSE(web.topLevelItem(0)->icon(0).isNull());
+  frame->resize(1280, 800);
+  EXPECT_FALSE(SaveScreenshot(*frame, "mainframe_icons").isEmpty());
 }
 
 TEST_F(MainFrameTest, StatusTextsMakeTheTitleAndTheTrayTip) {
