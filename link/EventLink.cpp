@@ -1,10 +1,18 @@
 #include "link/EventLink.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
+#include <iterator>
 
-CEventLink::CEventLink(QObject* parent) : CLinkSocket(kDefaultPort, parent) {}
+CEventLink::CEventLink(QObject* parent)
+    : CLinkSocket(kDefaultPort, parent),
+      m_decoder(Parser(), [this](std::vector<LinkPacket>& batch) { HandOver(batch); }) {}
 
-CEventLink::~CEventLink() { Close(); }
+CEventLink::~CEventLink() {
+  m_decoder.Stop();
+  CloseTransport();
+}
 
 bool CEventLink::SetSink(uint32_t kind, ILiveRecordSink* sink) {
   const auto found = std::find(kRoutedKinds.begin(), kRoutedKinds.end(), kind);
@@ -15,20 +23,82 @@ bool CEventLink::SetSink(uint32_t kind, ILiveRecordSink* sink) {
 
 void CEventLink::ClearSinks() { m_sinks.fill(nullptr); }
 
-void CEventLink::ConnectToServer() { OpenAndConnect(); }
+void CEventLink::ConnectToServer() {
+  Close();
+  OpenAndConnect();
+}
 
 void CEventLink::Close() {
   CloseTransport();
-  Parser().Reset();
+  m_holding = false;
+  DispatchEvents();
 }
 
 void CEventLink::DispatchEvents() {
-  FieldList fields;
-  while (const PacketHeader* header = Parser().Pop(fields)) {
-    const auto found = std::find(kRoutedKinds.begin(), kRoutedKinds.end(), header->m_dwType);
-    if (found == kRoutedKinds.end()) continue;
-    if (ILiveRecordSink* sink = m_sinks[found - kRoutedKinds.begin()]) sink->OnLiveRecord(*header, fields);
+  m_decoder.Stop();
+  m_decoder.DecodeQueued();
+  RouteHandedOver();
+}
+
+uint64_t CEventLink::RecordsInFlight() const { return Parser().QueuedTotal() - m_routedTotal; }
+
+void CEventLink::HandOver(std::vector<LinkPacket>& batch) {
+  bool schedule = false;
+  {
+    std::lock_guard<std::mutex> hold(m_handOverLock);
+    if (m_handedOver.empty()) {
+      m_handedOver.swap(batch);
+    } else {
+      m_handedOver.insert(m_handedOver.end(), std::make_move_iterator(batch.begin()),
+                          std::make_move_iterator(batch.end()));
+    }
+    schedule = !m_routeScheduled;
+    m_routeScheduled = true;
   }
+  // One queued call for everything handed over until the UI thread gets to it.
+  if (schedule)
+    QMetaObject::invokeMethod(
+        this, [this] { RouteHandedOver(); }, Qt::QueuedConnection);
+}
+
+void CEventLink::RouteHandedOver() {
+  {
+    std::lock_guard<std::mutex> hold(m_handOverLock);
+    m_routeScheduled = false;
+    // Inside a nested event loop of a sink: the outer pass goes on once that sink returns.
+    if (m_inRoute) return;
+    m_routing.swap(m_handedOver);
+  }
+  m_inRoute = true;
+  for (const LinkPacket& record : m_routing) Route(record);
+  m_routedTotal += m_routing.size();
+  m_routing.clear();
+  m_inRoute = false;
+  bool schedule = false;
+  {
+    // A nested call took the scheduled call of records that came meanwhile.
+    std::lock_guard<std::mutex> hold(m_handOverLock);
+    schedule = !m_handedOver.empty() && !m_routeScheduled;
+    if (schedule) m_routeScheduled = true;
+  }
+  if (schedule)
+    QMetaObject::invokeMethod(
+        this, [this] { RouteHandedOver(); }, Qt::QueuedConnection);
+  if (m_holding && RecordsInFlight() <= kMaxRecordsInFlight / 2) {
+    m_holding = false;
+    ReceiveWaiting();
+  }
+}
+
+void CEventLink::Route(const LinkPacket& record) const {
+  const auto found = std::find(kRoutedKinds.begin(), kRoutedKinds.end(), record.header.m_dwType);
+  if (found == kRoutedKinds.end()) return;
+  if (ILiveRecordSink* sink = m_sinks[found - kRoutedKinds.begin()]) sink->OnLiveRecord(record.header, record.fields);
+}
+
+bool CEventLink::HoldReceive() {
+  if (RecordsInFlight() >= kMaxRecordsInFlight) m_holding = true;
+  return m_holding;
 }
 
 void CEventLink::OnConnected() {
@@ -37,20 +107,23 @@ void CEventLink::OnConnected() {
 }
 
 void CEventLink::OnConnectFailed() {
-  CloseTransport();
-  DispatchEvents();
+  Close();
   ReportLinkStatus(5);
 }
 
 void CEventLink::OnClosed() {
-  CloseTransport();
-  DispatchEvents();
+  // Everything the server sent before it closed is shown, however much the link had held back.
+  ReceiveWaiting(true);
+  Close();
   ReportLinkStatus(5);
 }
 
-void CEventLink::OnPacketsQueued() { DispatchEvents(); }
+void CEventLink::OnPacketsQueued() {
+  if (!m_decoder.IsRunning()) m_decoder.Start();
+  m_decoder.NotifyDataReady();
+}
 
 void CEventLink::OnHardSendError() {
-  CloseTransport();
+  Close();
   ReportLinkStatus(5);
 }

@@ -131,9 +131,11 @@ void CLinkSocket::OnTransportClosed() { OnClosed(); }
 
 void CLinkSocket::OnTransportWritable() { RunSendLoop(); }
 
-void CLinkSocket::OnTransportReadable() {
+void CLinkSocket::OnTransportReadable() { ReceiveWaiting(); }
+
+void CLinkSocket::ReceiveWaiting(bool overrideHold) {
   const uint64_t generation = m_generation;
-  while (m_transport && generation == m_generation) {
+  while (m_transport && generation == m_generation && (overrideHold || !HoldReceive())) {
     const int64_t got = m_transport->Read(m_buffer.data() + m_fill, m_buffer.size() - m_fill);
     if (got <= 0) break;  // an error ends in the close notification
     size_t remaining = 0;

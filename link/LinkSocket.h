@@ -38,6 +38,7 @@ class CLinkSocket : public QObject, protected ILinkTransportEvents {
 
   CRequestComposer& Composer() { return m_composer; }
   CPacketParser& Parser() { return m_parser; }
+  const CPacketParser& Parser() const { return m_parser; }
 
   // Loads the status text of code (0 -> 140, 2 -> 216, 3 -> 218, 4 -> 217, 5 -> 406, any other -> 215) and
   // emits statusReport. May be called from any thread; the signal is queued to receivers on other threads.
@@ -73,6 +74,12 @@ class CLinkSocket : public QObject, protected ILinkTransportEvents {
   virtual void OnPacketsQueued() = 0;
   // A send failed with an error other than "would block", while sending a new packet.
   virtual void OnHardSendError() = 0;
+  // Asked before each read: true leaves further bytes in the transport, and so holds the peer back, while
+  // the link still has too many records to handle. Reading goes on with ReceiveWaiting.
+  virtual bool HoldReceive() { return false; }
+  // Reads and frames what the transport holds, as a readable notification does; with overrideHold even
+  // while HoldReceive says to hold.
+  void ReceiveWaiting(bool overrideHold = false);
 
  private:
   enum class SendResult { kIdle, kBlocked, kError };

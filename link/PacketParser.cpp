@@ -37,6 +37,7 @@ bool CPacketParser::Feed(uint8_t* buffer, size_t count, size_t& remaining) {
     {
       std::lock_guard<CCriticalLock> hold(m_lock);
       m_queue.push_back(std::move(packet));
+      ++m_queuedTotal;
     }
     position += length;
   }
@@ -48,6 +49,11 @@ bool CPacketParser::Feed(uint8_t* buffer, size_t count, size_t& remaining) {
 size_t CPacketParser::HasMessages() const {
   std::lock_guard<CCriticalLock> hold(m_lock);
   return m_queue.size();
+}
+
+uint64_t CPacketParser::QueuedTotal() const {
+  std::lock_guard<CCriticalLock> hold(m_lock);
+  return m_queuedTotal;
 }
 
 bool CPacketParser::PopWire(std::string& packet) {

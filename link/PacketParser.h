@@ -16,6 +16,12 @@
 
 class CLzari;
 
+// One decoded packet of a link: its header (body length = the decoded length) and its fields.
+struct LinkPacket {
+  PacketHeader header;
+  FieldList fields;
+};
+
 class CPacketParser {
  public:
   CPacketParser();
@@ -28,6 +34,8 @@ class CPacketParser {
   // give the whole buffer up (remaining 0).
   bool Feed(uint8_t* buffer, size_t count, size_t& remaining);
   size_t HasMessages() const;
+  // Packets queued since construction, dropped ones included.
+  uint64_t QueuedTotal() const;
   // The next queued packet exactly as it arrived (header and wire body), or false when none is queued.
   bool PopWire(std::string& packet);
   // The next packet decoded, or null: its header (body length = the decoded length), and list holds its
@@ -41,8 +49,9 @@ class CPacketParser {
   void Reset();
 
  private:
-  mutable CCriticalLock m_lock;     // covers m_queue
+  mutable CCriticalLock m_lock;     // covers m_queue and m_queuedTotal
   std::deque<std::string> m_queue;  // whole packets as they arrived
+  uint64_t m_queuedTotal = 0;
 
   // Only Pop uses these.
   std::unique_ptr<CLzari> m_lzari;

@@ -11,6 +11,9 @@ namespace {
 // How many bytes the socket may hold unsent before writes are refused; the link keeps the rest in its own
 // queue, so a slow peer shows up as partial sends instead of an unbounded buffer.
 constexpr qint64 kWriteBufferLimit = 256 * 1024;
+// How many received bytes the socket holds before it stops reading: a link that holds its receive back
+// leaves the rest to the kernel, and so to the peer's flow control.
+constexpr qint64 kReadBufferLimit = 256 * 1024;
 
 // Notifications that are being delivered on this thread. A transport destroyed inside one must not delete
 // its socket, which is still inside its own signal.
@@ -18,7 +21,7 @@ thread_local int t_deliveryDepth = 0;
 
 class CTcpTransport final : public ILinkTransport {
  public:
-  CTcpTransport() : m_socket(new QTcpSocket) {}
+  CTcpTransport() : m_socket(new QTcpSocket) { m_socket->setReadBufferSize(kReadBufferLimit); }
 
   ~CTcpTransport() override {
     Detach();
