@@ -1,8 +1,15 @@
 // The event link: one registration per connection with the user id, the fresh socket at every connect,
-// routing of live records by kind whatever the reads hold, and status 5 when the link is lost.
+// routing of live records by kind whatever the reads hold, decoding off the UI thread with routing on it in
+// arrival order, nothing framed lost when the link stops, and status 5 when the link is lost.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
+#include <thread>
 
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
@@ -16,12 +23,20 @@ bool MakeEventRegistration(uint32_t id, std::string& out) {
   return composer.ComposeEventRegistration(id, out) != 0;
 }
 
+using Arrival = std::pair<uint32_t, std::string>;
+
 struct RecordingSink : ILiveRecordSink {
   void OnLiveRecord(const PacketHeader& header, const FieldList& fields) override {
     records.emplace_back(header.m_dwType, *FindField("n", fields));
+    threads.insert(std::this_thread::get_id());
+    if (all) all->push_back(records.back());
   }
-  std::vector<std::pair<uint32_t, std::string>> records;
+  std::vector<Arrival> records;
+  std::set<std::thread::id> threads;
+  std::vector<Arrival>* all = nullptr;  // every sink's records in the order they came
 };
+
+size_t ThreadsOfThisProcess() { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
 
 class EventLinkTest : public testing::Test {
  protected:
@@ -113,10 +128,12 @@ TEST_F(EventLinkTest, RecordsReachTheSinkOfTheirKindHoweverTheReadsFall) {
   }));
   QTest::qWait(10);
   for (auto& [kind, sink] : sinks) {
-    const std::vector<std::pair<uint32_t, std::string>> expected = {{kind, "together " + std::to_string(kind)},
-                                                                    {kind, "split " + std::to_string(kind)}};
+    const std::vector<Arrival> expected = {{kind, "together " + std::to_string(kind)},
+                                           {kind, "split " + std::to_string(kind)}};
     EXPECT_EQ(sink.records, expected) << kind;
+    EXPECT_EQ(sink.threads, std::set<std::thread::id>{std::this_thread::get_id()}) << kind;
   }
+  EXPECT_TRUE(link.DecoderRunning());
 }
 
 TEST_F(EventLinkTest, ServerClosingTheLinkReportsStatusFive) {
@@ -159,6 +176,210 @@ TEST_F(EventLinkTest, RegistrationWaitsInTheQueueWhenTheSocketIsFull) {
   link.ConnectToServer();
   EXPECT_TRUE(wire.closed);
   EXPECT_EQ(net.wires.size(), 2u);
+}
+
+// Over a fake transport, so that the reads fall exactly where a case puts them.
+class EventLinkFake : public testing::Test {
+ protected:
+  void SetUp() override {
+    link.SetTransportFactory(net.Factory());
+    for (uint32_t kind : CEventLink::kRoutedKinds) {
+      sinks[kind].all = &arrived;
+      link.SetSink(kind, &sinks[kind]);
+    }
+    QObject::connect(&link, &CLinkSocket::statusReport, [this](int code, const QString&) {
+      statuses.push_back(code);
+      arrivedAtStatus = arrived.size();
+    });
+  }
+
+  FakeWire& Connected() {
+    link.ConnectToServer();
+    FakeWire& wire = net.Last();
+    wire.Connect();
+    return wire;
+  }
+
+  // count records of the routed kinds in turn, numbered from first; with every seventh followed by a 4995
+  // when withDropped.
+  static std::vector<std::string> Records(int count, std::vector<Arrival>& routed, int first = 0,
+                                          bool withDropped = false) {
+    std::vector<std::string> packets;
+    for (int i = first; i < first + count; ++i) {
+      const uint32_t kind = CEventLink::kRoutedKinds[i % CEventLink::kRoutedKinds.size()];
+      packets.push_back(MakePacket(kind, std::to_string(i)));
+      routed.emplace_back(kind, std::to_string(i));
+      if (withDropped && i % 7 == 6) packets.push_back(MakePacket(4995, "dropped " + std::to_string(i)));
+    }
+    return packets;
+  }
+  static std::string Joined(const std::vector<std::string>& packets) {
+    std::string all;
+    for (const std::string& packet : packets) all += packet;
+    return all;
+  }
+
+  bool AllThreadsUi() const {
+    for (const auto& [kind, sink] : sinks)
+      if (!sink.threads.empty() && sink.threads != std::set<std::thread::id>{std::this_thread::get_id()}) return false;
+    return true;
+  }
+
+  FakeNet net;
+  CEventLink link;
+  std::map<uint32_t, RecordingSink> sinks;
+  std::vector<Arrival> arrived;
+  std::vector<int> statuses;
+  size_t arrivedAtStatus = 0;
+};
+
+TEST_F(EventLinkFake, RecordsDecodedOffTheUiThreadReachTheSinksOnItInArrivalOrder) {
+  // Many batches' worth, so that order has to hold across the hand-over of one batch after another.
+  struct Case {
+    const char* name;
+    size_t readChunk;
+    bool recordPerReceive;
+  };
+  const Case cases[] = {
+      {"all in one receive", SIZE_MAX, false},
+      {"one receive per record", SIZE_MAX, true},
+      {"seven-byte reads, records split over them", 7, false},
+      {"one receive per record, each read cut inside its header", 45, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arrived.clear();
+    for (auto& [kind, sink] : sinks) sink.threads.clear();
+    FakeWire& wire = Connected();
+    wire.readChunk = c.readChunk;
+    std::vector<Arrival> expected;
+    const std::vector<std::string> packets = Records(5 * CEventDecoder::kMaxBatch, expected, 0, true);
+    if (c.recordPerReceive) {
+      for (const std::string& packet : packets) wire.Receive(packet);
+    } else {
+      wire.Receive(Joined(packets));
+    }
+    EXPECT_TRUE(link.DecoderRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.size() >= expected.size(); }));
+    QTest::qWait(5);
+    EXPECT_EQ(arrived, expected);
+    EXPECT_TRUE(AllThreadsUi());
+    EXPECT_EQ(link.RecordsInFlight(), 0u);
+  }
+}
+
+TEST_F(EventLinkFake, AStopDuringABurstLosesNothingFramedAndLeavesNoThread) {
+  struct Case {
+    const char* name;
+    std::function<void(CEventLink&, FakeWire&)> stop;
+    bool everythingSent;  // or only what the link had framed
+    std::vector<int> statuses;
+  };
+  const Case cases[] = {
+      {"close", [](CEventLink& link, FakeWire&) { link.Close(); }, false, {}},
+      {"connect again (a new login)", [](CEventLink& link, FakeWire&) { link.ConnectToServer(); }, false, {}},
+      // What the link held back in the transport is read before the close is handled.
+      {"the server closes the link", [](CEventLink&, FakeWire& wire) { wire.PeerClose(); }, true, {5}},
+  };
+  const size_t threadsBefore = ThreadsOfThisProcess();
+  int first = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arrived.clear();
+    statuses.clear();
+    FakeWire& wire = Connected();
+    std::vector<Arrival> sent;
+    // More than the link takes before it holds the peer back.
+    const std::vector<std::string> packets = Records(CEventLink::kMaxRecordsInFlight + 1000, sent, first);
+    first += static_cast<int>(sent.size());
+    const uint64_t framedBefore = link.Parser().QueuedTotal();
+    wire.Receive(Joined(packets));
+    EXPECT_FALSE(wire.incoming.empty());
+    // The decoder is under way when the stop comes.
+    ASSERT_TRUE(link.DecoderRunning());
+    const uint64_t framed = link.Parser().QueuedTotal() - framedBefore;
+    c.stop(link, wire);
+    const size_t expected = c.everythingSent ? sent.size() : framed;
+    // All there when the stop returns, in order, with no gap.
+    ASSERT_EQ(arrived.size(), expected);
+    EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), sent.begin()));
+    EXPECT_FALSE(link.DecoderRunning());
+    EXPECT_EQ(link.RecordsInFlight(), 0u);
+    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+    EXPECT_EQ(statuses, c.statuses);
+    if (!c.statuses.empty()) {
+      EXPECT_EQ(arrivedAtStatus, expected);
+    }
+    QTest::qWait(5);
+    EXPECT_EQ(arrived.size(), expected);
+  }
+}
+
+TEST_F(EventLinkFake, DestroyingTheLinkDuringABurstLeavesNoThread) {
+  const size_t threadsBefore = ThreadsOfThisProcess();
+  auto doomed = std::make_unique<CEventLink>();
+  doomed->SetTransportFactory(net.Factory());
+  RecordingSink sink;
+  doomed->SetSink(MSG_LOG_WEB, &sink);
+  doomed->ConnectToServer();
+  net.Last().Connect();
+  std::vector<Arrival> sent;
+  net.Last().Receive(Joined(Records(2000, sent)));
+  ASSERT_TRUE(doomed->DecoderRunning());
+  doomed.reset();
+  EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+  QTest::qWait(5);
+  EXPECT_FALSE(net.Last().Alive());
+}
+
+TEST_F(EventLinkFake, APeerFasterThanTheSinksIsHeldBackAndLosesNothing) {
+  FakeWire& wire = Connected();
+  std::vector<Arrival> sent;
+  wire.Receive(Joined(Records(3 * CEventLink::kMaxRecordsInFlight, sent)));
+  // Nothing is routed before the event loop turns, so the link has stopped reading near its limit.
+  EXPECT_FALSE(wire.incoming.empty());
+  EXPECT_GE(link.RecordsInFlight(), CEventLink::kMaxRecordsInFlight);
+  EXPECT_LT(link.RecordsInFlight(), CEventLink::kMaxRecordsInFlight + CLinkSocket::kReceiveBufferSize / 46);
+  EXPECT_TRUE(arrived.empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.size() >= sent.size(); }, 20000));
+  EXPECT_EQ(arrived, sent);
+  EXPECT_TRUE(wire.incoming.empty());
+}
+
+TEST_F(EventLinkFake, ASinkThatTurnsTheEventLoopGetsLaterRecordsOnlyAfterItReturns) {
+  FakeWire& wire = Connected();
+  std::vector<Arrival> sent;
+  const std::vector<std::string> early = Records(3, sent);
+  const std::vector<std::string> late = Records(300, sent, 3);
+  int depth = 0;
+  int deepest = 0;
+  struct TurningSink : ILiveRecordSink {
+    std::function<void()> onRecord;
+    void OnLiveRecord(const PacketHeader&, const FieldList&) override { onRecord(); }
+  } turning;
+  bool turned = false;
+  turning.onRecord = [&] {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    arrived.emplace_back(MSG_LOG_WEB, "turning");
+    if (!turned) {
+      turned = true;
+      // As a message box would: more records come and are decoded while the loop turns.
+      wire.Receive(Joined(late));
+      QTest::qWait(50);
+    }
+    --depth;
+  };
+  ASSERT_EQ(sent.front().first, MSG_LOG_WEB);
+  link.SetSink(MSG_LOG_WEB, &turning);
+  wire.Receive(Joined(early));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.size() >= sent.size(); }));
+  EXPECT_EQ(deepest, 1);
+  ASSERT_EQ(arrived.size(), sent.size());
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i].first == MSG_LOG_WEB) sent[i].second = "turning";
+  }
+  EXPECT_EQ(arrived, sent);
 }
 
 }  // namespace
