@@ -1,68 +1,106 @@
 #include "link/EventDecoder.h"
 
-CEventDecoder::CEventDecoder(CPacketParser& parser, BatchHandler handler)
+#include <algorithm>
+
+CEventDecoder::CEventDecoder(CPacketParser& parser, BatchHandler handler, int threads)
     : m_parser(parser), m_handler(std::move(handler)) {
-  m_batch.reserve(kMaxBatch);
+  for (int i = 0; i < std::max(threads, 1); ++i) {
+    m_lanes.push_back(std::make_unique<Lane>());
+    m_lanes.back()->batch.reserve(kMaxBatch);
+  }
 }
 
 CEventDecoder::~CEventDecoder() { Stop(); }
 
 bool CEventDecoder::Start() {
-  if (m_thread.joinable()) return false;
-  m_stop.store(false);
-  m_dataReady.store(true);
-  m_thread = std::thread(&CEventDecoder::ThreadProc, this);
+  if (!m_threads.empty()) return false;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_stop = false;
+    m_dataReady = true;
+  }
+  for (const auto& lane : m_lanes) m_threads.emplace_back(&CEventDecoder::ThreadProc, this, std::ref(*lane));
   return true;
 }
 
 void CEventDecoder::Stop() {
-  if (!m_thread.joinable()) return;
+  if (m_threads.empty()) return;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
-    m_stop.store(true);
+    m_stop = true;
   }
-  m_wake.notify_one();
-  m_thread.join();
-  // The flag belongs to the thread: a caller decoding the rest must not stop after one batch.
-  m_stop.store(false);
+  m_wake.notify_all();
+  for (std::thread& thread : m_threads) thread.join();
+  m_threads.clear();
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_stop = false;
 }
 
 void CEventDecoder::NotifyDataReady() {
   {
     std::lock_guard<std::mutex> hold(m_mutex);
-    m_dataReady.store(true);
+    m_dataReady = true;
   }
   m_wake.notify_one();
 }
 
-void CEventDecoder::ThreadProc() {
+void CEventDecoder::ThreadProc(Lane& lane) {
   for (;;) {
+    uint64_t turn = 0;
     {
       std::unique_lock<std::mutex> hold(m_mutex);
-      m_wake.wait(hold, [this] { return m_stop.load() || m_dataReady.load(); });
-      if (m_stop.load()) return;
-      // Cleared before popping: a record framed meanwhile raises it again and gets the next pass.
-      m_dataReady.store(false);
+      m_wake.wait(hold, [this] { return m_stop || m_dataReady; });
+      if (m_stop) return;
+      if (!Claim(lane, turn)) {
+        // Cleared under the lock that the receiving side takes to raise it, so no wake is lost.
+        m_dataReady = false;
+        continue;
+      }
     }
-    DecodeQueued();
+    // More than one run waiting: another thread can start on the next.
+    if (m_parser.HasMessages()) m_wake.notify_one();
+    DecodeAndHandOn(lane, turn);
   }
 }
 
+bool CEventDecoder::Claim(Lane& lane, uint64_t& turn) {
+  lane.wires.resize(kMaxBatch);
+  size_t count = 0;
+  while (count < kMaxBatch && m_parser.PopWire(lane.wires[count])) ++count;
+  lane.wires.resize(count);
+  if (count == 0) return false;
+  turn = m_claimed++;
+  return true;
+}
+
+void CEventDecoder::DecodeAndHandOn(Lane& lane, uint64_t turn) {
+  for (std::string& wire : lane.wires) {
+    LinkPacket& record = lane.batch.emplace_back();
+    lane.decoder.Decode(wire, record.header, record.fields);
+  }
+  {
+    // A stop lets every thread that holds a run finish it, so each earlier turn comes.
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_turnDone.wait(hold, [&] { return m_handed == turn; });
+  }
+  // Only the thread whose turn it is gets here, so the handler runs on one thread at a time.
+  m_handler(lane.batch);
+  lane.batch.clear();
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    ++m_handed;
+  }
+  m_turnDone.notify_all();
+}
+
 void CEventDecoder::DecodeQueued() {
-  LinkPacket record;
+  Lane& lane = *m_lanes.front();
   for (;;) {
-    const PacketHeader* header = m_parser.Pop(record.fields);
-    if (header) {
-      record.header = *header;
-      m_batch.push_back(std::move(record));
-      record.fields = FieldList();
+    uint64_t turn = 0;
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      if (!Claim(lane, turn)) return;
     }
-    // A stop waits only for the batch under way; the caller decodes the rest.
-    const bool done = !header || m_stop.load();
-    if (!m_batch.empty() && (done || m_batch.size() >= kMaxBatch)) {
-      m_handler(m_batch);
-      m_batch.clear();
-    }
-    if (done) return;
+    DecodeAndHandOn(lane, turn);
   }
 }

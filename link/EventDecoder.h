@@ -1,13 +1,16 @@
-// The event link's decoding thread: woken when the link has framed records, it pops them from the link's
-// parser, unscrambles, decompresses and splits each, and hands them on in arrival order, a batch at a time.
-// It never calls a sink and never waits for the UI thread.
+// The event link's decoding threads: woken when the link has framed records, each takes the next run of
+// them from the link's parser, unscrambles, decompresses and splits them, and hands the run on when every
+// earlier run has been handed on, so that records leave in arrival order. They never call a sink and never
+// wait for the UI thread.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,41 +18,59 @@
 
 class CEventDecoder {
  public:
-  // Takes one batch of decoded records, in arrival order, on the decoding thread; it may move them out.
+  // Takes one batch of decoded records, in arrival order, on a decoding thread; it may move them out. Never
+  // called on two threads at once.
   using BatchHandler = std::function<void(std::vector<LinkPacket>& batch)>;
-  // Records handed on at once at most, so that the first records of a long burst need not wait for the last.
+  // Records in one run at most, so that the first records of a long burst need not wait for the last.
   static constexpr size_t kMaxBatch = 128;
+  // Decoding one record costs far more than framing and routing it, so two threads keep up with a UI thread
+  // that does little else.
+  static constexpr int kDefaultThreads = 2;
 
-  CEventDecoder(CPacketParser& parser, BatchHandler handler);
-  // Stops the thread.
+  CEventDecoder(CPacketParser& parser, BatchHandler handler, int threads = kDefaultThreads);
+  // Stops the threads.
   ~CEventDecoder();
   CEventDecoder(const CEventDecoder&) = delete;
   CEventDecoder& operator=(const CEventDecoder&) = delete;
 
-  // Starts the thread; its first pass takes what is already framed. False when it is already running.
+  // Starts the threads; their first pass takes what is already framed. False when they are already running.
   bool Start();
-  // Lets the thread hand on the batch it is decoding and waits for it to end, without a time limit.
-  // Records not yet popped stay in the parser.
+  // Lets each thread hand on the run it is decoding and waits for them to end, without a time limit.
+  // Records not yet taken stay in the parser.
   void Stop();
-  bool IsRunning() const { return m_thread.joinable(); }
+  bool IsRunning() const { return !m_threads.empty(); }
 
-  // Wakes the thread; called after a receive that left records in the parser.
+  // Wakes a thread; called after a receive that left records in the parser.
   void NotifyDataReady();
 
-  // Pops and decodes every record the parser holds and hands them on in batches, on the calling thread:
-  // the thread's work on each wake, and the caller's while the thread is stopped.
+  // Decodes every record the parser holds and hands them on, in runs, on the calling thread, while the
+  // threads are stopped.
   void DecodeQueued();
 
  private:
-  void ThreadProc();
+  // What one decoding thread works with.
+  struct Lane {
+    CPacketDecoder decoder;
+    std::vector<std::string> wires;
+    std::vector<LinkPacket> batch;
+  };
+
+  void ThreadProc(Lane& lane);
+  // Under m_mutex: takes the next run of framed records and its turn; false when none is framed.
+  bool Claim(Lane& lane, uint64_t& turn);
+  // Decodes the claimed run, waits for its turn and hands it on.
+  void DecodeAndHandOn(Lane& lane, uint64_t turn);
 
   CPacketParser& m_parser;
   BatchHandler m_handler;
-  std::vector<LinkPacket> m_batch;  // used by one decoding thread at a time
+  std::vector<std::unique_ptr<Lane>> m_lanes;
 
-  std::mutex m_mutex;  // pairs with m_wake; the flags themselves are atomics
+  std::mutex m_mutex;  // covers the flags and the turns
   std::condition_variable m_wake;
-  std::atomic<bool> m_dataReady{false};
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
+  std::condition_variable m_turnDone;
+  bool m_dataReady = false;
+  bool m_stop = false;
+  uint64_t m_claimed = 0;  // runs taken from the parser
+  uint64_t m_handed = 0;   // runs handed on; the run with this number is next
+  std::vector<std::thread> m_threads;
 };

@@ -1,6 +1,6 @@
 // The console's event link to the server (port 8083): registers once after login, then receives live log
-// records. The UI thread frames them; its decoding thread decodes them; the UI thread routes each, in
-// arrival order, to the sink registered for its kind.
+// records. The UI thread frames them, the link's decoding threads decode them, and the UI thread routes each,
+// in arrival order, to the sink registered for its kind.
 #pragma once
 
 #include <array>
@@ -33,10 +33,10 @@ class CEventLink : public CLinkSocket {
   static constexpr std::array<uint32_t, 7> kRoutedKinds = {4930, 4946, 4962, 4963, 4978, 4994, 5010};
   // Records framed but not yet routed at which the link stops reading, so that a peer faster than the
   // sinks is held back by the connection instead of filling memory; reading resumes at half of it.
-  static constexpr uint64_t kMaxRecordsInFlight = 4096;
+  static constexpr uint64_t kMaxRecordsInFlight = 1024;
 
   explicit CEventLink(QObject* parent = nullptr);
-  // Stops the decoding thread and closes the socket; records not routed yet go with the link.
+  // Stops the decoding threads and closes the socket; records not routed yet go with the link.
   ~CEventLink() override;
 
   // The console user id sent in the registration; -1 until set.
@@ -50,12 +50,12 @@ class CEventLink : public CLinkSocket {
   // Closes the link as Close does, then connects a fresh socket to the stored address and port; the
   // registration goes out when the connect succeeds. A failed connect reports status 5. UI thread only.
   void ConnectToServer();
-  // Closes the socket, routes every record already framed and ends the decoding thread before it returns.
+  // Closes the socket, routes every record already framed and ends the decoding threads before it returns.
   // No notification follows.
   void Close();
 
-  // Routes every record framed so far to its sink, in order, before it returns: the decoding thread hands
-  // on what it is decoding and ends, and what it had not reached is decoded here. UI thread only, never
+  // Routes every record framed so far to its sink, in order, before it returns: the decoding threads hand
+  // on what they are decoding and end, and what they had not reached is decoded here. UI thread only, never
   // from inside a sink.
   void DispatchEvents();
 
@@ -72,7 +72,7 @@ class CEventLink : public CLinkSocket {
   bool HoldReceive() override;
 
  private:
-  // On the decoding thread: appends a batch to the hand-over and schedules its routing.
+  // On a decoding thread: appends a batch to the hand-over and schedules its routing.
   void HandOver(std::vector<LinkPacket>& batch);
   // On the UI thread: routes what has been handed over, then reads again if the link had held back.
   void RouteHandedOver();

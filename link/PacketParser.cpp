@@ -15,9 +15,24 @@ bool HeaderAcceptable(const PacketHeader& header) {
 
 }  // namespace
 
-CPacketParser::CPacketParser() : m_lzari(std::make_unique<CLzari>()) {
+CPacketDecoder::CPacketDecoder() : m_lzari(std::make_unique<CLzari>()) {
   m_lzari->SetMaxDecodedLength(CLzari::kDefaultMaxDecodedLength);
 }
+
+CPacketDecoder::~CPacketDecoder() = default;
+
+void CPacketDecoder::Decode(std::string& wire, PacketHeader& header, FieldList& list) {
+  header = PacketHeader::Read(reinterpret_cast<const uint8_t*>(wire.data()));
+  uint8_t* body = reinterpret_cast<uint8_t*>(wire.data()) + kPacketHeaderSize;
+  const size_t wireLength = wire.size() - kPacketHeaderSize;
+  UnscrambleBytes(body, wireLength);
+  // Each coder call starts from a fresh state, so no Reset is needed first.
+  if (!m_lzari->DecompressBuffer(body, wireLength, m_decoded)) m_decoded.clear();
+  header.m_dwBodyLength = static_cast<uint32_t>(m_decoded.size());
+  CPacketParser::ParseBody(reinterpret_cast<const char*>(m_decoded.data()), m_decoded.size(), list);
+}
+
+CPacketParser::CPacketParser() = default;
 
 CPacketParser::~CPacketParser() = default;
 
@@ -66,15 +81,7 @@ bool CPacketParser::PopWire(std::string& packet) {
 
 const PacketHeader* CPacketParser::Pop(FieldList& list) {
   if (!PopWire(m_wire)) return nullptr;
-  // Feed queued only whole packets behind an accepted header.
-  m_currentHeader = PacketHeader::Read(reinterpret_cast<const uint8_t*>(m_wire.data()));
-  uint8_t* body = reinterpret_cast<uint8_t*>(m_wire.data()) + kPacketHeaderSize;
-  const size_t wireLength = m_wire.size() - kPacketHeaderSize;
-  UnscrambleBytes(body, wireLength);
-  // Each coder call starts from a fresh state, so no Reset is needed first.
-  if (!m_lzari->DecompressBuffer(body, wireLength, m_decoded)) m_decoded.clear();
-  m_currentHeader.m_dwBodyLength = static_cast<uint32_t>(m_decoded.size());
-  ParseBody(reinterpret_cast<const char*>(m_decoded.data()), m_decoded.size(), list);
+  m_decoder.Decode(m_wire, m_currentHeader, list);
   return &m_currentHeader;
 }
 

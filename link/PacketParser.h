@@ -22,6 +22,25 @@ struct LinkPacket {
   FieldList fields;
 };
 
+// Decodes packets as the parser queued them: unscrambles, decompresses and splits the body. Holds the coder
+// and its scratch, so each decoding thread has its own.
+class CPacketDecoder {
+ public:
+  CPacketDecoder();
+  ~CPacketDecoder();
+  CPacketDecoder(const CPacketDecoder&) = delete;
+  CPacketDecoder& operator=(const CPacketDecoder&) = delete;
+
+  // wire holds one whole packet behind an accepted header; its body is unscrambled in place. header gets the
+  // packet's header with the decoded body length, list its fields; a body that cannot be decoded gives an
+  // empty list.
+  void Decode(std::string& wire, PacketHeader& header, FieldList& list);
+
+ private:
+  std::unique_ptr<CLzari> m_lzari;
+  std::vector<uint8_t> m_decoded;
+};
+
 class CPacketParser {
  public:
   CPacketParser();
@@ -54,8 +73,7 @@ class CPacketParser {
   uint64_t m_queuedTotal = 0;
 
   // Only Pop uses these.
-  std::unique_ptr<CLzari> m_lzari;
+  CPacketDecoder m_decoder;
   std::string m_wire;
-  std::vector<uint8_t> m_decoded;
   PacketHeader m_currentHeader;
 };

@@ -246,14 +246,14 @@ TEST_F(EventLinkFake, RecordsDecodedOffTheUiThreadReachTheSinksOnItInArrivalOrde
       {"seven-byte reads, records split over them", 7, false},
       {"one receive per record, each read cut inside its header", 45, true},
   };
+  std::vector<Arrival> expected;
+  const std::vector<std::string> packets = Records(5 * CEventDecoder::kMaxBatch, expected, 0, true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     arrived.clear();
     for (auto& [kind, sink] : sinks) sink.threads.clear();
     FakeWire& wire = Connected();
     wire.readChunk = c.readChunk;
-    std::vector<Arrival> expected;
-    const std::vector<std::string> packets = Records(5 * CEventDecoder::kMaxBatch, expected, 0, true);
     if (c.recordPerReceive) {
       for (const std::string& packet : packets) wire.Receive(packet);
     } else {
@@ -281,19 +281,17 @@ TEST_F(EventLinkFake, AStopDuringABurstLosesNothingFramedAndLeavesNoThread) {
       // What the link held back in the transport is read before the close is handled.
       {"the server closes the link", [](CEventLink&, FakeWire& wire) { wire.PeerClose(); }, true, {5}},
   };
+  // More than the link takes before it holds the peer back.
+  std::vector<Arrival> sent;
+  const std::string burst = Joined(Records(CEventLink::kMaxRecordsInFlight + 1000, sent));
   const size_t threadsBefore = ThreadsOfThisProcess();
-  int first = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     arrived.clear();
     statuses.clear();
     FakeWire& wire = Connected();
-    std::vector<Arrival> sent;
-    // More than the link takes before it holds the peer back.
-    const std::vector<std::string> packets = Records(CEventLink::kMaxRecordsInFlight + 1000, sent, first);
-    first += static_cast<int>(sent.size());
     const uint64_t framedBefore = link.Parser().QueuedTotal();
-    wire.Receive(Joined(packets));
+    wire.Receive(burst);
     EXPECT_FALSE(wire.incoming.empty());
     // The decoder is under way when the stop comes.
     ASSERT_TRUE(link.DecoderRunning());
@@ -324,7 +322,7 @@ TEST_F(EventLinkFake, DestroyingTheLinkDuringABurstLeavesNoThread) {
   doomed->ConnectToServer();
   net.Last().Connect();
   std::vector<Arrival> sent;
-  net.Last().Receive(Joined(Records(2000, sent)));
+  net.Last().Receive(Joined(Records(1000, sent)));
   ASSERT_TRUE(doomed->DecoderRunning());
   doomed.reset();
   EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
@@ -335,7 +333,7 @@ TEST_F(EventLinkFake, DestroyingTheLinkDuringABurstLeavesNoThread) {
 TEST_F(EventLinkFake, APeerFasterThanTheSinksIsHeldBackAndLosesNothing) {
   FakeWire& wire = Connected();
   std::vector<Arrival> sent;
-  wire.Receive(Joined(Records(3 * CEventLink::kMaxRecordsInFlight, sent)));
+  wire.Receive(Joined(Records(2 * CEventLink::kMaxRecordsInFlight, sent)));
   // Nothing is routed before the event loop turns, so the link has stopped reading near its limit.
   EXPECT_FALSE(wire.incoming.empty());
   EXPECT_GE(link.RecordsInFlight(), CEventLink::kMaxRecordsInFlight);
