@@ -127,7 +127,8 @@ uint32_t CheckFindEntry(int kind, std::u16string_view text) {
     case kFindByMac:
       return text.size() == 17 ? 0 : ids::IDS_MACHINE_BAD_MAC;
     case kFindByAddress:
-      return text.size() >= 5 ? 0 : ids::IDS_MACHINE_EMPTY_ADDRESS;
+      // A blank box reads "0.0.0.0": empty, as in the add-machine dialog.
+      return text.size() >= 5 && !IsEmptyAddress(text) ? 0 : ids::IDS_MACHINE_EMPTY_ADDRESS;
     default:
       return text.empty() ? ids::IDS_MACHINE_BAD_NAME : 0;
   }

@@ -300,6 +300,11 @@ TEST_F(MachineDlgTest, FindDialogEnablesTheFieldOfItsKind) {
   EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false, false}));
   EXPECT_EQ(FindById<QLineEdit>(&dialog, ids::IDC_FIND_MAC)->text(), "00:00:00:00:00:00");
 
+  // A blank address box is an empty address, not one to look for.
+  dialog.OnOK();
+  EXPECT_EQ(Boxes(), std::vector<QString>{Str(136)});
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+
   dialog.show();
   QTest::mouseClick(FindById<QRadioButton>(&dialog, ids::IDC_FIND_BY_MAC), Qt::LeftButton);
   EXPECT_EQ(dialog.Kind(), 1);
@@ -321,6 +326,7 @@ TEST_F(MachineDlgTest, FindDialogEnablesTheFieldOfItsKind) {
   EXPECT_EQ(dialog.Text(), u"前台");
 
   EXPECT_EQ(CheckFindEntry(kFindByAddress, u"1.2."), 136u);
+  EXPECT_EQ(CheckFindEntry(kFindByAddress, u"0.0.0.0"), 136u);
   EXPECT_EQ(CheckFindEntry(kFindByAddress, u"1.2.3.4"), 0u);
   EXPECT_EQ(CheckFindEntry(kFindByName, u"x"), 0u);
 }
