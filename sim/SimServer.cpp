@@ -7,7 +7,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "common/AnsiCodec.h"
@@ -17,6 +22,7 @@
 #include "link/PacketHeader.h"
 #include "link/PacketParser.h"
 #include "sim/SimData.h"
+#include "sim/SimLogin.h"
 
 Q_LOGGING_CATEGORY(lcSim, "lanwarden.sim")
 
@@ -24,14 +30,23 @@ namespace {
 
 // A connection that keeps guessing is dropped; the console logs in anew on a new connection.
 constexpr int kMaxFailedLogins = 5;
+// A connection's share of one event-loop turn: so many requests, bytes or milliseconds, whichever ends first.
+constexpr int kTurnRequests = 32;
+constexpr qint64 kTurnBytes = 64 * 1024;
+constexpr int64_t kTurnMs = 5;
+// What the socket reads ahead of us; beyond it the client's sends wait in the network.
+constexpr qint64 kReadAhead = 256 * 1024;
+// A connection being closed after its last packet waits this long for the client to read it.
+constexpr int64_t kCloseLingerMs = 5'000;
+constexpr int kCheckPeriodMs = 1'000;
 
-// Digests are compared without an early exit.
-bool SameDigest(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char difference = 0;
-  for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return difference == 0;
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// The failed-login count of a client is kept by its address.
+std::string AddressKey(const QTcpSocket& socket) { return socket.peerAddress().toString().toStdString(); }
 
 QString Wide(std::string_view ansi) { return QString::fromStdU16String(FromAnsi(ansi)); }
 
@@ -53,9 +68,18 @@ struct CSimServer::Connection {
   Link link = Link::kCommand;
   QTcpSocket* socket = nullptr;  // a child of the server
   uint16_t peerPort = 0;
-  std::vector<uint8_t> buffer;
+  std::string address;
+  int64_t acceptedMs = 0;
+  std::vector<uint8_t> buffer;  // the start of a packet whose rest has not arrived
+  int64_t partialSinceMs = -1;  // when that packet's first bytes arrived; -1 with an empty buffer
   CPacketParser parser;
-  bool closing = false;
+  bool turnScheduled = false;
+  // A login that waits for its address's delay, and whether a timer will look at it again.
+  std::optional<std::pair<PacketHeader, FieldList>> heldLogin;
+  bool heldTimerArmed = false;
+  bool closing = false;  // nothing more is read or answered
+  int64_t closingSinceMs = -1;
+  bool dropped = false;  // Close is on its way
   // Command connections: the user who logged in on it.
   std::shared_ptr<const CPurViewManager> user;
   int failedLogins = 0;
@@ -69,7 +93,8 @@ CSimServer::CSimServer(std::unique_ptr<CSimData> data, Options options, QObject*
       data_(std::move(data)),
       options_(options),
       handlers_(*data_, composer_),
-      liveMaker_(options.seed) {}
+      liveMaker_(options.seed),
+      m_throttle(options.loginDelayMs) {}
 
 CSimServer::~CSimServer() {
   for (auto& [id, connection] : connections_) {
@@ -84,6 +109,8 @@ void CSimServer::Run(const std::function<void()>& fn) {
   else
     QMetaObject::invokeMethod(this, fn, Qt::BlockingQueuedConnection);
 }
+
+int64_t CSimServer::Now() const { return options_.clock ? options_.clock() : SteadyMs(); }
 
 bool CSimServer::Start(QString* error) {
   bool started = false;
@@ -104,6 +131,9 @@ bool CSimServer::Start(QString* error) {
     eventPort_ = eventServer_->serverPort();
     liveTimer_ = new QTimer(this);
     connect(liveTimer_, &QTimer::timeout, this, &CSimServer::LiveTick);
+    m_checkTimer = new QTimer(this);
+    connect(m_checkTimer, &QTimer::timeout, this, &CSimServer::CheckTimeouts);
+    m_checkTimer->start(kCheckPeriodMs);
     started = true;
   });
   if (started) SetLiveRate(options_.liveRate);
@@ -113,6 +143,7 @@ bool CSimServer::Start(QString* error) {
 void CSimServer::Stop() {
   Run([this] {
     if (liveTimer_) liveTimer_->stop();
+    if (m_checkTimer) m_checkTimer->stop();
     if (commandServer_) commandServer_->close();
     if (eventServer_) eventServer_->close();
     std::vector<uint64_t> ids;
@@ -130,9 +161,17 @@ void CSimServer::Accept(QTcpServer* server, Link link) {
     connection->link = link;
     connection->socket = socket;
     connection->peerPort = socket->peerPort();
+    connection->address = AddressKey(*socket);
+    connection->acceptedMs = Now();
+    socket->setReadBufferSize(kReadAhead);
     connect(socket, &QTcpSocket::readyRead, this, [this, id] {
       auto found = connections_.find(id);
-      if (found != connections_.end()) Receive(*found->second);
+      if (found != connections_.end()) ScheduleTurn(*found->second);
+    });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, id] {
+      auto found = connections_.find(id);
+      if (found != connections_.end() && found->second->closing && !found->second->dropped)
+        CloseAfterSending(*found->second);
     });
     // Removed later, never inside a handler that still uses the connection.
     connect(socket, &QTcpSocket::disconnected, this, [this, id] {
@@ -159,25 +198,113 @@ void CSimServer::Close(uint64_t id) {
   qCInfo(lcSim).noquote() << QStringLiteral("connection %1 closed").arg(id);
 }
 
-void CSimServer::Receive(Connection& connection) {
-  const QByteArray bytes = connection.socket->readAll();
-  connection.buffer.insert(connection.buffer.end(), bytes.begin(), bytes.end());
-  size_t remaining = 0;
-  const bool lost = connection.parser.Feed(connection.buffer.data(), connection.buffer.size(), remaining);
-  connection.buffer.resize(lost ? 0 : remaining);
-  FieldList fields;
-  while (!connection.closing && connection.parser.HasMessages() > 0) {
-    if (const PacketHeader* popped = connection.parser.Pop(fields)) {
-      const PacketHeader header = *popped;
-      Dispatch(connection, header, fields);
+void CSimServer::ScheduleTurn(Connection& connection) {
+  if (connection.turnScheduled) return;
+  connection.turnScheduled = true;
+  // Queued, so that the sockets of other clients are served before this one's next share.
+  QMetaObject::invokeMethod(
+      this, [this, id = connection.id] { Turn(id); }, Qt::QueuedConnection);
+}
+
+void CSimServer::Turn(uint64_t id) {
+  auto found = connections_.find(id);
+  if (found == connections_.end()) return;
+  Connection& connection = *found->second;
+  connection.turnScheduled = false;
+  if (connection.closing) {
+    connection.socket->readAll();  // the client may still send while its last packet goes out
+    return;
+  }
+  bool read = false;
+  const int64_t endMs = SteadyMs() + kTurnMs;
+  for (int answered = 0; answered < kTurnRequests && !connection.closing && SteadyMs() < endMs;) {
+    if (!connection.heldLogin && connection.parser.HasMessages() == 0) {
+      if (read || !ReadShare(connection)) break;
+      read = true;
+      continue;
     }
+    if (!Step(connection)) return;
+    ++answered;
   }
-  // A stream whose framing is lost cannot be read on.
-  if (lost || connection.closing) {
-    const uint64_t id = connection.id;
-    QMetaObject::invokeMethod(
-        this, [this, id] { Close(id); }, Qt::QueuedConnection);
+  if (!connection.closing && (connection.parser.HasMessages() > 0 || connection.socket->bytesAvailable() > 0))
+    ScheduleTurn(connection);
+}
+
+bool CSimServer::ReadShare(Connection& connection) {
+  // The buffer holds at most one unfinished packet, which is shorter than one legal packet.
+  const size_t held = connection.buffer.size();
+  connection.buffer.resize(held + kTurnBytes);
+  const qint64 count = connection.socket->read(reinterpret_cast<char*>(connection.buffer.data() + held), kTurnBytes);
+  connection.buffer.resize(held + std::max<qint64>(count, 0));
+  if (count <= 0) return false;
+  const size_t queued = connection.parser.HasMessages();
+  size_t remaining = 0;
+  if (connection.parser.Feed(connection.buffer.data(), connection.buffer.size(), remaining)) {
+    // A stream whose framing is lost cannot be read on.
+    connection.buffer.clear();
+    Drop(connection, "unreadable packet header");
+    return false;
   }
+  connection.buffer.resize(remaining);
+  if (remaining == 0)
+    connection.partialSinceMs = -1;
+  else if (connection.partialSinceMs < 0 || connection.parser.HasMessages() > queued)
+    connection.partialSinceMs = Now();  // a new packet has begun
+  return true;
+}
+
+bool CSimServer::Step(Connection& connection) {
+  if (!connection.heldLogin) {
+    FieldList fields;
+    const PacketHeader* popped = connection.parser.Pop(fields);
+    if (!popped) return true;
+    if (connection.link != Link::kCommand || popped->m_dwType != MSG_LOGIN) {
+      Dispatch(connection, *popped, fields);
+      return true;
+    }
+    connection.heldLogin.emplace(*popped, std::move(fields));
+  }
+  const int64_t wait = m_throttle.AnswerAt(connection.address) - Now();
+  if (wait > 0) {
+    if (!connection.heldTimerArmed) {
+      connection.heldTimerArmed = true;
+      QTimer::singleShot(std::chrono::milliseconds(wait), this, [this, id = connection.id] {
+        auto found = connections_.find(id);
+        if (found == connections_.end()) return;
+        found->second->heldTimerArmed = false;
+        ScheduleTurn(*found->second);
+      });
+    }
+    return false;
+  }
+  const auto login = std::move(*connection.heldLogin);
+  connection.heldLogin.reset();
+  Dispatch(connection, login.first, login.second);
+  return true;
+}
+
+void CSimServer::CheckTimeouts() {
+  Run([this] {
+    const int64_t now = Now();
+    m_throttle.Forget(now);
+    for (auto& [id, connection] : connections_) {
+      Connection& c = *connection;
+      if (c.dropped) continue;
+      if (c.closing) {
+        if (now - c.closingSinceMs > kCloseLingerMs) Drop(c, "its last packet was not read");
+        continue;
+      }
+      const bool admitted = c.link == Link::kCommand ? c.user != nullptr : c.session != 0;
+      // Bytes not read yet are the server's delay, not the client's.
+      const bool stalled = c.partialSinceMs >= 0 && c.socket->bytesAvailable() == 0 && !c.turnScheduled;
+      if (!admitted && now - c.acceptedMs >= options_.loginTimeoutMs)
+        Drop(c, "not logged in in time");
+      else if (stalled && now - c.partialSinceMs >= options_.packetTimeoutMs)
+        Drop(c, "a packet was not completed in time");
+      else if (c.heldLogin)
+        ScheduleTurn(c);
+    }
+  });
 }
 
 bool CSimServer::CarriesUser(uint32_t type, const PacketHeader& header, int32_t userId) const {
@@ -194,13 +321,20 @@ void CSimServer::Dispatch(Connection& connection, const PacketHeader& header, co
     return;
   }
   if (type == MSG_LOGIN) {
-    Log(connection, type, Login(connection, fields));
+    // Logged before the answer leaves, so that a client that has its answer finds its request in the log.
+    std::string answer;
+    const Outcome outcome = Login(connection, fields, answer);
+    Log(connection, type, outcome);
+    Send(connection, answer);
+    if (outcome == Outcome::kRefused && connection.failedLogins >= kMaxFailedLogins) CloseAfterSending(connection);
     return;
   }
   if (!connection.user || !CarriesUser(type, header, connection.user->m_nUserId)) {
     Log(connection, type, Outcome::kRefused);
     return;
   }
+  // A client that does not take its replies gets no more of them.
+  if (Backlogged(connection)) return;
   CSimHandlers::Replies replies;
   const auto user = connection.user;  // a handler may replace the users, never this session's record
   Log(connection, type, OutcomeOf(handlers_.Handle(type, fields, *user, replies)));
@@ -208,31 +342,24 @@ void CSimServer::Dispatch(Connection& connection, const PacketHeader& header, co
   if (!replies.toSessions.empty()) {
     for (auto& [id, session] : connections_) {
       if (session->link != Link::kCommand || !session->user) continue;
-      for (const auto& packet : replies.toSessions) Send(*session, packet);
+      for (const auto& packet : replies.toSessions) Push(*session, packet);
     }
   }
 }
 
-CSimServer::Outcome CSimServer::Login(Connection& connection, const FieldList& fields) {
-  const std::string* xml = FindField("xml", fields);
-  const auto element = xml ? XmlParseBytes(xml->data(), xml->size()) : nullptr;
-  CPurViewManager claimed;
-  std::shared_ptr<CPurViewManager> stored;
-  bool accepted = element && claimed.FromXml(element.get()) && !claimed.GetUserName().empty() &&
-                  data_->Users().FindByName(claimed.GetUserName(), stored) &&
-                  SameDigest(claimed.GetPassword(), stored->GetPassword());
-  // The empty password is good only on the server's own machine, as the login dialog says.
-  if (accepted && stored->GetPassword() == PasswordDigest("") && !connection.socket->peerAddress().isLoopback())
-    accepted = false;
-  if (!accepted) {
+CSimServer::Outcome CSimServer::Login(Connection& connection, const FieldList& fields, std::string& answer) {
+  const auto stored = CheckLogin(fields, data_->Users(), connection.socket->peerAddress().isLoopback());
+  if (!stored) {
     connection.user.reset();
-    Send(connection, handlers_.LoginRefused());
+    answer = handlers_.LoginRefused();
+    m_throttle.Failed(connection.address, Now());
     qCInfo(lcSim).noquote() << QStringLiteral("connection %1: login refused").arg(connection.id);
-    if (++connection.failedLogins >= kMaxFailedLogins) connection.closing = true;
+    ++connection.failedLogins;
     return Outcome::kRefused;
   }
+  m_throttle.Succeeded(connection.address);
   connection.user = std::make_shared<const CPurViewManager>(*stored);
-  Send(connection, handlers_.LoginAccepted(*stored));
+  answer = handlers_.LoginAccepted(*stored);
   qCInfo(lcSim).noquote() << QStringLiteral("connection %1: %2 logged in (user id %3)")
                                  .arg(connection.id)
                                  .arg(Wide(stored->GetUserName()))
@@ -241,14 +368,22 @@ CSimServer::Outcome CSimServer::Login(Connection& connection, const FieldList& f
 }
 
 CSimServer::Outcome CSimServer::Register(Connection& connection, const PacketHeader& header) {
-  if (header.m_dwService != 1) return Outcome::kRefused;
+  if (header.m_dwService != 1 || connection.session != 0) return Outcome::kRefused;
   const auto userId = static_cast<int32_t>(header.AccountWord(0));
-  // Only a user logged in from the same machine may take the live records.
+  // The registration carries only the user id: it is taken by a command session of that user from the same
+  // machine that has no event connection yet.
+  const auto taken = [this](uint64_t session) {
+    return std::any_of(connections_.begin(), connections_.end(), [&](const auto& entry) {
+      const Connection* events = SessionOf(*entry.second);
+      return events && events->id == session;
+    });
+  };
   const Connection* session = nullptr;
   for (const auto& [id, candidate] : connections_) {
-    if (candidate->link == Link::kCommand && candidate->user && candidate->user->m_nUserId == userId &&
-        candidate->socket->peerAddress().isEqual(connection.socket->peerAddress())) {
+    if (candidate->link == Link::kCommand && !candidate->closing && candidate->user &&
+        candidate->user->m_nUserId == userId && candidate->address == connection.address && !taken(id)) {
       session = candidate.get();
+      break;
     }
   }
   if (!session) {
@@ -279,21 +414,59 @@ bool CSimServer::MaySee(const Connection& connection, int32_t group) const {
 }
 
 void CSimServer::Log(const Connection& connection, uint32_t type, Outcome outcome) {
-  {
+  if (options_.requestLogLimit > 0) {
     std::lock_guard<std::mutex> hold(logLock_);
+    if (log_.size() == options_.requestLogLimit) log_.pop_front();
     log_.push_back(LogEntry{connection.id, connection.peerPort, connection.link, type, outcome});
   }
   emit RequestLogged(connection.id, type);
 }
 
 void CSimServer::Send(Connection& connection, const std::string& packet) {
-  if (packet.empty() || connection.socket->state() != QAbstractSocket::ConnectedState) return;
+  if (packet.empty() || connection.closing || connection.socket->state() != QAbstractSocket::ConnectedState) return;
   connection.socket->write(packet.data(), static_cast<qint64>(packet.size()));
+  connection.socket->flush();
+}
+
+void CSimServer::Push(Connection& connection, const std::string& packet) {
+  if (!Backlogged(connection)) Send(connection, packet);
+}
+
+bool CSimServer::Backlogged(Connection& connection) {
+  if (connection.closing) return true;
+  // What waits in the socket and what the network has not delivered yet.
+  int inNetwork = 0;
+  if (::ioctl(static_cast<int>(connection.socket->socketDescriptor()), SIOCOUTQ, &inNetwork) != 0) inNetwork = 0;
+  if (connection.socket->bytesToWrite() + inNetwork <= options_.maxUnsentBytes) return false;
+  Drop(connection, "its replies are not taken");
+  return true;
+}
+
+void CSimServer::CloseAfterSending(Connection& connection) {
+  if (!connection.closing) {
+    connection.closing = true;
+    connection.closingSinceMs = Now();
+    connection.heldLogin.reset();
+  }
+  // Closing with received bytes unread would reset the connection and lose what is still on its way, so only
+  // the sending side is shut; the client's close or the linger time ends the connection.
+  if (connection.socket->bytesToWrite() == 0 && connection.socket->state() == QAbstractSocket::ConnectedState)
+    ::shutdown(static_cast<int>(connection.socket->socketDescriptor()), SHUT_WR);
+  connection.socket->readAll();
+}
+
+void CSimServer::Drop(Connection& connection, const char* reason) {
+  if (connection.dropped) return;
+  connection.dropped = true;
+  connection.closing = true;
+  qCInfo(lcSim).noquote() << QStringLiteral("connection %1: closed, %2").arg(connection.id).arg(reason);
+  QMetaObject::invokeMethod(
+      this, [this, id = connection.id] { Close(id); }, Qt::QueuedConnection);
 }
 
 std::vector<CSimServer::LogEntry> CSimServer::RequestLog() const {
   std::lock_guard<std::mutex> hold(logLock_);
-  return log_;
+  return {log_.begin(), log_.end()};
 }
 
 std::vector<uint32_t> CSimServer::RequestTypes(uint16_t peerPort, Link link) const {
@@ -333,7 +506,7 @@ bool CSimServer::PushLive(uint32_t kind, const std::vector<CMachineItem*>& machi
   std::string packet;
   if (PackLiveRecord(composer_, record, packet) == 0) return false;
   for (auto& [id, connection] : connections_) {
-    if (MaySee(*connection, record.group)) Send(*connection, packet);
+    if (MaySee(*connection, record.group)) Push(*connection, packet);
   }
   return true;
 }
@@ -341,7 +514,7 @@ bool CSimServer::PushLive(uint32_t kind, const std::vector<CMachineItem*>& machi
 void CSimServer::PushEvent(const std::string& packet) {
   Run([&] {
     for (auto& [id, connection] : connections_) {
-      if (SessionOf(*connection)) Send(*connection, packet);
+      if (SessionOf(*connection)) Push(*connection, packet);
     }
   });
 }
@@ -349,7 +522,7 @@ void CSimServer::PushEvent(const std::string& packet) {
 void CSimServer::SendToSessions(const std::string& packet) {
   Run([&] {
     for (auto& [id, connection] : connections_) {
-      if (connection->link == Link::kCommand && connection->user) Send(*connection, packet);
+      if (connection->link == Link::kCommand && connection->user) Push(*connection, packet);
     }
   });
 }

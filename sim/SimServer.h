@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "link/RequestComposer.h"
 #include "sim/LiveRecords.h"
+#include "sim/LoginThrottle.h"
 #include "sim/SimHandlers.h"
 
 class QTcpServer;
@@ -40,6 +42,18 @@ class CSimServer : public QObject {
     quint16 eventPort = 8083;
     double liveRate = 3;  // live records a second, the kinds in turn; 0: none
     uint32_t seed = 1;    // of the made-up live records
+    // Requests kept for RequestLog, the latest ones; 0 keeps none.
+    size_t requestLogLimit = 0;
+    // A connection whose replies not yet taken by the client pass this is closed.
+    qint64 maxUnsentBytes = 32 << 20;
+    // A packet must be complete this long after its first bytes, and a connection logged in (an event
+    // connection registered) this long after it was accepted.
+    int64_t packetTimeoutMs = 30'000;
+    int64_t loginTimeoutMs = 60'000;
+    // The first delay after a failed login from an address; it doubles with each further failure.
+    int64_t loginDelayMs = 250;
+    // Milliseconds of a monotonic clock; the steady clock when empty.
+    std::function<int64_t()> clock;
   };
   enum class Link : uint8_t { kCommand, kEvent };
   enum class Outcome : uint8_t { kHandled, kRefused, kIgnored };
@@ -62,6 +76,7 @@ class CSimServer : public QObject {
   quint16 CommandPort() const { return commandPort_.load(); }
   quint16 EventPort() const { return eventPort_.load(); }
 
+  // The latest requests, up to Options::requestLogLimit of them.
   std::vector<LogEntry> RequestLog() const;
   // The types that arrived from one client port on one link, in order.
   std::vector<uint32_t> RequestTypes(uint16_t peerPort, Link link) const;
@@ -77,6 +92,9 @@ class CSimServer : public QObject {
   void SetLiveRate(double rate);
   // Runs fn with the data set on the server's thread.
   void WithData(const std::function<void(CSimData&)>& fn);
+  // Closes the connections past their times and answers the logins whose delay is over; a timer does this
+  // every second.
+  void CheckTimeouts();
 
  signals:
   void RequestLogged(quint64 connection, quint32 type);
@@ -85,17 +103,33 @@ class CSimServer : public QObject {
   struct Connection;
 
   void Run(const std::function<void()>& fn);
+  int64_t Now() const;
   void Accept(QTcpServer* server, Link link);
-  void Receive(Connection& connection);
+  // One connection's share of an event-loop turn: a bounded number of bytes read and of requests answered,
+  // so that one busy client never holds up the others. A connection with more to do gets another turn.
+  void Turn(uint64_t id);
+  void ScheduleTurn(Connection& connection);
+  // Reads at most one share of bytes and queues the whole packets; false when nothing was read.
+  bool ReadShare(Connection& connection);
+  // Answers the next request; false when it is a login that must wait for its address's delay.
+  bool Step(Connection& connection);
   void Dispatch(Connection& connection, const PacketHeader& header, const FieldList& fields);
-  Outcome Login(Connection& connection, const FieldList& fields);
+  Outcome Login(Connection& connection, const FieldList& fields, std::string& answer);
   Outcome Register(Connection& connection, const PacketHeader& header);
   bool CarriesUser(uint32_t type, const PacketHeader& header, int32_t userId) const;
   // The event connection's user may see records of a machine in group.
   bool MaySee(const Connection& connection, int32_t group) const;
   const Connection* SessionOf(const Connection& connection) const;
   void Log(const Connection& connection, uint32_t type, Outcome outcome);
+  // Writes a packet at once.
   void Send(Connection& connection, const std::string& packet);
+  // Sends what the client did not ask for, unless its unsent replies are past the bound, which closes it.
+  void Push(Connection& connection, const std::string& packet);
+  bool Backlogged(Connection& connection);
+  // Closes after the last packet has gone out, reading and dropping what the client still sends meanwhile.
+  void CloseAfterSending(Connection& connection);
+  // Closes at once, outside whatever handler is running.
+  void Drop(Connection& connection, const char* reason);
   void Close(uint64_t id);
   // The online machines, or all of them when none is online.
   std::vector<CMachineItem*> LiveMachines() const;
@@ -111,11 +145,14 @@ class CSimServer : public QObject {
   QTcpServer* commandServer_ = nullptr;
   QTcpServer* eventServer_ = nullptr;
   QTimer* liveTimer_ = nullptr;
+  QTimer* m_checkTimer = nullptr;
   std::atomic<quint16> commandPort_{0};
   std::atomic<quint16> eventPort_{0};
   std::map<uint64_t, std::unique_ptr<Connection>> connections_;
   uint64_t nextConnection_ = 1;
 
+  CLoginThrottle m_throttle;
+
   mutable std::mutex logLock_;
-  std::vector<LogEntry> log_;
+  std::deque<LogEntry> log_;
 };

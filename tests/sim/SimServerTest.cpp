@@ -579,6 +579,29 @@ TEST_F(SimEventTest, RegistrationsThatNoLoginCoversGetNothing) {
   EXPECT_TRUE(stopped);
 }
 
+TEST_F(SimEventTest, EachCommandSessionTakesOneEventConnection) {
+  auto admin = LoggedIn();
+  ASSERT_TRUE(admin);
+  auto events = Registered(admin->userId);
+  ASSERT_TRUE(events);
+  EXPECT_EQ(LastOutcome(), Outcome::kHandled);
+  auto second = Registered(admin->userId);  // the same session again
+  ASSERT_TRUE(second);
+  EXPECT_EQ(LastOutcome(), Outcome::kRefused);
+  ASSERT_TRUE(Server().PushLiveRecord(MSG_LOG_WEB));
+  EXPECT_TRUE(events->Next());
+  EXPECT_FALSE(second->Next(200));
+
+  // A second console of the same user on the same machine has a session of its own.
+  auto another = LoggedIn();
+  ASSERT_TRUE(another);
+  auto itsEvents = Registered(another->userId);
+  EXPECT_EQ(LastOutcome(), Outcome::kHandled);
+  ASSERT_TRUE(Server().PushLiveRecord(MSG_LOG_WEB));
+  EXPECT_TRUE(itsEvents->Next());
+  EXPECT_TRUE(events->Next());
+}
+
 TEST_F(SimEventTest, AGroupLimitedUserSeesOnlyTheRecordsOfItsGroup) {
   auto manager = LoggedIn("manager1", "group1pass");
   ASSERT_TRUE(manager);

@@ -1,5 +1,10 @@
 #include "tests/support/SimTestClient.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
 std::optional<Reply> TestClient::Next(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
@@ -53,17 +58,52 @@ bool TestClient::Login(std::string_view name, std::string_view password) {
   return true;
 }
 
-std::unique_ptr<CSimServerThread> StartServer(int generatedMachines, double liveRate) {
+bool TestClient::SendAll(const std::string& bytes) {
+  socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  while (socket_.bytesToWrite() > 0) {
+    if (!socket_.waitForBytesWritten(30000)) return false;
+  }
+  return true;
+}
+
+bool SendOnDescriptor(qintptr descriptor, std::string_view bytes) {
+  const int fd = static_cast<int>(descriptor);
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t sent = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    if (sent > 0) {
+      at += static_cast<size_t>(sent);
+      continue;
+    }
+    pollfd writable{fd, POLLOUT, 0};
+    if (sent == 0 || (errno != EAGAIN && errno != EINTR) || ::poll(&writable, 1, 30'000) <= 0) return false;
+    if (writable.revents & (POLLERR | POLLHUP)) return false;
+  }
+  return true;
+}
+
+CSimServer::Options TestServerOptions() {
+  CSimServer::Options options;
+  options.commandPort = 0;
+  options.eventPort = 0;
+  options.liveRate = 0;
+  options.requestLogLimit = 1 << 18;
+  options.loginDelayMs = 0;  // tests of the delay set their own
+  return options;
+}
+
+std::unique_ptr<CSimServerThread> StartServer(const CSimServer::Options& options, int generatedMachines) {
   auto data = std::make_unique<CSimData>();
   if (generatedMachines >= 0)
     FillGeneratedData(*data, generatedMachines);
   else
     FillDemoData(*data);
   AddBuiltInUsers(data->Users());
-  CSimServer::Options options;
-  options.commandPort = 0;
-  options.eventPort = 0;
-  options.liveRate = liveRate;
   auto server = std::make_unique<CSimServerThread>(std::move(data), options);
   return server->Start() ? std::move(server) : nullptr;
+}
+
+std::unique_ptr<CSimServerThread> StartServer(int generatedMachines, double liveRate) {
+  CSimServer::Options options = TestServerOptions();
+  options.liveRate = liveRate;
+  return StartServer(options, generatedMachines);
 }

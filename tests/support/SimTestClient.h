@@ -49,6 +49,9 @@ class TestClient {
     socket_.write(packet.data(), static_cast<qint64>(packet.size()));
     socket_.waitForBytesWritten(5000);
   }
+  // Waits until every byte has gone out; false when the connection ends first.
+  bool SendAll(const std::string& bytes);
+  qintptr Descriptor() const { return socket_.socketDescriptor(); }
 
   // The next packet, or none within the time.
   std::optional<Reply> Next(int timeoutMs = 5000);
@@ -85,5 +88,13 @@ class TestClient {
   std::vector<uint8_t> buffer_;
 };
 
-// A server on ephemeral ports with the demo data (or a generated set) and no live records of its own.
+// Sends on a client's (non-blocking) socket, also from another thread, until everything is out; false when
+// the connection ends first or nothing can be sent for 30 s.
+bool SendOnDescriptor(qintptr descriptor, std::string_view bytes);
+
+// Ephemeral ports, no live records of its own, the request log kept, and no delay after failed logins.
+CSimServer::Options TestServerOptions();
+// A server with the demo data (or a generated set).
+std::unique_ptr<CSimServerThread> StartServer(const CSimServer::Options& options, int generatedMachines = -1);
+// The same with the test options and a live rate.
 std::unique_ptr<CSimServerThread> StartServer(int generatedMachines = -1, double liveRate = 0);

@@ -1,0 +1,34 @@
+#include "sim/SimLogin.h"
+
+#include <string_view>
+
+#include "common/PurViewManager.h"
+#include "common/UserManager.h"
+#include "common/XMLparse/XmlElement.h"
+#include "sim/SimData.h"
+
+namespace {
+
+// Digests are compared without an early exit.
+bool SameDigest(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<CPurViewManager> CheckLogin(const FieldList& request, const CUserManager& users,
+                                            bool fromServerMachine) {
+  const std::string* xml = FindField("xml", request);
+  const auto element = xml ? XmlParseBytes(xml->data(), xml->size()) : nullptr;
+  CPurViewManager claimed;
+  std::shared_ptr<CPurViewManager> stored;
+  if (!element || !claimed.FromXml(element.get()) || claimed.GetUserName().empty() ||
+      !users.FindByName(claimed.GetUserName(), stored) || !SameDigest(claimed.GetPassword(), stored->GetPassword())) {
+    return nullptr;
+  }
+  if (stored->GetPassword() == PasswordDigest("") && !fromServerMachine) return nullptr;
+  return stored;
+}
