@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/CapEvent.h"
 #include "capture/CapLock.h"
 #include "capture/DriverRecords.h"
 #include "capture/NameList.h"
@@ -37,10 +38,13 @@ struct CapAdapter {
   ExceptionCallback exceptionCallback = nullptr;
   void* context = nullptr;  // always null
   // The adapter lock serialises the writers of the send ring. It lives as long as the entry, so that a sender
-  // never waits on a freed lock; lockExists and sendRing, under it, say whether the adapter takes frames.
+  // never waits on a freed lock; lockExists and sendRing, under it, say whether the adapter takes frames, and the
+  // send and exception events are resolved once for every sender.
   CCapLock lock;
   bool lockExists = false;
   uint8_t* sendRing = nullptr;
+  CCapEvent sendEvent;
+  CCapEvent exceptionEvent;
   std::atomic<bool> sendDamageReported{false};
   std::mutex exceptionMutex;
   std::vector<CapExceptionThread> exceptionThreads;

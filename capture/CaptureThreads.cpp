@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "capture/Driver.h"
-#include "capture/EventTable.h"
 #include "capture/Ring.h"
 
 namespace {
@@ -23,24 +22,29 @@ void RaisePriority() {
   if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(thread), current - 2);
 }
 
-void ForwardRecord(CapReceiveContext& context, const uint8_t* record) {
+// Forwarded records per signal of the send event, so that the driver starts sending while a long drain goes on.
+constexpr uint32_t kForwardBatch = 64;
+
+// True when the record went into the send ring; the caller signals the send event.
+bool ForwardRecord(CapReceiveContext& context, const uint8_t* record) {
   CapAdapter& adapter = *context.adapter;
   bool forwarded = false;
   bool damaged = false;
   adapter.lock.Lock();
   if (adapter.lockExists && adapter.sendRing) forwarded = RingForwardRecord(adapter.sendRing, record, &damaged);
   adapter.lock.Unlock();
-  if (forwarded) {
-    QXCapDriver().SetEvent(context.sendEvent);
-  } else if (damaged && !adapter.sendDamageReported.exchange(true)) {
+  if (damaged && !adapter.sendDamageReported.exchange(true)) {
     StartExceptionCallback(adapter, context.exceptionCallback);
   }
+  return forwarded;
 }
 
 // Hands every new record to the packet callback; false when the thread is to end.
-bool DrainReceiveRing(CapReceiveContext& context, bool& damageReported) {
+bool DrainReceiveRing(CapReceiveContext& context, const CCapEvent& sendEvent, bool& damageReported) {
   CCapLock& callbackLock = CapState().callbackLock;
+  const bool forwarding = context.workMode != CAPDLL_WORKMODE_NOFORWARD;
   bool damaged = false;
+  uint32_t unsignalled = 0;  // forwarded records the driver has not been told of
   while (uint8_t* record = RingReadNext(context.recvRing, &damaged)) {
     if (context.packetCallback) {
       if (!callbackLock.LockUnless(context.stop)) return false;
@@ -50,11 +54,14 @@ bool DrainReceiveRing(CapReceiveContext& context, bool& damageReported) {
       // The callback may have closed this adapter: then its rings are gone.
       if (context.stop) return false;
     }
-    if (context.workMode != CAPDLL_WORKMODE_NOFORWARD && record[kRecordKind] != kRingKindNoForward) {
-      ForwardRecord(context, record);
+    if (forwarding && record[kRecordKind] != kRingKindNoForward && ForwardRecord(context, record) &&
+        ++unsignalled == kForwardBatch) {
+      sendEvent.Set();
+      unsignalled = 0;
     }
     RingReleaseRecord(record);
   }
+  if (unsignalled) sendEvent.Set();
   // A damaged ring is reported once until it reads cleanly again.
   if (damaged && !damageReported) StartExceptionCallback(*context.adapter, context.exceptionCallback);
   damageReported = damaged;
@@ -65,14 +72,17 @@ bool DrainReceiveRing(CapReceiveContext& context, bool& damageReported) {
 
 void ReceiveThread(std::shared_ptr<CapReceiveContext> context) {
   RaisePriority();
-  const uint32_t waits[3] = {context->recvEvent, context->exceptionEvent, context->exitEvent};
+  IQXCapDriver& driver = QXCapDriver();
+  const CCapEvent waits[3] = {driver.ResolveEvent(context->recvEvent), driver.ResolveEvent(context->exceptionEvent),
+                              driver.ResolveEvent(context->exitEvent)};
+  const CCapEvent sendEvent = driver.ResolveEvent(context->sendEvent);
   bool damageReported = false;
   for (;;) {
-    const int woken = QXCapDriver().WaitEvents(waits, 3, kCapWaitInfinite);
+    const int woken = CCapEvent::WaitAny(waits, 3, kCapWaitInfinite);
     if (context->stop) return;
     switch (woken) {
       case 0:
-        if (!DrainReceiveRing(*context, damageReported)) return;
+        if (!DrainReceiveRing(*context, sendEvent, damageReported)) return;
         break;
       case 1:
         StartExceptionCallback(*context->adapter, context->exceptionCallback);

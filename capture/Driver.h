@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "capture/CapEvent.h"
+
 class IQXCapDriver {
  public:
   virtual ~IQXCapDriver() = default;
@@ -20,9 +22,11 @@ class IQXCapDriver {
   virtual uint32_t CreateEvent(const char16_t* name) = 0;
   virtual uint32_t OpenEvent(const char16_t* name) = 0;
   virtual bool SetEvent(uint32_t event) = 0;
-  // The index of the event whose signal was taken, kCapWaitTimeout or kCapWaitFailed (EventTable.h).
+  // The index of the event whose signal was taken, kCapWaitTimeout or kCapWaitFailed (CapEvent.h).
   virtual int WaitEvents(const uint32_t* events, uint32_t count, uint32_t timeoutMs) = 0;
   virtual void CloseEvent(uint32_t event) = 0;
+  // The event behind a handle (empty when there is none), for a thread that sets or waits on it for every batch.
+  virtual CCapEvent ResolveEvent(uint32_t event) = 0;
 };
 
 // The process's driver, chosen on first use from the QXCAP_DRIVER environment variable.

@@ -92,6 +92,8 @@ uint32_t EventName(uint32_t adapter, uint32_t which, CAPDLL_WCHAR* buffer, uint3
   return static_cast<uint32_t>(name.size());
 }
 
+void SetFeedBatch(uint32_t frames) { Device().SetFeedBatch(frames); }
+
 const QXCapEmuControl kTable = {
     .size = sizeof(QXCapEmuControl),
     .Reset = Reset,
@@ -114,6 +116,7 @@ const QXCapEmuControl kTable = {
     .Ring = Ring,
     .Value = Value,
     .EventName = EventName,
+    .SetFeedBatch = SetFeedBatch,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -270,7 +271,7 @@ void CEmuDevice::CloseAdapterLocked(EmuAdapter& adapter) {
     std::lock_guard ring(adapter.ringMutex);
     adapter.recvRing = nullptr;
     adapter.sendRing = nullptr;
-    adapter.recvEvent = 0;
+    adapter.recvEvent = {};
   }
   UnmapRing(adapter.mappings[0]);
   UnmapRing(adapter.mappings[1]);
@@ -311,7 +312,7 @@ bool CEmuDevice::StartCapture(const uint8_t* in, uint32_t, uint8_t*, uint32_t, u
   {
     std::lock_guard ring(adapter->ringMutex);
     if (!adapter->recvRing || !adapter->sendRing) return false;
-    adapter->recvEvent = adapter->events[kEmuRecv];
+    adapter->recvEvent = events_.Resolve(adapter->events[kEmuRecv]);
   }
   adapter->startFlag = request.dwValue;
   if (!adapter->drain.joinable()) {
@@ -444,9 +445,10 @@ void CEmuDevice::DrainLoop(std::shared_ptr<EmuAdapter> adapter) {
     std::lock_guard lock(adapter->ringMutex);
     ring = adapter->sendRing;
   }
-  const uint32_t waits[2] = {adapter->events[kEmuSend], adapter->events[kEmuExitSend]};
+  const CCapEvent waits[2] = {events_.Resolve(adapter->events[kEmuSend]),
+                              events_.Resolve(adapter->events[kEmuExitSend])};
   for (;;) {
-    const int woken = events_.Wait(waits, 2, kCapWaitInfinite);
+    const int woken = CCapEvent::WaitAny(waits, 2, kCapWaitInfinite);
     if (adapter->drainStop) return;
     if (woken == 1) return;
     if (woken != 0) {
@@ -474,19 +476,23 @@ void CEmuDevice::Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t le
   adapter.sentCv.notify_all();
 }
 
-bool CEmuDevice::Deliver(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag) {
-  uint32_t event;
+EmuDelivery CEmuDevice::Deliver(EmuAdapter& adapter, const EmuFrame* frames, uint32_t count) {
+  EmuDelivery delivery;
+  CCapEvent received;
   {
     std::lock_guard ring(adapter.ringMutex);
-    if (!adapter.capturing || !adapter.recvRing) return false;
-    if (!RingWriteRecord(adapter.recvRing, frame, length, kind, flag)) {
-      ++adapter.dropped;
-      return false;
+    if (!adapter.capturing || !adapter.recvRing) return delivery;
+    for (; delivery.written < count; ++delivery.written) {
+      const EmuFrame& frame = frames[delivery.written];
+      if (!RingWriteRecord(adapter.recvRing, frame.bytes, frame.length, frame.kind, frame.flag, &delivery.damaged)) {
+        delivery.refused = true;
+        break;
+      }
     }
-    event = adapter.recvEvent;
+    received = adapter.recvEvent;
   }
-  events_.Set(event);
-  return true;
+  if (delivery.written) received.Set();
+  return delivery;
 }
 
 // Test control.
@@ -508,6 +514,7 @@ void CEmuDevice::ResetForTest() {
   unmapped_ = 0;
   events_.FailCreates(0);
   keepSent_ = true;
+  feedBatch_ = kEmuDefaultFeedBatch;
   for (auto& adapter : adapters_) {
     std::lock_guard sent(adapter->sentMutex);
     adapter->sent.clear();
@@ -533,8 +540,14 @@ void CEmuDevice::SetListBytes(std::optional<std::vector<uint8_t>> bytes) {
 
 bool CEmuDevice::Inject(uint32_t index, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag) {
   std::shared_ptr<EmuAdapter> adapter = AdapterAt(index);
-  return adapter && Deliver(*adapter, frame, length, kind, flag);
+  if (!adapter) return false;
+  const EmuFrame injected = {frame, length, kind, flag};
+  const EmuDelivery delivery = Deliver(*adapter, &injected, 1);
+  if (delivery.refused) ++adapter->dropped;
+  return delivery.written == 1;
 }
+
+void CEmuDevice::SetFeedBatch(uint32_t frames) { feedBatch_ = std::clamp<uint32_t>(frames, 1, kEmuMaxFeedBatch); }
 
 bool CEmuDevice::RaiseException(uint32_t index) {
   std::lock_guard lock(mutex_);

@@ -22,6 +22,27 @@
 #include "capture/DriverRecords.h"
 #include "capture/EventTable.h"
 
+// A frame handed to the receive ring: bytes the caller keeps until Deliver returns.
+struct EmuFrame {
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  uint8_t kind = 0;
+  uint8_t flag = 0;
+};
+
+// What became of frames handed to the receive ring: how many went in, and whether the ring refused the next one
+// (it is full, or damaged).
+struct EmuDelivery {
+  uint32_t written = 0;
+  bool refused = false;
+  bool damaged = false;
+};
+
+// Frames the AF_PACKET backend takes from its socket at a time and writes into the receive ring before it signals
+// the receive event once.
+constexpr uint32_t kEmuDefaultFeedBatch = 64;
+constexpr uint32_t kEmuMaxFeedBatch = 256;
+
 struct EmuSentFrame {
   std::vector<uint8_t> bytes;
   uint8_t kind = 0;
@@ -51,8 +72,8 @@ struct EmuAdapter {
   uint8_t* recvRing = nullptr;
   uint8_t* sendRing = nullptr;
   bool capturing = false;
-  uint32_t recvEvent = 0;
-  std::atomic<uint64_t> dropped{0};
+  CCapEvent recvEvent;               // resolved when capture starts
+  std::atomic<uint64_t> dropped{0};  // frames the receive ring refused for good
 
   // The thread that drains the send ring.
   std::thread drain;
@@ -88,6 +109,7 @@ class CEmuDevice : public IQXCapDriver {
     return events_.Wait(events, count, timeoutMs);
   }
   void CloseEvent(uint32_t event) override { events_.Close(event); }
+  CCapEvent ResolveEvent(uint32_t event) override { return events_.Resolve(event); }
 
   // Test control (EmuControl.h describes each).
   void ResetForTest();
@@ -101,6 +123,9 @@ class CEmuDevice : public IQXCapDriver {
   uint64_t SentCount(uint32_t index);
   bool WaitSent(uint32_t index, uint64_t count, uint32_t timeoutMs);
   void KeepSent(bool keep) { keepSent_ = keep; }
+  // Frames per batch of the AF_PACKET backend, 1 to kEmuMaxFeedBatch; taken when a capture starts.
+  void SetFeedBatch(uint32_t frames);
+  uint32_t FeedBatch() const { return feedBatch_; }
   void FailCall(uint32_t code, uint32_t times);
   void ZeroAdapterId(uint32_t times);
   void UnmapRings(uint32_t times);
@@ -120,8 +145,9 @@ class CEmuDevice : public IQXCapDriver {
   // Called on the drain thread for every frame taken from the send ring.
   virtual void Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag);
 
-  // Writes a frame into a capturing adapter's receive ring and signals its receive event.
-  bool Deliver(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag);
+  // Writes the frames into a capturing adapter's receive ring in order until the ring refuses one, and signals
+  // the receive event once when any went in.
+  EmuDelivery Deliver(EmuAdapter& adapter, const EmuFrame* frames, uint32_t count);
   void AddAdapter(const std::u16string& name, const uint8_t mac[6]);
   // Closes the device; a backend calls it from its destructor, while its hooks still exist.
   void Shutdown();
@@ -178,4 +204,5 @@ class CEmuDevice : public IQXCapDriver {
   uint32_t zeroIds_ = 0;
   uint32_t unmapped_ = 0;
   std::atomic<bool> keepSent_{true};
+  std::atomic<uint32_t> feedBatch_{kEmuDefaultFeedBatch};
 };

@@ -1,20 +1,18 @@
-// Named auto-reset events of the driver seam: created not signalled, a wait takes the signal of one event and
-// resets it. Creating an existing name opens that event. Handles are 32-bit and never handed out twice.
+// Named auto-reset events of the driver seam behind 32-bit handles: created not signalled, a wait takes the signal
+// of one event and resets it. Creating an existing name opens that event; a name goes with the last handle of its
+// event. Handles are never handed out twice. A thread that uses the same events many times resolves their handles
+// once (Resolve) and sets and waits on the resolved events.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
-constexpr uint32_t kCapWaitInfinite = 0xFFFFFFFF;
-constexpr int kCapWaitTimeout = -1;
-constexpr int kCapWaitFailed = -2;
-constexpr uint32_t kCapMaxWaitEvents = 8;
+#include "capture/CapEvent.h"
 
 class CEventTable {
  public:
@@ -26,9 +24,10 @@ class CEventTable {
   uint32_t Create(const char16_t* name);
   // 0 when no event has that name.
   uint32_t Open(const char16_t* name);
-  bool Set(uint32_t handle);
-  // Waits until one of the events is signalled and takes its signal: its index, kCapWaitTimeout or kCapWaitFailed
-  // (an unknown handle, or more than kCapMaxWaitEvents).
+  // The event behind the handle, empty when there is none. It stays usable after the handle is closed.
+  CCapEvent Resolve(uint32_t handle);
+  bool Set(uint32_t handle) { return Resolve(handle).Set(); }
+  // CCapEvent::WaitAny over the events behind the handles; kCapWaitFailed when one is unknown.
   int Wait(const uint32_t* handles, uint32_t count, uint32_t timeoutMs);
   void Close(uint32_t handle);
 
@@ -36,15 +35,11 @@ class CEventTable {
   void FailCreates(uint32_t times) { failCreates_ = times; }
 
  private:
-  struct Waiter;
-  struct Event;
-
-  std::shared_ptr<Event> Find(uint32_t handle);
-  uint32_t AddHandle(std::shared_ptr<Event> event);
+  uint32_t AddHandle(const CCapEvent& event);
 
   std::shared_mutex mutex_;
-  std::unordered_map<uint32_t, std::shared_ptr<Event>> handles_;
-  std::map<std::u16string, std::weak_ptr<Event>> names_;
+  std::unordered_map<uint32_t, CCapEvent> handles_;
+  std::map<std::u16string, CCapEvent> names_;
   uint32_t nextHandle_ = 1;
   std::atomic<uint32_t> failCreates_{0};
 };

@@ -8,6 +8,10 @@
 
 #include "capture/EmuDevice.h"
 
+// Receive buffer of each adapter's socket: room for a burst of several thousand frames while the feed is not
+// scheduled (more than the system's default, as a capture driver's own queue would hold).
+constexpr int kPacketSocketBuffer = 4 << 20;
+
 class CPacketDevice : public CEmuDevice {
  public:
   explicit CPacketDevice(const std::vector<std::string>& interfaces);
@@ -22,5 +26,8 @@ class CPacketDevice : public CEmuDevice {
   void Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag) override;
 
  private:
-  void FeedLoop(EmuAdapter* adapter);
+  // Takes up to batch frames per call from the socket and hands each call's frames to the ring at once.
+  void FeedLoop(EmuAdapter* adapter, uint32_t batch);
+  // Puts every frame into the ring, waiting for room while it is full: false when the feed is to stop.
+  bool Hand(EmuAdapter& adapter, const EmuFrame* frames, uint32_t count);
 };

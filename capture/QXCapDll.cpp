@@ -136,6 +136,8 @@ void CloseEntry(CapAdapter& entry) {
   entry.lock.Lock();
   entry.lockExists = false;  // no sender or forwarder touches the send ring from here on
   entry.sendRing = nullptr;
+  entry.sendEvent = {};
+  entry.exceptionEvent = {};
   entry.lock.Unlock();
   if (entry.dwAdapterId) QXCAP_CloseAdapter(entry.dwAdapterId, entry);
   entry.dwAdapterId = 0;
@@ -193,6 +195,8 @@ CAPDLL_HANDLE OpenAdapter(const CAPDLL_WCHAR* name, uint32_t workMode, bool comm
   entry->lock.Lock();
   entry->lockExists = true;
   entry->sendRing = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(entry->shareMemory.qwSendRing));
+  entry->sendEvent = QXCapDriver().ResolveEvent(entry->events.hSend);
+  entry->exceptionEvent = QXCapDriver().ResolveEvent(entry->events.hException);
   entry->lock.Unlock();
   if (!QXCAP_StartCapture(entry->dwAdapterId, *entry, communicateOnly ? startFlag : 1)) {
     CloseEntry(*entry);
@@ -263,20 +267,20 @@ int32_t CAPDLL_SendPacket(CAPDLL_HANDLE adapter, const uint8_t* frame, uint32_t 
   if (!entry || (!frame && length)) return 0;
   bool written = false;
   bool damaged = false;
-  uint32_t event = 0;
+  CCapEvent event;
   entry->lock.Lock();
   if (entry->lockExists && entry->sendRing) {
     written = RingWritePacket(frame, length, entry->sendRing, &damaged);
-    event = written ? entry->events.hSend : entry->events.hException;
+    event = written ? entry->sendEvent : entry->exceptionEvent;
   }
   entry->lock.Unlock();
   if (written) {
-    QXCapDriver().SetEvent(event);
+    event.Set();
     if (entry->sendDamageReported.load(std::memory_order_relaxed)) entry->sendDamageReported = false;
     return 1;
   }
   // A damaged send ring is reported once, through the adapter's exception path.
-  if (damaged && !entry->sendDamageReported.exchange(true)) QXCapDriver().SetEvent(event);
+  if (damaged && !entry->sendDamageReported.exchange(true)) event.Set();
   return 0;
 }
 

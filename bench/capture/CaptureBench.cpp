@@ -1,8 +1,9 @@
 // Throughput of the capture library: frames from an injecting driver thread through the receive ring to the
 // packet callback (64 and 1,500 bytes), the send ring from several threads; and, as root, in a network namespace
-// of its own, frames from a sending thread over a veth pair, taken by a plain AF_PACKET read loop and by the
-// library on its AF_PACKET backend. The namespace part runs in a child process of the same run, because the
-// driver backend is chosen once per process.
+// of its own, rounds of frames sent at a steady rate over a veth pair into a plain AF_PACKET read loop and into the
+// library on its AF_PACKET backend, each capturing only or forwarding every frame back out, with frames/s, got/sent
+// and CPU per frame. The namespace part runs in a child process of the same run, because the driver backend is
+// chosen once per process.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "VethTraffic.h"
 #include "capture/EmuControl.h"
 #include "capture/include/QXCapDll.h"
 
@@ -82,7 +85,6 @@ void BM_InjectToCallback(benchmark::State& state) {
   }
   Report(state, state.iterations() * kBatch, length);
 }
-BENCHMARK(BM_InjectToCallback)->Arg(64)->Arg(1500)->UseRealTime();
 
 void BM_SendRing(benchmark::State& state) {
   EmulatedLibrary& library = Emulated();
@@ -99,85 +101,125 @@ void BM_SendRing(benchmark::State& state) {
   Report(state, written, sizeof frame);
   state.counters["lost"] = benchmark::Counter(static_cast<double>(lost), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SendRing)->ThreadRange(1, 8)->UseRealTime();
 
-// The veth part.
+// Registered in the process that runs them, so the veth child runs only its own and the parent only these.
+void RegisterEmulatedBenchmarks() {
+  benchmark::RegisterBenchmark("BM_InjectToCallback", BM_InjectToCallback)->Arg(64)->Arg(1500)->UseRealTime();
+  benchmark::RegisterBenchmark("BM_SendRing", BM_SendRing)->ThreadRange(1, 8)->UseRealTime();
+}
+
+// The veth part: the same rounds of frames into a plain loop and into the library, capture only and forwarding.
+
+constexpr uint64_t kRoundFrames = 32768;
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-int PacketSocket(const char* interface) {
-  const int fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(ETH_P_ALL));
-  sockaddr_ll address{};
-  address.sll_family = AF_PACKET;
-  address.sll_protocol = htons(ETH_P_ALL);
-  address.sll_ifindex = static_cast<int>(if_nametoindex(interface));
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
+void VethArgs(benchmark::internal::Benchmark* bench) {
+  for (int64_t length : {64, 1500}) {
+    for (int64_t rate : {100'000, 200'000, 0}) bench->Args({length, rate});
   }
-  return fd;
+  bench->ArgNames({"len", "rate"})->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 
-// Sends frames of one length into the peer side until stopped.
-class PeerSender {
- public:
-  explicit PeerSender(size_t length) : socket_(PacketSocket(kPeerSide)) {
-    std::vector<uint8_t> frame(length, 0x3C);
-    std::memset(frame.data(), 0xFF, 6);
-    frame[12] = 0x88;
-    frame[13] = 0xB5;
-    thread_ = std::thread([this, frame] {
-      while (!stop_.load(std::memory_order_relaxed)) send(socket_, frame.data(), frame.size(), 0);
-    });
+// Runs the rounds of one benchmark and reports frames/s, got/sent, the receive side's CPU per frame got and the
+// sender's per frame sent (its share includes the kernel's delivery of each frame to the receivers).
+void RunRounds(benchmark::State& state, CVethSender& sender, bool forwarding) {
+  const auto length = static_cast<size_t>(state.range(0));
+  const auto rate = static_cast<uint64_t>(state.range(1));
+  VethRoundResult total;
+  for (auto _ : state) {
+    const VethRoundResult round = sender.Round(length, kRoundFrames, rate);
+    state.SetIterationTime(static_cast<double>(std::max<int64_t>(round.wallNs, 1)) / 1e9);
+    total.sent += round.sent;
+    total.got += round.got;
+    total.forwarded += round.forwarded;
+    total.receiveCpuNs += round.receiveCpuNs;
+    total.sendCpuNs += round.sendCpuNs;
   }
-  ~PeerSender() {
+  const auto got = static_cast<double>(std::max<uint64_t>(total.got, 1));
+  state.SetItemsProcessed(static_cast<int64_t>(total.got));
+  state.counters["got/sent"] = static_cast<double>(total.got) / static_cast<double>(total.sent);
+  state.counters["cpu_ns/frame"] = static_cast<double>(total.receiveCpuNs) / got;
+  state.counters["send_cpu_ns/frame"] = static_cast<double>(total.sendCpuNs) / static_cast<double>(total.sent);
+  if (forwarding) state.counters["fwd/got"] = static_cast<double>(total.forwarded) / got;
+}
+
+// A plain AF_PACKET read loop on a thread of its own: one recvfrom per frame, counted as the library's callback
+// counts; forwarding, every frame that did not leave this host goes straight back out.
+class CPlainLoop {
+ public:
+  explicit CPlainLoop(bool forward) : socket_(VethPacketSocket(kCaptureSide)), forward_(forward) {
+    const timeval wake = {0, 20'000};  // to see the stop flag
+    if (socket_ >= 0) setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wake, sizeof wake);
+    if (socket_ >= 0) thread_ = std::thread(&CPlainLoop::Run, this);
+  }
+  ~CPlainLoop() {
     stop_ = true;
-    thread_.join();
-    close(socket_);
+    if (thread_.joinable()) thread_.join();
+    if (socket_ >= 0) close(socket_);
   }
   bool ok() const { return socket_ >= 0; }
 
  private:
+  void Run() {
+    std::vector<uint8_t> buffer(65536);
+    while (!stop_.load(std::memory_order_relaxed)) {
+      sockaddr_ll from{};
+      socklen_t fromLength = sizeof from;
+      const ssize_t got =
+          recvfrom(socket_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+      if (got < 0) continue;
+      CVethTally::Count(buffer.data(), static_cast<size_t>(got));
+      if (forward_ && from.sll_pkttype != PACKET_OUTGOING) send(socket_, buffer.data(), static_cast<size_t>(got), 0);
+    }
+  }
+
   int socket_;
+  bool forward_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
-void BM_VethPlainPacketRead(benchmark::State& state) {
-  const auto length = static_cast<size_t>(state.range(0));
-  const int reader = PacketSocket(kCaptureSide);
-  PeerSender sender(length);
-  if (reader < 0 || !sender.ok()) return state.SkipWithError("no packet socket on the veth pair");
-  std::vector<uint8_t> buffer(65536);
-  uint64_t frames = 0;
-  for (auto _ : state) {
-    if (recv(reader, buffer.data(), buffer.size(), 0) == static_cast<ssize_t>(length)) ++frames;
-  }
-  close(reader);
-  Report(state, frames, length);
+void TallyPacket(CAPDLL_HANDLE, void*, const uint8_t* frame, uint32_t length, uint8_t*, uint8_t*) {
+  CVethTally::Count(frame, length);
 }
-BENCHMARK(BM_VethPlainPacketRead)->Arg(64)->Arg(1500)->UseRealTime();
 
-void BM_VethLibraryCallback(benchmark::State& state) {
-  const auto length = static_cast<size_t>(state.range(0));
+void RunPlain(benchmark::State& state, bool forward) {
+  CVethSender sender(kPeerSide, kCaptureSide);
+  CPlainLoop loop(forward);
+  if (!sender.ok() || !loop.ok()) return state.SkipWithError("no packet socket on the veth pair");
+  RunRounds(state, sender, forward);
+}
+
+void RunLibrary(benchmark::State& state, uint32_t workMode) {
   uint8_t list[256];
   uint32_t listLength = sizeof list;
   CAPDLL_GetAdaptLists(list, &listLength, nullptr);
-  CAPDLL_HANDLE handle = CAPDLL_OpenAdaptComAndCap(kCaptureSideWide, CAPDLL_WORKMODE_NOPROMISC, CountPacket, nullptr);
-  if (!handle) return state.SkipWithError("cannot open the veth adapter");
-  PeerSender sender(length);
-  for (auto _ : state) WaitForCallbacks(g_callbacks.load() + kBatch / 16);
-  Report(state, state.iterations() * (kBatch / 16), length);
+  CAPDLL_HANDLE handle = CAPDLL_OpenAdaptComAndCap(kCaptureSideWide, workMode, TallyPacket, nullptr);
+  CVethSender sender(kPeerSide, kCaptureSide);
+  if (!handle || !sender.ok()) {
+    if (handle) CAPDLL_CloseAdapt(handle);
+    return state.SkipWithError("cannot open the veth adapter");
+  }
+  RunRounds(state, sender, workMode != CAPDLL_WORKMODE_NOFORWARD);
   CAPDLL_CloseAdapt(handle);
 }
-BENCHMARK(BM_VethLibraryCallback)->Arg(64)->Arg(1500)->UseRealTime();
 
-int RunBenchmarks(int argc, char** argv, const char* filter) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string filterArg = std::string("--benchmark_filter=") + filter;
-  args.push_back(filterArg.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+void BM_VethPlainCapture(benchmark::State& state) { RunPlain(state, false); }
+void BM_VethLibraryCapture(benchmark::State& state) { RunLibrary(state, CAPDLL_WORKMODE_NOFORWARD); }
+void BM_VethPlainForward(benchmark::State& state) { RunPlain(state, true); }
+// Work mode 2 forwards every received frame and leaves promiscuous mode off.
+void BM_VethLibraryForward(benchmark::State& state) { RunLibrary(state, CAPDLL_WORKMODE_NOPROMISC); }
+
+void RegisterVethBenchmarks() {
+  benchmark::RegisterBenchmark("BM_VethPlainCapture", BM_VethPlainCapture)->Apply(VethArgs);
+  benchmark::RegisterBenchmark("BM_VethLibraryCapture", BM_VethLibraryCapture)->Apply(VethArgs);
+  benchmark::RegisterBenchmark("BM_VethPlainForward", BM_VethPlainForward)->Apply(VethArgs);
+  benchmark::RegisterBenchmark("BM_VethLibraryForward", BM_VethLibraryForward)->Apply(VethArgs);
+}
+
+int RunBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
@@ -196,7 +238,8 @@ int RunVeth(int argc, char** argv) {
   if (inside >= 0) close(inside);
   if (ready) {
     setenv("QXCAP_DRIVER", (std::string("afpacket:") + kCaptureSide).c_str(), 1);
-    RunBenchmarks(argc, argv, "BM_Veth");
+    RegisterVethBenchmarks();
+    RunBenchmarks(argc, argv);
     CAPDLL_StopCapturePacket();
   }
   if (home >= 0) {
@@ -220,5 +263,6 @@ int main(int argc, char** argv) {
     }
     if (child > 0) waitpid(child, nullptr, 0);
   }
-  return RunBenchmarks(argc, argv, "BM_InjectToCallback|BM_SendRing");
+  RegisterEmulatedBenchmarks();
+  return RunBenchmarks(argc, argv);
 }
