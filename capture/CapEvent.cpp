@@ -1,22 +1,91 @@
 #include "capture/CapEvent.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+namespace {
+
+// The calling thread's wake descriptor: an eventfd that setters write and the thread polls while it waits, beside
+// the descriptors of the events' sources. Made on the thread's first wait, closed when the thread ends.
+class CThreadWake {
+ public:
+  CThreadWake() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~CThreadWake() {
+    if (fd_ >= 0) close(fd_);
+  }
+  CThreadWake(const CThreadWake&) = delete;
+  CThreadWake& operator=(const CThreadWake&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int ThreadWakeFd() {
+  thread_local CThreadWake wake;
+  return wake.fd();
+}
+
+void Wake(int fd) {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+}
+
+void ClearWake(int fd) {
+  uint64_t count;
+  [[maybe_unused]] const ssize_t taken = read(fd, &count, sizeof count);
+}
+
+timespec Timespec(std::chrono::nanoseconds left) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+  return {static_cast<time_t>(seconds.count()), static_cast<long>((left - seconds).count())};
+}
+
+}  // namespace
+
 struct CCapEvent::Waiter {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool woken = false;
+  int wakeFd;
+  std::thread::id thread;
+};
+
+struct CCapEvent::Source {
+  Source(int fd, Pump function) : descriptor(fd), pump(std::move(function)) {}
+  const int descriptor;
+  const Pump pump;
+  std::mutex running;    // held while the pump runs
+  bool attached = true;  // under running
+  std::atomic<bool> maybeMore{true};
+
+  // Runs the pump once, after any other waiter's run has ended.
+  void Run() {
+    std::lock_guard lock(running);
+    if (attached) maybeMore.store(pump(), std::memory_order_relaxed);
+  }
 };
 
 struct CCapEvent::State {
   std::atomic<bool> signalled{false};
-  std::mutex mutex;  // waiters
+  std::mutex mutex;  // waiters and source
   std::vector<Waiter*> waiters;
+  std::shared_ptr<Source> source;
+
+  // Caller holds mutex. A waiter that sets its own event is awake already.
+  void WakeWaiters() const {
+    const std::thread::id self = std::this_thread::get_id();
+    for (const Waiter* waiter : waiters) {
+      if (waiter->thread != self) Wake(waiter->wakeFd);
+    }
+  }
 };
 
 CCapEvent CCapEvent::Make() {
@@ -29,13 +98,7 @@ bool CCapEvent::Set() const {
   if (!state_) return false;
   if (state_->signalled.exchange(true, std::memory_order_acq_rel)) return true;
   std::lock_guard lock(state_->mutex);
-  for (Waiter* waiter : state_->waiters) {
-    {
-      std::lock_guard wake(waiter->mutex);
-      waiter->woken = true;
-    }
-    waiter->cv.notify_one();
-  }
+  state_->WakeWaiters();
   return true;
 }
 
@@ -43,6 +106,31 @@ bool CCapEvent::TryTake() const {
   bool expected = true;
   return state_->signalled.load(std::memory_order_relaxed) &&
          state_->signalled.compare_exchange_strong(expected, false, std::memory_order_acq_rel);
+}
+
+std::shared_ptr<CCapEvent::Source> CCapEvent::CurrentSource() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->source;
+}
+
+void CCapEvent::AttachSource(int descriptor, Pump pump) const {
+  DetachSource();
+  auto source = std::make_shared<Source>(descriptor, std::move(pump));
+  std::lock_guard lock(state_->mutex);
+  state_->source = std::move(source);
+  state_->WakeWaiters();  // so that they poll the new descriptor
+}
+
+void CCapEvent::DetachSource() const {
+  std::shared_ptr<Source> source;
+  {
+    std::lock_guard lock(state_->mutex);
+    source = std::move(state_->source);
+    state_->WakeWaiters();  // so that they stop polling the descriptor
+  }
+  if (!source) return;
+  std::lock_guard running(source->running);
+  source->attached = false;
 }
 
 int CCapEvent::WaitAny(const CCapEvent* events, uint32_t count, uint32_t timeoutMs) {
@@ -57,27 +145,56 @@ int CCapEvent::WaitAny(const CCapEvent* events, uint32_t count, uint32_t timeout
     return kCapWaitTimeout;
   };
   int taken = take();
-  if (taken >= 0 || timeoutMs == 0) return taken;
+  if (taken >= 0) return taken;
+  // A source that left more behind is asked again before anything sleeps.
+  bool anySource = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::shared_ptr<Source> source = events[i].CurrentSource();
+    anySource = anySource || source;
+    if (source && source->maybeMore.load(std::memory_order_relaxed)) source->Run();
+  }
+  taken = take();
+  if (taken >= 0 || (timeoutMs == 0 && !anySource)) return taken;
 
+  const int wakeFd = ThreadWakeFd();
+  if (wakeFd < 0) return kCapWaitFailed;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  Waiter waiter;
+  Waiter waiter{wakeFd, std::this_thread::get_id()};
   for (uint32_t i = 0; i < count; ++i) {
     std::lock_guard lock(events[i].state_->mutex);
     events[i].state_->waiters.push_back(&waiter);
   }
-  for (;;) {
+  std::array<std::shared_ptr<Source>, kCapMaxWaitEvents> sources;
+  for (bool first = true;; first = false) {
     // Registered before looking again, so a signal set from here on wakes this waiter.
     taken = take();
     if (taken >= 0) break;
-    std::unique_lock lock(waiter.mutex);
-    if (timeoutMs == kCapWaitInfinite) {
-      waiter.cv.wait(lock, [&] { return waiter.woken; });
-    } else if (!waiter.cv.wait_until(lock, deadline, [&] { return waiter.woken; })) {
-      lock.unlock();
-      taken = take();
+    std::array<pollfd, kCapMaxWaitEvents + 1> polled;
+    polled[0] = {wakeFd, POLLIN, 0};
+    uint32_t watched = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      std::shared_ptr<Source> source = events[i].CurrentSource();
+      if (!source) continue;
+      polled[1 + watched] = {source->descriptor, POLLIN, 0};
+      sources[watched++] = std::move(source);
+    }
+    // Descriptors are looked at once even when the time is up.
+    timespec left;
+    if (timeoutMs != kCapWaitInfinite) {
+      const auto remaining = deadline - std::chrono::steady_clock::now();
+      if (remaining <= std::chrono::nanoseconds::zero() && !first) break;
+      left = Timespec(std::max<std::chrono::nanoseconds>(remaining, std::chrono::nanoseconds::zero()));
+    }
+    const int ready = ppoll(polled.data(), 1 + watched, timeoutMs == kCapWaitInfinite ? nullptr : &left, nullptr);
+    if (ready < 0 && errno != EINTR) {
+      taken = kCapWaitFailed;
       break;
     }
-    waiter.woken = false;
+    if (ready <= 0) continue;
+    if (polled[0].revents) ClearWake(wakeFd);
+    for (uint32_t k = 0; k < watched; ++k) {
+      if (polled[1 + k].revents) sources[k]->Run();
+    }
   }
   for (uint32_t i = 0; i < count; ++i) {
     std::lock_guard lock(events[i].state_->mutex);

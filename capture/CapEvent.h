@@ -1,9 +1,14 @@
 // An auto-reset event of the driver seam, as a thread holds it once its handle is resolved: set it, or wait until
 // one of several is set and take that signal. Threads that set or wait on the same events for every batch of frames
 // resolve the handles once and keep these, so that no handle is looked up per frame.
+//
+// An event may have a source: a descriptor and a pump that takes what the descriptor has and sets the event. A
+// thread that waits on such an event runs the pump itself whenever the descriptor is readable, so that what feeds
+// the event needs no thread of its own and no thread wakes another for it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 constexpr uint32_t kCapWaitInfinite = 0xFFFFFFFF;
@@ -13,6 +18,9 @@ constexpr uint32_t kCapMaxWaitEvents = 8;
 
 class CCapEvent {
  public:
+  // Runs on a waiting thread, never on two at once; true when more may wait on the descriptor than it took.
+  using Pump = std::function<bool()>;
+
   // An empty event: setting it fails, waiting on it fails.
   CCapEvent() = default;
   // A new event, not signalled.
@@ -24,14 +32,21 @@ class CCapEvent {
   // False for an empty event.
   bool Set() const;
   // Waits until one of the events is signalled and takes its signal: its index, kCapWaitTimeout or kCapWaitFailed
-  // (an empty event, none, or more than kCapMaxWaitEvents).
+  // (an empty event, none, or more than kCapMaxWaitEvents). The lowest index wins when several are signalled.
   static int WaitAny(const CCapEvent* events, uint32_t count, uint32_t timeoutMs);
+
+  // Feeds the event from the descriptor through the pump (replacing any source it had).
+  void AttachSource(int descriptor, Pump pump) const;
+  // Returns once no pump of the event runs any more; waiters go on waiting for its other signals.
+  void DetachSource() const;
 
  private:
   struct State;
+  struct Source;
   struct Waiter;
 
   bool TryTake() const;
+  std::shared_ptr<Source> CurrentSource() const;
 
   std::shared_ptr<State> state_;
 };

@@ -83,7 +83,7 @@ typedef struct QXCapEmuControl {
   uint32_t (*Value)(uint32_t adapter, uint32_t what);
   /* The name the adapter registered for an event: its length in code units (copied NUL-terminated), 0 if none. */
   uint32_t (*EventName)(uint32_t adapter, uint32_t which, CAPDLL_WCHAR* buffer, uint32_t units);
-  /* Frames the AF_PACKET backend takes from its socket at a time (1 to 256, 64 by default), before it signals the
+  /* Frames the AF_PACKET backend takes from its socket at a time (1 to 128, 64 by default), before it signals the
    * receive event once; for captures started from here on. */
   void (*SetFeedBatch)(uint32_t frames);
 } QXCapEmuControl;

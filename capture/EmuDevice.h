@@ -41,7 +41,7 @@ struct EmuDelivery {
 // Frames the AF_PACKET backend takes from its socket at a time and writes into the receive ring before it signals
 // the receive event once.
 constexpr uint32_t kEmuDefaultFeedBatch = 64;
-constexpr uint32_t kEmuMaxFeedBatch = 256;
+constexpr uint32_t kEmuMaxFeedBatch = 128;  // a batch of the longest frames still fits an empty ring
 
 struct EmuSentFrame {
   std::vector<uint8_t> bytes;
@@ -84,10 +84,8 @@ struct EmuAdapter {
   std::deque<EmuSentFrame> sent;
   uint64_t sentCount = 0;
 
-  // The AF_PACKET backend's socket and reader.
+  // The AF_PACKET backend's socket.
   int socket = -1;
-  int wakeFd = -1;
-  std::thread feed;
 };
 
 class CEmuDevice : public IQXCapDriver {

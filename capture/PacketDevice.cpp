@@ -4,16 +4,13 @@
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "capture/Ring.h"
@@ -40,17 +37,14 @@ std::array<uint8_t, 6> HardwareAddress(const std::string& name) {
   return mac;
 }
 
-// While frames trickle in, the feed lets them gather this long before it reads again, so that one signal of the
-// receive event carries several frames, as a network card's interrupt moderation does; the first frame after a
-// quiet spell goes into the ring at once.
-constexpr timespec kGatherInterval = {0, 50'000};
-constexpr unsigned long kFeedTimerSlackNs = 5'000;
-
-// Sleeps one gathering interval: true when the wake descriptor says the feed is to stop.
-bool Pause(int wakeFd) {
-  pollfd wait = {wakeFd, POLLIN, 0};
-  return ppoll(&wait, 1, &kGatherInterval, nullptr) > 0;
+// Frames waiting on the socket from before the start of capture.
+void DiscardPending(int socket) {
+  uint8_t byte;
+  while (recv(socket, &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) {
+  }
 }
+
+}  // namespace
 
 // The frames of one recvmmsg call, each read into a buffer of its own.
 class CSocketBatch {
@@ -82,6 +76,7 @@ class CSocketBatch {
     }
     return got > 0 ? static_cast<uint32_t>(got) : 0;
   }
+  uint32_t Size() const { return static_cast<uint32_t>(messages_.size()); }
   const EmuFrame* Frames() const { return frames_.data(); }
   uint32_t Count() const { return count_; }
 
@@ -93,15 +88,6 @@ class CSocketBatch {
   std::vector<EmuFrame> frames_;
   uint32_t count_ = 0;
 };
-
-// Frames waiting on the socket from before the start of capture.
-void DiscardPending(int socket) {
-  uint8_t byte;
-  while (recv(socket, &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) {
-  }
-}
-
-}  // namespace
 
 CPacketDevice::CPacketDevice(const std::vector<std::string>& interfaces) {
   std::vector<std::pair<std::u16string, std::array<uint8_t, 6>>> adapters;
@@ -127,38 +113,29 @@ bool CPacketDevice::AttachAdapter(EmuAdapter& adapter) {
   if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0) {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   }
-  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    if (wake >= 0) close(wake);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(fd);
     return false;
   }
   adapter.socket = fd;
-  adapter.wakeFd = wake;
   return true;
 }
 
 void CPacketDevice::DetachAdapter(EmuAdapter& adapter) {
   if (adapter.socket >= 0) close(adapter.socket);
-  if (adapter.wakeFd >= 0) close(adapter.wakeFd);
   adapter.socket = -1;
-  adapter.wakeFd = -1;
 }
 
 bool CPacketDevice::StartFeed(EmuAdapter& adapter) {
-  if (adapter.socket < 0) return false;
+  if (adapter.socket < 0 || !adapter.recvEvent) return false;
   DiscardPending(adapter.socket);
-  adapter.feed = std::thread(&CPacketDevice::FeedLoop, this, &adapter, FeedBatch());
+  auto batch = std::make_shared<CSocketBatch>(FeedBatch());
+  adapter.recvEvent.AttachSource(adapter.socket, [this, &adapter, batch] { return Pump(adapter, *batch); });
   return true;
 }
 
 void CPacketDevice::StopFeed(EmuAdapter& adapter) {
-  if (!adapter.feed.joinable()) return;
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t woke = write(adapter.wakeFd, &one, sizeof one);
-  adapter.feed.join();
-  uint64_t count;
-  [[maybe_unused]] const ssize_t cleared = read(adapter.wakeFd, &count, sizeof count);
+  if (adapter.recvEvent) adapter.recvEvent.DetachSource();
 }
 
 void CPacketDevice::SetPromiscuous(EmuAdapter& adapter) {
@@ -174,38 +151,8 @@ void CPacketDevice::Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t
   CEmuDevice::Transmit(adapter, frame, length, kind, flag);
 }
 
-void CPacketDevice::FeedLoop(EmuAdapter* adapter, uint32_t batch) {
-  prctl(PR_SET_TIMERSLACK, kFeedTimerSlackNs);
-  CSocketBatch read(batch);
-  pollfd waits[2] = {{adapter->socket, POLLIN, 0}, {adapter->wakeFd, POLLIN, 0}};
-  for (;;) {
-    if (poll(waits, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (waits[1].revents) return;
-    // Frames flow: read until the socket stayed empty for a whole gathering interval.
-    for (;;) {
-      const uint32_t got = read.Read(adapter->socket);
-      if (got == 0) break;
-      if (!Hand(*adapter, read.Frames(), read.Count())) return;
-      if (got < batch && Pause(adapter->wakeFd)) return;
-    }
-  }
-}
-
-bool CPacketDevice::Hand(EmuAdapter& adapter, const EmuFrame* frames, uint32_t count) {
-  for (uint32_t done = 0; done < count;) {
-    const EmuDelivery delivery = Deliver(adapter, frames + done, count - done);
-    done += delivery.written;
-    if (done == count) break;
-    if (delivery.damaged) {
-      adapter.dropped += count - done;  // a damaged ring takes nothing more
-      break;
-    }
-    // The ring is full (or the capture is stopping): the frames wait until the reader made room, while new ones
-    // queue in the socket.
-    if (Pause(adapter.wakeFd)) return false;
-  }
-  return true;
+bool CPacketDevice::Pump(EmuAdapter& adapter, CSocketBatch& batch) {
+  const uint32_t got = batch.Read(adapter.socket);
+  if (batch.Count()) adapter.dropped += batch.Count() - Deliver(adapter, batch.Frames(), batch.Count()).written;
+  return got == batch.Size();
 }

@@ -1,6 +1,10 @@
 // The emulated capture device fed from AF_PACKET sockets: each adapter is a named network interface. Frames that
 // the interface receives fill the adapter's receive ring (kind 1, or kind 4 for frames this host sent out, which
 // are never forwarded), and frames drained from the send ring go out on the interface.
+//
+// The feed has no thread of its own: the socket is the source of the adapter's receive event (CCapEvent), so the
+// thread that waits on that event takes the frames waiting on the socket into the ring, a batch per call, as a
+// kernel driver's receive work runs in the kernel and not on a thread of the process.
 #pragma once
 
 #include <string>
@@ -8,9 +12,11 @@
 
 #include "capture/EmuDevice.h"
 
-// Receive buffer of each adapter's socket: room for a burst of several thousand frames while the feed is not
-// scheduled (more than the system's default, as a capture driver's own queue would hold).
+// Receive buffer of each adapter's socket: room for a burst of several thousand frames while the library is busy
+// (more than the system's default, as a capture driver's own queue would hold).
 constexpr int kPacketSocketBuffer = 4 << 20;
+
+class CSocketBatch;
 
 class CPacketDevice : public CEmuDevice {
  public:
@@ -26,8 +32,7 @@ class CPacketDevice : public CEmuDevice {
   void Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag) override;
 
  private:
-  // Takes up to batch frames per call from the socket and hands each call's frames to the ring at once.
-  void FeedLoop(EmuAdapter* adapter, uint32_t batch);
-  // Puts every frame into the ring, waiting for room while it is full: false when the feed is to stop.
-  bool Hand(EmuAdapter& adapter, const EmuFrame* frames, uint32_t count);
+  // Takes one batch from the socket into the receive ring (a full ring drops what it refuses): true when the
+  // batch was full, so that more may wait.
+  bool Pump(EmuAdapter& adapter, CSocketBatch& batch);
 };

@@ -116,7 +116,7 @@ bool Shell(const std::string& command) { return std::system((command + " >/dev/n
 
 void VethArgs(benchmark::internal::Benchmark* bench) {
   for (int64_t length : {64, 1500}) {
-    for (int64_t rate : {100'000, 200'000, 0}) bench->Args({length, rate});
+    for (int64_t rate : {100'000, 200'000, 400'000, 0}) bench->Args({length, rate});
   }
   bench->ArgNames({"len", "rate"})->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }

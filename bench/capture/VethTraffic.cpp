@@ -25,7 +25,10 @@ constexpr uint8_t kEtherType[2] = {0x88, 0xB5};  // local experimental
 constexpr size_t kRoundOffset = 14;
 constexpr size_t kNumberOffset = 18;
 constexpr size_t kMinLength = 22;
-constexpr unsigned kBurst = 8;
+// Frames go out in a burst every 50 us (as many as the rate asks for, at most kMaxBurst; without a rate, bursts of
+// kMaxBurst back to back).
+constexpr uint64_t kBurstSpacingNs = 50'000;
+constexpr unsigned kMaxBurst = 64;
 constexpr auto kPoll = std::chrono::milliseconds(1);
 constexpr int64_t kSettleNs = 50'000'000;  // a round ends once nothing more arrived for this long
 
@@ -106,10 +109,12 @@ int64_t CVethSender::Send(uint32_t round, size_t length, uint64_t frames, uint64
   const int64_t cpuStart = Now(CLOCK_THREAD_CPUTIME_ID);
   prctl(PR_SET_TIMERSLACK, 1'000UL);  // keeps the bursts on their schedule
   length = std::max(length, kMinLength);
-  std::vector<uint8_t> bytes(kBurst * length, 0x3C);
-  iovec vectors[kBurst];
-  mmsghdr messages[kBurst] = {};
-  for (unsigned i = 0; i < kBurst; ++i) {
+  const auto burstSize = static_cast<unsigned>(
+      rate ? std::clamp<uint64_t>(rate * kBurstSpacingNs / 1'000'000'000, 1, kMaxBurst) : kMaxBurst);
+  std::vector<uint8_t> bytes(burstSize * length, 0x3C);
+  iovec vectors[kMaxBurst];
+  mmsghdr messages[kMaxBurst] = {};
+  for (unsigned i = 0; i < burstSize; ++i) {
     uint8_t* frame = bytes.data() + i * length;
     std::memset(frame, 0xFF, 6);
     std::memset(frame + 6, 0x02, 6);
@@ -122,7 +127,7 @@ int64_t CVethSender::Send(uint32_t round, size_t length, uint64_t frames, uint64
   const int64_t start = Now(CLOCK_MONOTONIC);
   uint64_t sent = 0;
   while (sent < frames) {
-    const auto burst = static_cast<unsigned>(std::min<uint64_t>(kBurst, frames - sent));
+    const auto burst = static_cast<unsigned>(std::min<uint64_t>(burstSize, frames - sent));
     for (unsigned i = 0; i < burst; ++i) {
       const auto number = static_cast<uint32_t>(sent + i);
       std::memcpy(bytes.data() + i * length + kNumberOffset, &number, sizeof number);

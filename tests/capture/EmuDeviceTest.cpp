@@ -1,8 +1,14 @@
 // The emulated capture device as a driver: the device path, the control codes and their exact record sizes,
-// adapter ids, the rings, the events, the drain of the send ring; and the named auto-reset events.
+// adapter ids, the rings, the events, the drain of the send ring; the named auto-reset events, and events fed
+// from a descriptor by the thread that waits on them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -243,6 +249,96 @@ TEST(EventTableTest, AutoResetNamedEvents) {
   events.FailCreates(1);
   EXPECT_EQ(events.Create(u"two"), 0u);
   EXPECT_NE(events.Create(u"two"), 0u);
+}
+
+// An event fed from a pipe: its pump takes one byte and sets the event.
+class CapEventSourceTest : public ::testing::Test {
+ protected:
+  int pipe_[2] = {-1, -1};
+  CCapEvent fed = CCapEvent::Make();
+  CCapEvent other = CCapEvent::Make();
+  std::atomic<int> pumped{0};
+  std::atomic<std::thread::id> pumpThread;
+
+  void SetUp() override {
+    ASSERT_EQ(pipe2(pipe_, O_NONBLOCK | O_CLOEXEC), 0);
+    fed.AttachSource(pipe_[0], [this] { return Pump(); });
+  }
+  void TearDown() override {
+    fed.DetachSource();
+    close(pipe_[0]);
+    close(pipe_[1]);
+  }
+  virtual bool Pump() {
+    char byte;
+    pumpThread = std::this_thread::get_id();
+    if (read(pipe_[0], &byte, 1) == 1) {
+      ++pumped;
+      fed.Set();
+    }
+    return false;
+  }
+  void Feed() { ASSERT_EQ(write(pipe_[1], "x", 1), 1); }
+  int Wait(uint32_t timeoutMs) {
+    const CCapEvent both[2] = {fed, other};
+    return CCapEvent::WaitAny(both, 2, timeoutMs);
+  }
+};
+
+TEST_F(CapEventSourceTest, TheWaitingThreadRunsThePump) {
+  EXPECT_EQ(Wait(0), kCapWaitTimeout);
+  Feed();
+  EXPECT_EQ(Wait(0), 0);  // what waited already is taken without sleeping
+  auto later = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Feed();
+  });
+  EXPECT_EQ(Wait(kCapWaitInfinite), 0);  // and what comes while it sleeps wakes it
+  later.get();
+  EXPECT_EQ(pumped, 2);
+  EXPECT_EQ(pumpThread.load(), std::this_thread::get_id());
+  EXPECT_EQ(Wait(0), kCapWaitTimeout);  // one signal per pumped byte
+}
+
+TEST_F(CapEventSourceTest, OtherEventsWakeAWaiterThatWatchesADescriptor) {
+  auto setter = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    other.Set();
+  });
+  EXPECT_EQ(Wait(kCapWaitInfinite), 1);
+  setter.get();
+  EXPECT_EQ(pumped, 0);
+}
+
+// A pump that holds until released, to see what a detach does meanwhile.
+class CapEventHeldPumpTest : public CapEventSourceTest {
+ protected:
+  std::promise<void> entered;
+  std::promise<void> release;
+  bool Pump() override {
+    entered.set_value();
+    release.get_future().wait();
+    return CapEventSourceTest::Pump();
+  }
+};
+
+TEST_F(CapEventHeldPumpTest, DetachWaitsForARunningPumpThatNeverRunsAgain) {
+  Feed();
+  auto waiter = std::async(std::launch::async, [&] { return Wait(kCapWaitInfinite); });
+  entered.get_future().wait();
+  std::atomic<bool> detached{false};
+  auto detacher = std::async(std::launch::async, [&] {
+    fed.DetachSource();
+    detached = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(detached);
+  release.set_value();
+  detacher.get();
+  EXPECT_EQ(waiter.get(), 0);  // the byte it was pumping still signals
+  Feed();
+  EXPECT_EQ(Wait(50), kCapWaitTimeout);  // a detached source is not read any more
+  EXPECT_EQ(pumped, 1);
 }
 
 TEST(DriverSettingTest, ChoosesTheBackend) {

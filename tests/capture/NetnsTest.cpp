@@ -1,6 +1,7 @@
 // The AF_PACKET backend on real frames: inside a network namespace that the test makes itself, with a veth pair,
-// frames sent into the peer arrive through the packet callback, and a frame sent with CAPDLL_SendPacket arrives
-// on the peer. Runs only as root and skips otherwise; the namespace is removed afterwards.
+// frames sent into the peer arrive through the packet callback (every one once and in order, whether the backend
+// takes them from its socket one at a time or in batches), and a frame sent with CAPDLL_SendPacket arrives on the
+// peer. Runs only as root and skips otherwise; the namespace is removed afterwards.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/EmuControl.h"
 #include "capture/include/QXCapDll.h"
 
 namespace {
@@ -62,6 +64,10 @@ class NetnsTest : public ::testing::Test {
   uint8_t captureMac[6] = {};
 
   void SetUp() override {
+    {
+      std::lock_guard lock(g_mutex);
+      g_frames.clear();
+    }
     if (geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace";
     if (!Shell("ip netns add " + ns)) GTEST_SKIP() << "cannot create a network namespace";
     ASSERT_TRUE(Shell("ip -n " + ns + " link add " + kCaptureSide + " type veth peer name " + kPeerSide));
@@ -103,6 +109,14 @@ class NetnsTest : public ::testing::Test {
     if (ok) std::memcpy(mac, request.ifr_hwaddr.sa_data, 6);
     if (probe >= 0) close(probe);
     return ok;
+  }
+
+  CAPDLL_HANDLE OpenCapture() {
+    uint8_t list[256];
+    uint32_t length = sizeof list;
+    if (CAPDLL_GetAdaptLists(list, &length, nullptr) != 1) return nullptr;
+    const std::u16string name(kCaptureSide, kCaptureSide + sizeof kCaptureSide - 1);
+    return CAPDLL_OpenAdaptComAndCap(name.c_str(), CAPDLL_WORKMODE_NOFORWARD, OnPacket, nullptr);
   }
 
   // The next frame of the test's type that reaches the peer, or an empty one after two seconds.
@@ -155,5 +169,55 @@ TEST_F(NetnsTest, FramesCrossTheVethPairBothWays) {
   EXPECT_EQ(ReceiveOnPeer(), outgoing);
   CAPDLL_CloseAdapt(handle);
 }
+
+// Frames taken from the socket one at a time and 64 at a time: each frame sent arrives once, in order and whole.
+// The peer keeps at most a few hundred frames in flight, far less than the socket and the ring hold, so that a
+// frame can only go missing through the library.
+class NetnsBatchTest : public NetnsTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(NetnsBatchTest, EveryFrameArrivesOnceInOrder) {
+  const QXCapEmuControl* emu = QXCapTestControl();
+  ASSERT_NE(emu, nullptr);
+  emu->SetFeedBatch(GetParam());
+  CAPDLL_HANDLE handle = OpenCapture();
+  ASSERT_NE(handle, nullptr);
+
+  constexpr uint32_t kFrames = 3000;
+  constexpr size_t kInFlight = 300;
+  auto lengthOf = [](uint32_t number) -> size_t { return 60 + number * 37 % 1455; };  // up to a full 1,514
+  auto numberOf = [](const std::vector<uint8_t>& frame) {
+    uint32_t number;
+    std::memcpy(&number, frame.data() + 14, sizeof number);
+    return number;
+  };
+  for (uint32_t number = 0; number <= kFrames; ++number) {
+    {
+      std::unique_lock lock(g_mutex);
+      ASSERT_TRUE(
+          g_changed.wait_for(lock, std::chrono::seconds(5), [&] { return g_frames.size() + kInFlight > number; }))
+          << "stalled after " << g_frames.size() << " frames";
+    }
+    // The last frame closes the run: anything before it has arrived by then.
+    std::vector<uint8_t> frame = TestFrame(peerMac, static_cast<uint8_t>(number), lengthOf(number));
+    std::memcpy(frame.data() + 14, &number, sizeof number);
+    ASSERT_EQ(send(peer, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+  }
+  std::unique_lock lock(g_mutex);
+  ASSERT_TRUE(g_changed.wait_for(lock, std::chrono::seconds(5),
+                                 [&] { return !g_frames.empty() && numberOf(g_frames.back()) == kFrames; }))
+      << g_frames.size() << " frames arrived";
+  ASSERT_EQ(g_frames.size(), kFrames + 1);
+  for (uint32_t number = 0; number <= kFrames; ++number) {
+    const std::vector<uint8_t>& frame = g_frames[number];
+    ASSERT_EQ(numberOf(frame), number);
+    ASSERT_EQ(frame.size(), lengthOf(number)) << "frame " << number;
+    ASSERT_EQ(frame.back(), static_cast<uint8_t>(number)) << "frame " << number;
+  }
+  lock.unlock();
+  CAPDLL_CloseAdapt(handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NetnsBatchTest, ::testing::Values(1u, 64u),
+                         [](const auto& info) { return "Batch" + std::to_string(info.param); });
 
 }  // namespace
