@@ -5,19 +5,29 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(content).str();
+std::optional<std::string> ReadWholeFile(const std::string& path, struct stat* info) {
+  // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  std::optional<std::string> content;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    content.emplace();
+    content->reserve(static_cast<size_t>(status.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) content.reset();
+      if (n <= 0) break;
+      content->append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  if (content && info) *info = status;
+  return content;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode) {

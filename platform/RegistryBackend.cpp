@@ -59,6 +59,12 @@ std::u16string_view NormalKeyPath(std::u16string_view keyPath) {
   return keyPath;
 }
 
+bool CRegistryBackend::SetValues(const std::vector<RegWrite>& writes) {
+  bool ok = true;
+  for (const RegWrite& write : writes) ok = SetValue(write.keyPath, write.name, write.value) && ok;
+  return ok;
+}
+
 CRegistryBackend& CurrentRegistry() {
   auto& current = CurrentSlot();
   if (!current) current = std::make_unique<CFileRegistry>(UserConfigFolder() + "/registry");

@@ -45,6 +45,13 @@ using RegKeys = std::map<std::u16string, RegKeyValues, RegNameLess>;
 // "A\B\" and "A\B" name the same key.
 std::u16string_view NormalKeyPath(std::u16string_view keyPath);
 
+// One value to set: its key, its name and the value.
+struct RegWrite {
+  std::u16string keyPath;
+  std::u16string name;
+  RegValue value;
+};
+
 class CRegistryBackend {
  public:
   virtual ~CRegistryBackend() = default;
@@ -52,6 +59,8 @@ class CRegistryBackend {
   virtual std::optional<RegValue> QueryValue(std::u16string_view keyPath, std::u16string_view name) = 0;
   // Creates the key when needed and sets the value; false when that is not possible.
   virtual bool SetValue(std::u16string_view keyPath, std::u16string_view name, const RegValue& value) = 0;
+  // Sets every value that can be set, at once where the store can; false when one could not be set.
+  virtual bool SetValues(const std::vector<RegWrite>& writes);
 };
 
 // The process's current store; the first use creates the file store of the user's configuration folder.

@@ -107,13 +107,23 @@ void CConsoleSettings::Load() {
 }
 
 bool CConsoleSettings::SaveAll(bool exiting) {
+  // One write for all, so that a large settings file is rewritten once.
   bool ok = true;
+  std::vector<RegWrite> writes;
   for (const auto& item : m_items) {
-    if (item.name != kPathItem) ok = SaveItem(item) && ok;
+    if (item.name == kPathItem) continue;
+    const auto key = KeyOf(item);
+    if (!key) {
+      ok = false;
+      continue;
+    }
+    const auto* number = std::get_if<uint32_t*>(&item.member);
+    writes.push_back({std::u16string(key->section), std::u16string(key->value),
+                      number ? DwordValue(**number) : StringValue(*std::get<std::u16string*>(item.member))});
   }
-  ok = CRegistryHelper::WriteDword(kSettingsSection, u"SmartVersion", kSmartVersion) && ok;
-  ok = CRegistryHelper::WriteDword(kSettingsSection, u"Running", exiting ? 0 : 1) && ok;
-  return ok;
+  writes.push_back({std::u16string(kSettingsSection), u"SmartVersion", DwordValue(kSmartVersion)});
+  writes.push_back({std::u16string(kSettingsSection), u"Running", DwordValue(exiting ? 0 : 1)});
+  return CRegistryHelper::WriteAll(std::move(writes)) && ok;
 }
 
 bool CConsoleSettings::WriteEditionIni() const {

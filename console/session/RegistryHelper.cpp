@@ -30,3 +30,8 @@ bool CRegistryHelper::WriteString(std::u16string_view section, std::u16string_vi
 bool CRegistryHelper::WriteDword(std::u16string_view section, std::u16string_view name, uint32_t value) {
   return CurrentRegistry().SetValue(KeyPath(section), name, DwordValue(value));
 }
+
+bool CRegistryHelper::WriteAll(std::vector<RegWrite> writes) {
+  for (RegWrite& write : writes) write.keyPath = KeyPath(write.keyPath);
+  return CurrentRegistry().SetValues(writes);
+}

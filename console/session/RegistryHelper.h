@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/RegistryBackend.h"
 
 class CRegistryHelper {
  public:
@@ -15,6 +18,8 @@ class CRegistryHelper {
   static std::u16string ReadString(std::u16string_view section, std::u16string_view name, std::u16string_view def = {});
   static bool WriteString(std::u16string_view section, std::u16string_view name, std::u16string_view text);
   static bool WriteDword(std::u16string_view section, std::u16string_view name, uint32_t value);
+  // Several values at once, in one rewrite of a settings file; the key paths are sections.
+  static bool WriteAll(std::vector<RegWrite> writes);
 
   // The full key path of a section; the empty section is the console's key itself.
   static std::u16string KeyPath(std::u16string_view section);

@@ -10,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileRegistry.h"
 #include "platform/MemoryRegistry.h"
+#include "tests/support/LargeRegistry.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -245,6 +246,37 @@ TEST_F(ConsoleSettingsTest, TheEditionIniRecordsTheEditionCode) {
   ASSERT_TRUE(WriteFileAtomically(ini, "[General]\nVERSION=1\n[Other]\nX=1\n"));
   ASSERT_TRUE(settings->WriteEditionIni());
   EXPECT_EQ(ReadWholeFile(ini), "[General]\nVERSION=000000268435558\n[Other]\nX=1\n");
+}
+
+TEST_F(ConsoleSettingsTest, ALargeSettingsFileIsReadOnceAtStartAndKeepsItsValues) {
+  // The console's values as a previous run left them, among 10 MB of other programs' values.
+  RegKeys keys;
+  AddOtherProgramsValues(keys, 10 << 20);
+  RegKeyValues& own = keys[CRegistryHelper::KeyPath(u"sUserInfo")];
+  own[u"strUserName"] = StringValue(u"auditor");
+  own[u"strServer"] = StringValue(u"10.0.0.9");
+  keys[CRegistryHelper::KeyPath(u"Settings")][u"Running"] = DwordValue(0);
+  keys[CRegistryHelper::KeyPath(u"LiveUpdata")][u"FirstRun"] = DwordValue(0);
+  const std::string path = m_folder / "registry";
+  const std::string text = FormatRegistryText(keys);
+  ASSERT_GE(text.size(), 10u << 20);
+  ASSERT_TRUE(WriteFileAtomically(path, text));
+  auto store = std::make_unique<CFileRegistry>(path);
+  CFileRegistry* file = store.get();
+  SetCurrentRegistry(std::move(store));
+
+  auto settings = MakeSettings();
+  settings->Load();
+  EXPECT_EQ(file->FileReads(), 1u);
+  EXPECT_EQ(settings->strUserName, u"auditor");
+  EXPECT_EQ(settings->strServer, u"10.0.0.9");
+  // What the start wrote is there beside every value of the other programs.
+  RegKeys after = ParseRegistryText(ReadWholeFile(path).value_or(""));
+  EXPECT_EQ(after[CRegistryHelper::KeyPath(u"Settings")][u"Running"], DwordValue(1));
+  for (const auto& [key, values] : keys) {
+    if (key.find(u"Other") == std::u16string::npos) continue;
+    EXPECT_EQ(after[key], values) << ToUtf8(key);
+  }
 }
 
 TEST_F(ConsoleSettingsTest, TheUsersFileStoreKeepsTheLastLogin) {

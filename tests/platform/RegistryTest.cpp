@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "common/AnsiCodec.h"
@@ -143,6 +144,45 @@ TEST(FileRegistry, KeepsOtherProgramsValuesAndRefusesWhatItCannotKeep) {
   std::filesystem::create_directory(folder / "dir");
   EXPECT_FALSE(CFileRegistry(folder / "dir").SetValue(kKey, u"x", DwordValue(1)));
   EXPECT_TRUE(std::filesystem::is_directory(folder / "dir"));
+}
+
+TEST(FileRegistry, ReadsTheFileOnceAndAgainOnlyWhenItChangedOnDisk) {
+  TempFolder folder;
+  const std::string path = folder / "registry";
+  ASSERT_TRUE(CFileRegistry(path).SetValue(kKey, u"strServer", StringValue(u"10.0.0.1")));
+  CFileRegistry registry(path);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(registry.QueryValue(kKey, u"strServer"), StringValue(u"10.0.0.1"));
+  EXPECT_FALSE(registry.QueryValue(kKey, u"Missing"));
+  EXPECT_EQ(registry.FileReads(), 1u);
+  // Its own writes need no reading.
+  ASSERT_TRUE(registry.SetValue(kKey, u"strUserName", StringValue(u"admin")));
+  EXPECT_EQ(registry.QueryValue(kKey, u"strUserName"), StringValue(u"admin"));
+  EXPECT_EQ(registry.FileReads(), 1u);
+
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    RegValue seen;
+  };
+  const Change changes[] = {
+      {"replaced by another program",
+       [&] { ASSERT_TRUE(CFileRegistry(path).SetValue(kKey, u"strServer", DwordValue(2))); }, DwordValue(2)},
+      {"rewritten in place",
+       [&] {
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << "[" << ToUtf8(kKey) << "]\n\"strServer\"=\"x\"\n";
+       },
+       StringValue(u"x")},
+  };
+  size_t reads = registry.FileReads();
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.make();
+    EXPECT_EQ(registry.QueryValue(kKey, u"strServer"), change.seen);
+    EXPECT_EQ(registry.FileReads(), ++reads);
+  }
+  EXPECT_FALSE(registry.QueryValue(kKey, u"strUserName")) << "the other program's file holds no such value";
+  std::filesystem::remove(path);
+  EXPECT_FALSE(registry.QueryValue(kKey, u"strServer"));
 }
 
 TEST(MemoryRegistry, RefusesWritesWhenNotWritable) {
