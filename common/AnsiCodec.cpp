@@ -196,6 +196,11 @@ std::u16string FromAnsi(std::string_view text) {
   return out;
 }
 
+bool FitsAnsi(std::u16string_view text) {
+  // A character the code page lacks comes back as '?', a different text.
+  return IsAscii(text.data(), text.size()) || FromAnsi(ToAnsi(text)) == text;
+}
+
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());

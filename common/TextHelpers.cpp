@@ -75,7 +75,47 @@ bool ReadMac17(uint8_t mac[6], std::basic_string_view<Char> text) {
   return true;
 }
 
+bool IsFormatFlag(char16_t c) { return c == u' ' || c == u'-' || c == u'+' || c == u'0' || c == u'#'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
 }  // namespace
+
+int32_t LeadingNumber(std::u16string_view text) {
+  size_t at = 0;
+  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) negative = text[at++] == u'-';
+  int64_t value = 0;
+  while (at < text.size() && IsDigit(text[at]) && value <= INT32_MAX) value = value * 10 + (text[at++] - u'0');
+  if (value > INT32_MAX) value = INT32_MAX;
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+std::u16string FormatText(std::u16string_view format, std::initializer_list<std::u16string_view> args) {
+  std::u16string out;
+  auto next = args.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != u'%') {
+      out += format[i];
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < format.size() && format[j] == u'%') {
+      out += u'%';
+      i = j;
+      continue;
+    }
+    while (j < format.size() && IsFormatFlag(format[j])) ++j;
+    while (j < format.size() && IsDigit(format[j])) ++j;
+    if (j < format.size() && (format[j] == u's' || format[j] == u'd' || format[j] == u'u')) {
+      if (next != args.end()) out += *next++;
+      i = j;
+    } else {
+      out += format[i];  // not a conversion: kept as it stands
+    }
+  }
+  return out;
+}
 
 void AppendInt(std::string& text, int32_t value, char separator) { AppendNumber(text, value, separator); }
 void AppendLong(std::string& text, long value, char separator) { AppendNumber(text, value, separator); }
@@ -305,3 +345,5 @@ std::optional<uint32_t> ParseIp(std::string_view text) {
   if (inet_aton(terminated.c_str(), &address) == 0) return std::nullopt;
   return address.s_addr;
 }
+
+uint32_t RangeEndOf(uint32_t startNetworkOrder) { return htonl((ntohl(startNetworkOrder) & 0xFFFFFF00u) | 0xFF); }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,16 @@ void AppendMac(std::string& text, const uint8_t mac[6], char separator = '/');
 void AppendCStr(std::string& text, std::string_view value, char separator = '/');
 void AppendString(std::string& text, std::string_view value, char separator = '/');
 void SplitFields(std::string_view text, std::vector<std::string>& list, char separator = '/');
+
+// The leading decimal number of a text as the C library reads it (blanks, a sign, digits): 0 when it starts
+// with none; a number beyond the 32-bit range reads as INT32_MAX (or its negative), never
+// wrapped round to a small one.
+int32_t LeadingNumber(std::u16string_view text);
+
+// Replaces each conversion of format ("%s", "%d", "% d", "%02d" ...) in turn with the next argument, which the
+// caller has already formatted; "%%" gives "%". Conversions beyond the arguments stay empty, so a language
+// file with a wrong count of markers cannot read past them.
+std::u16string FormatText(std::u16string_view format, std::initializer_list<std::u16string_view> args);
 
 // Wide to ANSI text; returns the byte count. An empty text clears out and returns 0.
 size_t WideToAnsi(std::string& out, std::u16string_view text);
@@ -61,3 +72,5 @@ std::string IpToString(uint32_t addressNetworkOrder);
 std::u16string IpToWide(uint32_t addressNetworkOrder);
 // The platform's dotted-quad conversion: text that is not an address gives nullopt.
 std::optional<uint32_t> ParseIp(std::string_view text);
+// The end that follows a range start: the start's first three octets and 255 (network byte order).
+uint32_t RangeEndOf(uint32_t startNetworkOrder);

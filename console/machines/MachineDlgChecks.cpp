@@ -8,7 +8,6 @@
 #include "common/MachineControl.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/machines/MachineTreeText.h"
 #include "link/RequestComposer.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
@@ -53,24 +52,9 @@ GroupComboFill GroupComboLines(const std::vector<std::string>& groupLines, int32
   return fill;
 }
 
-int32_t LeadingNumber(std::u16string_view text) {
-  size_t at = 0;
-  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) negative = text[at++] == u'-';
-  int64_t value = 0;
-  while (at < text.size() && text[at] >= u'0' && text[at] <= u'9' && value <= INT32_MAX) {
-    value = value * 10 + (text[at++] - u'0');
-  }
-  if (value > INT32_MAX) value = INT32_MAX;
-  return static_cast<int32_t>(negative ? -value : value);
-}
-
 uint32_t CheckLinkReady(const CServerLink& link) {
   return link.GetState() >= kLinkLoggedInState ? 0 : ids::IDS_MACHINE_LINK_DOWN;
 }
-
-uint32_t RangeEndOf(uint32_t startNetworkOrder) { return htonl((ntohl(startNetworkOrder) & 0xFFFFFF00u) | 0xFF); }
 
 uint32_t QueryMachineMac(std::u16string_view addressText, NbtNodeStatus& status, const NbtQueryOptions& options) {
   if (IsEmptyAddress(addressText)) return ids::IDS_MACHINE_EMPTY_ADDRESS;
@@ -113,7 +97,7 @@ uint32_t CheckIpRange(const CMachineManager& manager, int32_t dialogGroup, const
 }
 
 std::u16string IpRangeQuestion(const IpRangeEntry& entry) {
-  return FormatTreeText(LoadStr(ids::IDS_MACHINE_MOVE_RANGE), {entry.start, entry.end});
+  return FormatText(LoadStr(ids::IDS_MACHINE_MOVE_RANGE), {entry.start, entry.end});
 }
 
 bool SendIpRange(CServerLink& link, const IpRange& range, int32_t group) {

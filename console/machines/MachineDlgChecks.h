@@ -24,16 +24,11 @@ struct GroupComboFill {
   int selected = -1;
 };
 GroupComboFill GroupComboLines(const std::vector<std::string>& groupLines, int32_t group);
-// A combo box's value: the leading decimal number of its text, 0 when it starts with none.
-int32_t LeadingNumber(std::u16string_view text);
 
 // The command link's state from which the dialogs' requests go out, and box 140 below it: the dialogs change
 // nothing while no request can reach the server.
 inline constexpr uint32_t kLinkLoggedInState = 3;
 uint32_t CheckLinkReady(const CServerLink& link);
-
-// The end that follows a range start: the start's first three octets and 255 (network byte order).
-uint32_t RangeEndOf(uint32_t startNetworkOrder);
 
 // The query button: box 136 for an empty address ("0.0.0.0" included), 137 when no valid answer comes.
 uint32_t QueryMachineMac(std::u16string_view addressText, NbtNodeStatus& status, const NbtQueryOptions& options);

@@ -10,9 +10,6 @@
 
 namespace {
 
-bool IsFlag(char16_t c) { return c == u' ' || c == u'-' || c == u'+' || c == u'0' || c == u'#'; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 std::u16string Decimal(int64_t value) {
   const std::string text = std::to_string(value);
   return std::u16string(text.begin(), text.end());
@@ -20,36 +17,10 @@ std::u16string Decimal(int64_t value) {
 
 }  // namespace
 
-std::u16string FormatTreeText(std::u16string_view format, std::initializer_list<std::u16string_view> args) {
-  std::u16string out;
-  auto next = args.begin();
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != u'%') {
-      out += format[i];
-      continue;
-    }
-    size_t j = i + 1;
-    if (j < format.size() && format[j] == u'%') {
-      out += u'%';
-      i = j;
-      continue;
-    }
-    while (j < format.size() && IsFlag(format[j])) ++j;
-    while (j < format.size() && IsDigit(format[j])) ++j;
-    if (j < format.size() && (format[j] == u's' || format[j] == u'd' || format[j] == u'u')) {
-      if (next != args.end()) out += *next++;
-      i = j;
-    } else {
-      out += format[i];  // not a conversion: kept as it stands
-    }
-  }
-  return out;
-}
-
 std::u16string MachineRootText(int64_t machines, uint64_t trafficBytes) {
   std::u16string traffic;
   FormatByteSize(trafficBytes, traffic);
-  return FormatTreeText(LoadStr(ids::IDS_ROOT_TEXT), {LoadStr(ids::IDS_ALL_MACHINES), Decimal(machines), traffic});
+  return FormatText(LoadStr(ids::IDS_ROOT_TEXT), {LoadStr(ids::IDS_ALL_MACHINES), Decimal(machines), traffic});
 }
 
 std::u16string MachineTipText(std::u16string_view hint, std::u16string_view name, const CRule* figures) {
@@ -61,7 +32,7 @@ std::u16string MachineTipText(std::u16string_view hint, std::u16string_view name
     FormatDuration(milliseconds, time);
     FormatRate(bytes, milliseconds, rate);
   }
-  return FormatTreeText(LoadStr(ids::IDS_ITEM_TIP), {hint, name, traffic, time, rate});
+  return FormatText(LoadStr(ids::IDS_ITEM_TIP), {hint, name, traffic, time, rate});
 }
 
 std::string TreeExportText(const TreeOutline& outline) {

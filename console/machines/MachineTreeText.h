@@ -1,20 +1,14 @@
 // The machine tree's texts that need no window: the root text, the pop-up information of an item, the text
-// export, the save dialog's filter, and the filling of string-table formats.
+// export and the save dialog's filter.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 class CRule;
-
-// Replaces each conversion of format ("%s", "%d", "% d", "%02d" ...) in turn with the next argument, which the
-// caller has already formatted; "%%" gives "%". Conversions beyond the arguments stay empty, so a language
-// file with a wrong count of markers cannot read past them.
-std::u16string FormatTreeText(std::u16string_view format, std::initializer_list<std::u16string_view> args);
 
 // "所有机器(机器数:<machines>,当日总流量:<traffic as G, M, K>)" from strings 228 and 117.
 std::u16string MachineRootText(int64_t machines, uint64_t trafficBytes);

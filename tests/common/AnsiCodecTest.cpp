@@ -41,6 +41,14 @@ TEST(AnsiCodec, UnconvertibleCharactersBecomeQuestionMarks) {
   EXPECT_EQ(ToAnsi(std::u16string(u"中") + char16_t(0xDC00)), "\xD6\xD0?");
 }
 
+TEST(AnsiCodec, FitsAnsiOnlyWhatComesBackWhole) {
+  for (const auto& [wide, ansi] : kAnsiPairs) EXPECT_TRUE(FitsAnsi(wide));
+  EXPECT_TRUE(FitsAnsi(u"a?b"));
+  EXPECT_FALSE(FitsAnsi(u"a\u0E01b"));
+  EXPECT_FALSE(FitsAnsi(u"x\U0001F600y"));
+  EXPECT_FALSE(FitsAnsi(std::u16string(u"a") + char16_t(0xD800)));
+}
+
 TEST(AnsiCodec, InvalidAnsiBytesBecomeQuestionMarks) {
   EXPECT_EQ(FromAnsi("\xD6\xD0\xD6"), u"中?");  // lead byte cut off at the end
   EXPECT_EQ(FromAnsi("a\xFF"

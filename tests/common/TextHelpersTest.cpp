@@ -296,6 +296,33 @@ TEST(IpText, DottedForms) {
   EXPECT_EQ(ParseIp("host"), std::nullopt);
   EXPECT_EQ(ParseIp("1.2.3.256"), std::nullopt);
   EXPECT_EQ(ParseIp(std::string_view("1.2.3.4\0x", 9)), std::nullopt);
+  EXPECT_EQ(RangeEndOf(Ip(192, 168, 3, 7)), Ip(192, 168, 3, 255));
+  EXPECT_EQ(RangeEndOf(Ip(10, 0, 0, 255)), Ip(10, 0, 0, 255));
+}
+
+TEST(LeadingNumber, ReadsAsTheCLibraryDoesAndNeverWrapsRound) {
+  const struct {
+    std::u16string_view text;
+    int32_t value;
+  } cases[] = {
+      {u"80", 80},
+      {u"80abc", 80},
+      {u" \t+81", 81},
+      {u"-1 [] All", -1},
+      {u"", 0},
+      {u"abc", 0},
+      {u"2147483647", 2147483647},
+      {u"2147483648", 2147483647},
+      {u"4294967376", 2147483647},  // 2^32 + 80: not 80
+      {u"-4294967376", -2147483647},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << ToUtf8(c.text);
+}
+
+TEST(FormatText, FillsMarkersInOrderAndNeverReadsPastTheArguments) {
+  EXPECT_EQ(FormatText(u"%s(%d,% d|%02d)%%", {u"a", u"1", u"2", u"3"}), u"a(1,2|3)%");
+  EXPECT_EQ(FormatText(u"%s-%s-%d", {u"x"}), u"x--");
+  EXPECT_EQ(FormatText(u"100% sure %q", {u"x"}), u"100xure %q");  // "% s" is a conversion, "%q" is not
 }
 
 }  // namespace

@@ -35,12 +35,6 @@ TEST(MachineTreeText, RootTextShowsCountAndTrafficAsGigaMegaKilo) {
   }
 }
 
-TEST(MachineTreeText, FormatsFillMarkersInOrderAndNeverReadPastTheArguments) {
-  EXPECT_EQ(FormatTreeText(u"%s(%d,% d|%02d)%%", {u"a", u"1", u"2", u"3"}), u"a(1,2|3)%");
-  EXPECT_EQ(FormatTreeText(u"%s-%s-%d", {u"x"}), u"x--");
-  EXPECT_EQ(FormatTreeText(u"100% sure %q", {u"x"}), u"100xure %q");  // "% s" is a conversion, "%q" is not
-}
-
 TEST(MachineTreeText, ExportTextIndentsGroupsAndMachinesInTheCodePage) {
   TreeOutline outline;
   outline.root = u"所有机器(机器数:1,当日总流量:0 G: 0M:0 K)";

@@ -53,6 +53,19 @@ std::string Unusable(const QWidget* control, int id) {
   return {};
 }
 
+// An address box is typed into field by field, as a user does, so that its field-changed notices go out.
+std::string TypeAddress(CIpAddressEdit& address, const QString& text) {
+  const auto octets = CIpAddressEdit::ParseDotted(text.toStdU16String());
+  if (!octets) return Quoted(text) + " is not a dotted address";
+  for (int i = 0; i < CIpAddressEdit::kFieldCount; ++i) {
+    QLineEdit* field = address.FieldEdit(i);
+    if (field->isReadOnly()) return Named(address) + " is read-only";
+    field->selectAll();
+    QTest::keyClicks(field, QString::number((*octets)[i]));
+  }
+  return {};
+}
+
 std::string Click(QAbstractButton& button) {
   if (!button.isEnabled()) return Named(button) + " is disabled";
   button.click();
@@ -122,9 +135,7 @@ DialogAnswerer::DialogStep& DialogAnswerer::DialogStep::SetText(int controlId, c
   return Add("SetText(" + std::to_string(controlId) + ", " + Quoted(text) + ')', [=](QWidget& dialog) {
     QWidget* control = Control(dialog, controlId);
     if (std::string why = Unusable(control, controlId); !why.empty()) return why;
-    if (auto* address = qobject_cast<CIpAddressEdit*>(control)) {
-      return address->SetText(text.toStdU16String()) ? std::string() : Quoted(text) + " is not a dotted address";
-    }
+    if (auto* address = qobject_cast<CIpAddressEdit*>(control)) return TypeAddress(*address, text);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
       if (edit->isReadOnly()) return Named(*edit) + " is read-only";
       edit->setText(text);

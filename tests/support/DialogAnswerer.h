@@ -112,7 +112,8 @@ class DialogAnswerer::Step {
 class DialogAnswerer::DialogStep : public Step {
  public:
   // The text of a line edit, text edit, address box or editable combo box; in another combo box, the item
-  // showing text.
+  // showing text. An address box is typed into field by field, so it reports each field change as it does
+  // for a user.
   DialogStep& SetText(int controlId, const QString& text);
   // Ticks or clears a check box or radio button with a click, as the user does.
   DialogStep& SetChecked(int controlId, bool checked);

@@ -18,12 +18,14 @@
 
 #include "console/controls/ControlId.h"
 #include "console/controls/DlgKit.h"
+#include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
 
 namespace {
 
 constexpr int kOuter = 100, kName = 101, kKind = 102, kOpenInner = 103, kLocked = 104;
 constexpr int kInner = 200, kSure = 201, kCount = 202;
+constexpr int kAddressDialog = 300, kAddress = 301;
 
 const QString kNameMissing = QStringLiteral("A name, please");
 const QString kKeep = QStringLiteral("Keep the changes?");
@@ -160,6 +162,33 @@ TEST(DialogAnswerer, AScriptThatGoesWrongFailsWithWhatAndClosesTheDialog) {
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
+}
+
+TEST(DialogAnswerer, TypesAnAddressFieldByFieldAsAUserDoes) {
+  QDialog dialog;
+  SetControlId(&dialog, kAddressDialog);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* address = new CIpAddressEdit(&dialog);
+  SetControlId(address, kAddress);
+  layout->addWidget(address);
+  layout->addWidget(MakeOkCancel<QDialog>(&dialog, &QDialog::accept));
+  std::vector<int> changed;
+  QObject::connect(address, &CIpAddressEdit::fieldChanged, [&](int field, int) { changed.push_back(field); });
+  address->SetText(u"1.2.3.4");
+
+  DialogAnswerer answer;
+  answer.OnDialog(kAddressDialog).SetText(kAddress, "10.0.0.255").Ok();
+  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_EQ(address->text(), "10.0.0.255");
+  EXPECT_EQ(changed, (std::vector<int>{0, 0, 1, 2, 3, 3, 3}));  // one notice a key
+
+  EXPECT_NONFATAL_FAILURE(
+      {
+        DialogAnswerer wrong;
+        wrong.OnDialog(kAddressDialog).SetText(kAddress, "10.0.0.256").Ok();
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+      },
+      "\"10.0.0.256\" is not a dotted address");
 }
 
 TEST(DialogAnswerer, BoxesNoStepExpectsGoToTheResponderInstalledBefore) {
