@@ -1,9 +1,9 @@
 #include "console/controls/MessageBox.h"
 
-#include <QApplication>
 #include <utility>
 
 #include "console/controls/Str.h"
+#include "res/ids/MainFrameIds.h"
 
 namespace {
 
@@ -16,10 +16,12 @@ BoxResponder& Responder() {
 
 BoxResponder SetMessageBoxResponder(BoxResponder responder) { return std::exchange(Responder(), std::move(responder)); }
 
-QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const BoxRequest& request) {
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const BoxRequest& asked) {
+  BoxRequest request = asked;
+  // The console's own caption, as every box of the program carries it.
+  if (request.caption.isEmpty()) request.caption = Str(ids::IDS_CAPTION);
   if (Responder()) return Responder()(request);
-  QMessageBox box(request.icon, request.caption.isEmpty() ? QApplication::applicationDisplayName() : request.caption,
-                  request.text, QMessageBox::NoButton, parent);
+  QMessageBox box(request.icon, request.caption, request.text, QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);  // server texts are never rich text
   switch (request.buttons) {
     case BoxButtons::Ok:

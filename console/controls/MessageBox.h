@@ -1,5 +1,6 @@
 // The console's message boxes. Every box goes through ShowMessageBox, which shows server and user texts as
-// plain text; tests install a responder instead, so a box never blocks a test and every box can be checked.
+// plain text under the console's caption (string 346) unless the request names another; tests install a
+// responder instead, so a box never blocks a test and every box can be checked.
 #pragma once
 
 #include <QMessageBox>

@@ -15,6 +15,15 @@ TEST(MessageBox, ResponderSeesTextAndAnswers) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].text, QString::fromUtf8("连接服务器成功!"));
   EXPECT_EQ(seen[0].buttons, BoxButtons::YesNo);
+  // The console's caption, not the program's file name; a request's own caption stays.
+  EXPECT_EQ(seen[0].caption, QString::fromUtf8("Lanwarden网络监控控制台"));
+  SetMessageBoxResponder([&](const BoxRequest& r) {
+    seen.push_back(r);
+    return QMessageBox::Ok;
+  });
+  ShowMessageBox(nullptr, BoxRequest{"text", "own"});
+  SetMessageBoxResponder({});
+  EXPECT_EQ(seen.back().caption, "own");
 }
 
 TEST(ControlId, FindsChildrenById) {
