@@ -24,6 +24,7 @@
 #include "common/TextHelpers.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/InterfaceFileDialog.h"
 #include "console/controls/MachineTreeImages.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
@@ -63,6 +64,7 @@ std::vector<QTreeWidgetItem*> Children(const QTreeWidgetItem* item) {
 
 QString DefaultSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& suffix) {
   QFileDialog dialog(parent, QString(), proposed, filter);
+  UseInterfaceLanguage(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(suffix);
   dialog.selectFile(proposed);

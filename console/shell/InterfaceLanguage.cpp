@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <fstream>
 #include <iterator>
@@ -63,7 +64,10 @@ bool InstallQtTranslation(std::u16string_view fileCode) {
   else if (SameLanguage(fileCode, u"ko"))
     locale = QStringLiteral("ko");
   else if (!fileCode.empty())
-    return false;  // English: Qt's built-in texts
+    locale = QStringLiteral("en_US");
+  // The dates and numbers that Qt formats (those of the file dialogs among them) follow the language too.
+  QLocale::setDefault(QLocale(locale));
+  if (locale == u"en_US") return false;  // English: Qt's built-in texts
   if (!translator.load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     return false;
   }

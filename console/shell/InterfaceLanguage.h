@@ -16,8 +16,9 @@ bool LanguageFileLoads(std::u16string_view programFolder, std::u16string_view fi
 // Merges the file of the settings' language into the string table; false (the program's own texts stay)
 // for "gb", "cn", or a file that is missing or does not read.
 bool LoadInterfaceLanguage(const CConsoleSettings& settings);
-// Qt's own texts (standard buttons and dialogs) in the language whose texts are in use: fileCode as
-// LanguageFileCode gives it, empty for the program's own Simplified Chinese. False when Qt has no translation.
+// Qt's own texts (standard buttons and dialogs), and the dates and numbers it formats (QLocale's default), in
+// the language whose texts are in use: fileCode as LanguageFileCode gives it, empty for the program's own
+// Simplified Chinese. False when Qt has no translation.
 bool InstallQtTranslation(std::u16string_view fileCode);
 // Language codes compared ignoring ASCII case.
 bool SameLanguage(std::u16string_view a, std::u16string_view b);
