@@ -1,6 +1,8 @@
 #include "editors/simplerule/SimpleRuleDlg.h"
 
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "common/MachineManager.h"
@@ -19,7 +21,11 @@ CSimpleRuleDlg::CSimpleRuleDlg(QWidget* parent, const ConsoleContext& context, i
   SetControlId(tree_, ids::IDC_RULE_TREE);
   tree_->SetFindDialog(&RunFindMachineDlg);
   tree_->setMinimumWidth(260);
-  page_ = new CSimpleRulePage(this);
+  page_ = new CSimpleRulePage;
+  pageArea_ = new QScrollArea(this);
+  pageArea_->setFrameShape(QFrame::NoFrame);
+  pageArea_->setWidgetResizable(true);
+  pageArea_->setWidget(page_);
   // OK runs the dialog's own handler; the dialog closes only when that handler has applied the boxes.
   QDialogButtonBox* buttons = MakeOkCancel(this, &CSimpleRuleDlg::OnOK);
 
@@ -27,7 +33,7 @@ CSimpleRuleDlg::CSimpleRuleDlg(QWidget* parent, const ConsoleContext& context, i
   left_->addWidget(tree_, 1);
   auto* body = new QHBoxLayout;
   body->addLayout(left_);
-  body->addWidget(page_, 1);
+  body->addWidget(pageArea_, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(body, 1);
   layout->addWidget(buttons);
@@ -46,6 +52,21 @@ const CRule* CSimpleRuleDlg::RuleOfItem(const QTreeWidgetItem* item) const {
     default:
       return nullptr;
   }
+}
+
+void CSimpleRuleDlg::showEvent(QShowEvent* event) {
+  // Unless the caller has sized it.
+  if (!sized_ && !testAttribute(Qt::WA_Resized)) {
+    sized_ = true;
+    // What the scroll area leaves out of its hint is what the whole page needs.
+    const QSize wanted = sizeHint() + (page_->sizeHint() - pageArea_->sizeHint()).expandedTo(QSize(0, 0));
+    // Room for the window's frame and title bar.
+    constexpr int kFrameRoom = 48;
+    const QScreen* shown = screen();
+    const QSize room = shown ? shown->availableGeometry().size() - QSize(kFrameRoom / 3, kFrameRoom) : wanted;
+    resize(wanted.boundedTo(room));
+  }
+  QDialog::showEvent(event);
 }
 
 void CSimpleRuleDlg::OnItemSelected(QTreeWidgetItem* item) {

@@ -1,6 +1,7 @@
 // The frame shared by the simple switch-mask editors of the whole network, the groups and the machines: the
 // check-box machine tree on the left, the page of switch boxes on the right, OK and Cancel. The dialogs work on
-// the console's context and look every record up again when they act.
+// the console's context and look every record up again when they act. A dialog opens at the size its boxes
+// want but never larger than the screen; on a small screen the boxes scroll.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +13,8 @@
 class CRule;
 class CMachineTreeEx;
 class CSimpleRulePage;
+class QScrollArea;
+class QShowEvent;
 class QTreeWidgetItem;
 class QVBoxLayout;
 
@@ -35,6 +38,7 @@ class CSimpleRuleDlg : public QDialog {
   // Sends one packet through the command link.
   void Send(std::string packet) const;
   QVBoxLayout* LeftColumn() const { return left_; }
+  void showEvent(QShowEvent* event) override;
 
   const ConsoleContext m_context;
 
@@ -43,5 +47,7 @@ class CSimpleRuleDlg : public QDialog {
 
   CMachineTreeEx* tree_;
   CSimpleRulePage* page_;
+  QScrollArea* pageArea_;
   QVBoxLayout* left_;
+  bool sized_ = false;
 };
