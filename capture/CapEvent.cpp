@@ -73,11 +73,29 @@ struct CCapEvent::Source {
   }
 };
 
+struct CCapEvent::Sink {
+  explicit Sink(std::function<void()> function) : take(std::move(function)) {}
+  const std::function<void()> take;
+  std::mutex running;    // held while take runs
+  bool attached = true;  // under running
+
+  // Takes every signal, unless another thread is taking them already: that one sees this signal before it stops.
+  void Take(std::atomic<bool>& signalled) {
+    while (signalled.load(std::memory_order_acquire)) {
+      std::unique_lock lock(running, std::try_to_lock);
+      if (!lock.owns_lock() || !attached) return;
+      while (signalled.exchange(false, std::memory_order_acq_rel)) take();
+    }
+  }
+};
+
 struct CCapEvent::State {
   std::atomic<bool> signalled{false};
-  std::mutex mutex;  // waiters and source
+  std::atomic<bool> sunk{false};  // a sink takes the signals
+  std::mutex mutex;               // waiters, source and sink
   std::vector<Waiter*> waiters;
   std::shared_ptr<Source> source;
+  std::shared_ptr<Sink> sink;
 
   // Caller holds mutex. A waiter that sets its own event is awake already.
   void WakeWaiters() const {
@@ -96,7 +114,17 @@ CCapEvent CCapEvent::Make() {
 
 bool CCapEvent::Set() const {
   if (!state_) return false;
-  if (state_->signalled.exchange(true, std::memory_order_acq_rel)) return true;
+  const bool already = state_->signalled.exchange(true, std::memory_order_acq_rel);
+  if (state_->sunk.load(std::memory_order_acquire)) {
+    std::shared_ptr<Sink> sink;
+    {
+      std::lock_guard lock(state_->mutex);
+      sink = state_->sink;
+    }
+    if (sink) sink->Take(state_->signalled);
+    return true;
+  }
+  if (already) return true;
   std::lock_guard lock(state_->mutex);
   state_->WakeWaiters();
   return true;
@@ -114,6 +142,7 @@ std::shared_ptr<CCapEvent::Source> CCapEvent::CurrentSource() const {
 }
 
 void CCapEvent::AttachSource(int descriptor, Pump pump) const {
+  if (!state_) return;
   DetachSource();
   auto source = std::make_shared<Source>(descriptor, std::move(pump));
   std::lock_guard lock(state_->mutex);
@@ -122,6 +151,7 @@ void CCapEvent::AttachSource(int descriptor, Pump pump) const {
 }
 
 void CCapEvent::DetachSource() const {
+  if (!state_) return;
   std::shared_ptr<Source> source;
   {
     std::lock_guard lock(state_->mutex);
@@ -131,6 +161,31 @@ void CCapEvent::DetachSource() const {
   if (!source) return;
   std::lock_guard running(source->running);
   source->attached = false;
+}
+
+void CCapEvent::AttachSink(std::function<void()> take) const {
+  if (!state_) return;
+  DetachSink();
+  auto sink = std::make_shared<Sink>(std::move(take));
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->sink = sink;
+    state_->sunk.store(true, std::memory_order_release);
+  }
+  sink->Take(state_->signalled);  // a signal that waited already
+}
+
+void CCapEvent::DetachSink() const {
+  if (!state_) return;
+  std::shared_ptr<Sink> sink;
+  {
+    std::lock_guard lock(state_->mutex);
+    sink = std::move(state_->sink);
+    state_->sunk.store(false, std::memory_order_release);
+  }
+  if (!sink) return;
+  std::lock_guard running(sink->running);
+  sink->attached = false;
 }
 
 int CCapEvent::WaitAny(const CCapEvent* events, uint32_t count, uint32_t timeoutMs) {

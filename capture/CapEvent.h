@@ -4,7 +4,8 @@
 //
 // An event may have a source: a descriptor and a pump that takes what the descriptor has and sets the event. A
 // thread that waits on such an event runs the pump itself whenever the descriptor is readable, so that what feeds
-// the event needs no thread of its own and no thread wakes another for it.
+// the event needs no thread of its own and no thread wakes another for it. Likewise an event may have a sink, which
+// takes its signals on the thread that sets it, in place of any waiter.
 #pragma once
 
 #include <cstdint>
@@ -35,14 +36,21 @@ class CCapEvent {
   // (an empty event, none, or more than kCapMaxWaitEvents). The lowest index wins when several are signalled.
   static int WaitAny(const CCapEvent* events, uint32_t count, uint32_t timeoutMs);
 
+  // Sources and sinks of an empty event are ignored.
   // Feeds the event from the descriptor through the pump (replacing any source it had).
   void AttachSource(int descriptor, Pump pump) const;
   // Returns once no pump of the event runs any more; waiters go on waiting for its other signals.
   void DetachSource() const;
+  // Runs the sink for the event's signals on the threads that set it, never on two at once (a setter that finds
+  // it running leaves its signal to the running one).
+  void AttachSink(std::function<void()> sink) const;
+  // Returns once no sink of the event runs any more.
+  void DetachSink() const;
 
  private:
   struct State;
   struct Source;
+  struct Sink;
   struct Waiter;
 
   bool TryTake() const;

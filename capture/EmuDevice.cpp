@@ -262,11 +262,8 @@ void CEmuDevice::ReleaseEventsLocked(EmuAdapter& adapter) {
 
 void CEmuDevice::CloseAdapterLocked(EmuAdapter& adapter) {
   StopCaptureLocked(adapter);
-  if (adapter.drain.joinable()) {
-    adapter.drainStop = true;
-    events_.Set(adapter.events[kEmuExitSend]);
-    adapter.drain.join();
-  }
+  if (adapter.draining) StopDrain(adapter);
+  adapter.draining = false;
   {
     std::lock_guard ring(adapter.ringMutex);
     adapter.recvRing = nullptr;
@@ -315,14 +312,8 @@ bool CEmuDevice::StartCapture(const uint8_t* in, uint32_t, uint8_t*, uint32_t, u
     adapter->recvEvent = events_.Resolve(adapter->events[kEmuRecv]);
   }
   adapter->startFlag = request.dwValue;
-  if (!adapter->drain.joinable()) {
-    adapter->drainStop = false;
-    std::shared_ptr<EmuAdapter> shared;
-    for (auto& candidate : adapters_) {
-      if (candidate.get() == adapter) shared = candidate;
-    }
-    adapter->drain = std::thread(&CEmuDevice::DrainLoop, this, std::move(shared));
-  }
+  if (!adapter->draining) StartDrain(*adapter);
+  adapter->draining = true;
   if (request.dwValue == 0) return true;
   bool wasCapturing;
   {
@@ -419,7 +410,7 @@ bool CEmuDevice::CreateEvents(const uint8_t* in, uint32_t, uint8_t*, uint32_t, u
   auto record = std::make_unique<CapEventRecord>();
   std::memcpy(record.get(), in, sizeof *record);
   EmuAdapter* adapter = ById(record->dwAdapterId);
-  if (!adapter || adapter->drain.joinable()) return false;
+  if (!adapter || adapter->draining) return false;
   const char16_t* fields[kEmuEventCount] = {record->szSend, record->szRecv, record->szException, record->szExitSend};
   uint32_t opened[kEmuEventCount] = {};
   std::u16string names[kEmuEventCount];
@@ -439,12 +430,23 @@ bool CEmuDevice::CreateEvents(const uint8_t* in, uint32_t, uint8_t*, uint32_t, u
   return true;
 }
 
-void CEmuDevice::DrainLoop(std::shared_ptr<EmuAdapter> adapter) {
-  uint8_t* ring;
-  {
-    std::lock_guard lock(adapter->ringMutex);
-    ring = adapter->sendRing;
+void CEmuDevice::StartDrain(EmuAdapter& adapter) {
+  adapter.drainStop = false;
+  std::shared_ptr<EmuAdapter> shared;
+  for (auto& candidate : adapters_) {
+    if (candidate.get() == &adapter) shared = candidate;
   }
+  adapter.drain = std::thread(&CEmuDevice::DrainLoop, this, std::move(shared));
+}
+
+void CEmuDevice::StopDrain(EmuAdapter& adapter) {
+  if (!adapter.drain.joinable()) return;
+  adapter.drainStop = true;
+  events_.Set(adapter.events[kEmuExitSend]);
+  adapter.drain.join();
+}
+
+void CEmuDevice::DrainLoop(std::shared_ptr<EmuAdapter> adapter) {
   const CCapEvent waits[2] = {events_.Resolve(adapter->events[kEmuSend]),
                               events_.Resolve(adapter->events[kEmuExitSend])};
   for (;;) {
@@ -455,12 +457,22 @@ void CEmuDevice::DrainLoop(std::shared_ptr<EmuAdapter> adapter) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
-    if (adapter->holdSend) continue;
-    while (uint8_t* record = RingReadNext(ring)) {
-      Transmit(*adapter, record + kRingRecordHead, RingRecordLength(record) - kRingRecordHead, record[kRecordKind],
-               record[kRecordFlag]);
-      RingReleaseRecord(record);
-    }
+    DrainSendRing(*adapter);
+  }
+}
+
+void CEmuDevice::DrainSendRing(EmuAdapter& adapter) {
+  if (adapter.holdSend) return;  // the frames wait for the next signal
+  uint8_t* ring;
+  {
+    std::lock_guard lock(adapter.ringMutex);
+    ring = adapter.sendRing;
+  }
+  if (!ring) return;
+  while (uint8_t* record = RingReadNext(ring)) {
+    Transmit(adapter, record + kRingRecordHead, RingRecordLength(record) - kRingRecordHead, record[kRecordKind],
+             record[kRecordFlag]);
+    RingReleaseRecord(record);
   }
 }
 

@@ -75,7 +75,8 @@ struct EmuAdapter {
   CCapEvent recvEvent;               // resolved when capture starts
   std::atomic<uint64_t> dropped{0};  // frames the receive ring refused for good
 
-  // The thread that drains the send ring.
+  // What drains the send ring: by default a thread of its own.
+  bool draining = false;  // under the device mutex
   std::thread drain;
   std::atomic<bool> drainStop{false};
   std::atomic<bool> holdSend{false};
@@ -84,8 +85,9 @@ struct EmuAdapter {
   std::deque<EmuSentFrame> sent;
   uint64_t sentCount = 0;
 
-  // The AF_PACKET backend's socket.
+  // The AF_PACKET backend's socket, and the send event whose sink transmits.
   int socket = -1;
+  CCapEvent sendEvent;
 };
 
 class CEmuDevice : public IQXCapDriver {
@@ -140,8 +142,15 @@ class CEmuDevice : public IQXCapDriver {
   virtual bool StartFeed(EmuAdapter&) { return true; }
   virtual void StopFeed(EmuAdapter&) {}
   virtual void SetPromiscuous(EmuAdapter&) {}
-  // Called on the drain thread for every frame taken from the send ring.
+  // Start and stop what drains the send ring (by default a thread that waits on the send event and calls
+  // DrainSendRing); the adapter's events and rings exist meanwhile.
+  virtual void StartDrain(EmuAdapter& adapter);
+  virtual void StopDrain(EmuAdapter& adapter);
+  // Called by whatever drains for every frame taken from the send ring.
   virtual void Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag);
+
+  // Transmits every frame waiting in the send ring, unless sending is held.
+  void DrainSendRing(EmuAdapter& adapter);
 
   // Writes the frames into a capturing adapter's receive ring in order until the ring refuses one, and signals
   // the receive event once when any went in.

@@ -95,6 +95,7 @@ CPacketDevice::CPacketDevice(const std::vector<std::string>& interfaces) {
     adapters.emplace_back(std::u16string(name.begin(), name.end()), HardwareAddress(name));
   }
   SetAdapters(adapters);
+  KeepSent(false);
 }
 
 CPacketDevice::~CPacketDevice() { Shutdown(); }
@@ -136,6 +137,18 @@ bool CPacketDevice::StartFeed(EmuAdapter& adapter) {
 
 void CPacketDevice::StopFeed(EmuAdapter& adapter) {
   if (adapter.recvEvent) adapter.recvEvent.DetachSource();
+}
+
+void CPacketDevice::StartDrain(EmuAdapter& adapter) {
+  adapter.sendEvent = ResolveEvent(adapter.events[kEmuSend]);
+  if (!adapter.sendEvent) return CEmuDevice::StartDrain(adapter);
+  adapter.sendEvent.AttachSink([this, &adapter] { DrainSendRing(adapter); });
+}
+
+void CPacketDevice::StopDrain(EmuAdapter& adapter) {
+  if (!adapter.sendEvent) return CEmuDevice::StopDrain(adapter);
+  adapter.sendEvent.DetachSink();
+  adapter.sendEvent = {};
 }
 
 void CPacketDevice::SetPromiscuous(EmuAdapter& adapter) {

@@ -2,9 +2,11 @@
 // the interface receives fill the adapter's receive ring (kind 1, or kind 4 for frames this host sent out, which
 // are never forwarded), and frames drained from the send ring go out on the interface.
 //
-// The feed has no thread of its own: the socket is the source of the adapter's receive event (CCapEvent), so the
-// thread that waits on that event takes the frames waiting on the socket into the ring, a batch per call, as a
-// kernel driver's receive work runs in the kernel and not on a thread of the process.
+// The device has no threads of its own: the socket is the source of the adapter's receive event (CCapEvent), so
+// the thread that waits on that event takes the frames waiting on the socket into the ring, a batch per call; and
+// the send event has a sink, so the thread that signals it sends what waits in the send ring, as a frame given to
+// send() goes out on the caller's thread. A kernel driver's work, too, runs in the kernel and not on a thread of
+// the process. It keeps no copies of the frames it sent.
 #pragma once
 
 #include <string>
@@ -28,6 +30,8 @@ class CPacketDevice : public CEmuDevice {
   void DetachAdapter(EmuAdapter& adapter) override;
   bool StartFeed(EmuAdapter& adapter) override;
   void StopFeed(EmuAdapter& adapter) override;
+  void StartDrain(EmuAdapter& adapter) override;
+  void StopDrain(EmuAdapter& adapter) override;
   void SetPromiscuous(EmuAdapter& adapter) override;
   void Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag) override;
 

@@ -1,6 +1,6 @@
 // The emulated capture device as a driver: the device path, the control codes and their exact record sizes,
 // adapter ids, the rings, the events, the drain of the send ring; the named auto-reset events, and events fed
-// from a descriptor by the thread that waits on them.
+// from a descriptor by the thread that waits on them or taken by the thread that sets them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -339,6 +340,47 @@ TEST_F(CapEventHeldPumpTest, DetachWaitsForARunningPumpThatNeverRunsAgain) {
   Feed();
   EXPECT_EQ(Wait(50), kCapWaitTimeout);  // a detached source is not read any more
   EXPECT_EQ(pumped, 1);
+}
+
+TEST(CapEventSinkTest, EverySignalIsTakenOnOneThreadAtATime) {
+  const CCapEvent event = CCapEvent::Make();
+  std::mutex mutex;
+  std::vector<int> queued;
+  int taken = 0;
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  event.Set();  // before the sink: taken when it is attached
+  queued.push_back(-1);
+  event.AttachSink([&] {
+    if (++inside > 1) overlapped = true;
+    std::lock_guard lock(mutex);
+    taken += static_cast<int>(queued.size());
+    queued.clear();
+    --inside;
+  });
+  EXPECT_EQ(taken, 1);
+
+  constexpr int kThreads = 8, kItems = 2000;
+  std::vector<std::thread> setters;
+  for (int t = 0; t < kThreads; ++t) {
+    setters.emplace_back([&] {
+      for (int i = 0; i < kItems; ++i) {
+        {
+          std::lock_guard lock(mutex);
+          queued.push_back(i);
+        }
+        event.Set();
+      }
+    });
+  }
+  for (std::thread& setter : setters) setter.join();
+  EXPECT_EQ(taken, 1 + kThreads * kItems);  // nothing was left behind by a setter that found the sink busy
+  EXPECT_FALSE(overlapped);
+
+  event.DetachSink();
+  queued.push_back(0);
+  event.Set();
+  EXPECT_EQ(taken, 1 + kThreads * kItems);
 }
 
 TEST(DriverSettingTest, ChoosesTheBackend) {

@@ -1,7 +1,7 @@
 // The AF_PACKET backend on real frames: inside a network namespace that the test makes itself, with a veth pair,
 // frames sent into the peer arrive through the packet callback (every one once and in order, whether the backend
-// takes them from its socket one at a time or in batches), and a frame sent with CAPDLL_SendPacket arrives on the
-// peer. Runs only as root and skips otherwise; the namespace is removed afterwards.
+// takes them from its socket one at a time or in batches), and frames sent with CAPDLL_SendPacket or forwarded
+// arrive on the peer. Runs only as root and skips otherwise; the namespace is removed afterwards.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -111,12 +111,12 @@ class NetnsTest : public ::testing::Test {
     return ok;
   }
 
-  CAPDLL_HANDLE OpenCapture() {
+  CAPDLL_HANDLE OpenCapture(uint32_t workMode = CAPDLL_WORKMODE_NOFORWARD) {
     uint8_t list[256];
     uint32_t length = sizeof list;
     if (CAPDLL_GetAdaptLists(list, &length, nullptr) != 1) return nullptr;
     const std::u16string name(kCaptureSide, kCaptureSide + sizeof kCaptureSide - 1);
-    return CAPDLL_OpenAdaptComAndCap(name.c_str(), CAPDLL_WORKMODE_NOFORWARD, OnPacket, nullptr);
+    return CAPDLL_OpenAdaptComAndCap(name.c_str(), workMode, OnPacket, nullptr);
   }
 
   // The next frame of the test's type that reaches the peer, or an empty one after two seconds.
@@ -167,6 +167,20 @@ TEST_F(NetnsTest, FramesCrossTheVethPairBothWays) {
   const std::vector<uint8_t> outgoing = TestFrame(captureMac, 0xC3, 100);
   ASSERT_EQ(CAPDLL_SendPacket(handle, outgoing.data(), static_cast<uint32_t>(outgoing.size())), 1);
   EXPECT_EQ(ReceiveOnPeer(), outgoing);
+  CAPDLL_CloseAdapt(handle);
+}
+
+TEST_F(NetnsTest, ForwardedFramesGoBackOutInOrder) {
+  CAPDLL_HANDLE handle = OpenCapture(CAPDLL_WORKMODE_NOPROMISC);  // forwards what it receives
+  ASSERT_NE(handle, nullptr);
+  constexpr int kFrames = 50;
+  for (int i = 0; i < kFrames; ++i) {
+    const std::vector<uint8_t> frame = TestFrame(peerMac, static_cast<uint8_t>(i), 64 + i);
+    ASSERT_EQ(send(peer, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+  }
+  for (int i = 0; i < kFrames; ++i) {
+    EXPECT_EQ(ReceiveOnPeer(), TestFrame(peerMac, static_cast<uint8_t>(i), 64 + i)) << "frame " << i;
+  }
   CAPDLL_CloseAdapt(handle);
 }
 
