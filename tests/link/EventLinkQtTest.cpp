@@ -148,6 +148,31 @@ TEST_F(EventLinkTest, ServerClosingTheLinkReportsStatusFive) {
   EXPECT_EQ(sinks[MSG_LOG_ALARM].records.size(), 1u);
 }
 
+TEST_F(EventLinkTest, AFastServerIsHeldBackOverTcpAndLosesNothing) {
+  LoopbackPeer peer;
+  link.SetPort(peer.Port());
+  link.ConnectToServer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Connections() == 1; }));
+  // Read as a server does, so that its close is an orderly one and not a reset that drops what is in flight.
+  std::string registration;
+  ASSERT_TRUE(MakeEventRegistration(0xFFFFFFFFu, registration));
+  peer.ReadAtLeast(0, registration.size());
+  // Far more than the link takes before it holds back: the rest waits in the sockets until it reads again.
+  std::vector<Arrival> sent;
+  std::string burst;
+  for (uint64_t i = 0; i < 4 * CEventLink::kMaxRecordsInFlight; ++i) {
+    burst += MakePacket(MSG_LOG_WEB, std::to_string(i));
+    sent.emplace_back(MSG_LOG_WEB, std::to_string(i));
+  }
+  peer.Send(0, burst);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sinks[MSG_LOG_WEB].records.size() >= sent.size(); }, 20000));
+  EXPECT_EQ(sinks[MSG_LOG_WEB].records, sent);
+  peer.Socket(0).disconnectFromHost();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !statuses.empty(); }));
+  EXPECT_EQ(statuses, std::vector<int>{5});
+  EXPECT_FALSE(link.DecoderRunning());
+}
+
 TEST_F(EventLinkTest, FailedConnectReportsStatusFiveWithoutRetrying) {
   int attempts = 0;
   link.SetTransportFactory(CountingTcpFactory(attempts));
