@@ -1,5 +1,7 @@
 #include "link/EventDecoder.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 CEventDecoder::CEventDecoder(CPacketParser& parser, BatchHandler handler, int threads)
@@ -45,6 +47,7 @@ void CEventDecoder::NotifyDataReady() {
 }
 
 void CEventDecoder::ThreadProc(Lane& lane) {
+  pthread_setname_np(pthread_self(), kThreadName);
   for (;;) {
     uint64_t turn = 0;
     {

@@ -26,6 +26,8 @@ class CEventDecoder {
   // Decoding one record costs far more than framing and routing it, so two threads keep up with a UI thread
   // that does little else.
   static constexpr int kDefaultThreads = 2;
+  // The name each thread carries, as the system shows it.
+  static constexpr const char* kThreadName = "event-decoder";
 
   CEventDecoder(CPacketParser& parser, BatchHandler handler, int threads = kDefaultThreads);
   // Stops the threads.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,7 +38,23 @@ struct RecordingSink : ILiveRecordSink {
   std::vector<Arrival>* all = nullptr;  // every sink's records in the order they came
 };
 
-size_t ThreadsOfThisProcess() { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+// The decoding threads that this process has now, by the name they carry.
+size_t DecodingThreads() {
+  size_t count = 0;
+  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile name("/proc/self/task/" + task + "/comm");
+    if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == CEventDecoder::kThreadName) ++count;
+  }
+  return count;
+}
+
+// Waits, without turning the event loop, until the decoding threads number count; a new thread takes its
+// name a moment after it starts.
+bool DecodingThreadsBecome(size_t count) {
+  for (int i = 0; i < 2000 && DecodingThreads() != count; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return DecodingThreads() == count;
+}
 
 class EventLinkTest : public testing::Test {
  protected:
@@ -309,7 +327,6 @@ TEST_F(EventLinkFake, AStopDuringABurstLosesNothingFramedAndLeavesNoThread) {
   // More than the link takes before it holds the peer back.
   std::vector<Arrival> sent;
   const std::string burst = Joined(Records(CEventLink::kMaxRecordsInFlight + 1000, sent));
-  const size_t threadsBefore = ThreadsOfThisProcess();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     arrived.clear();
@@ -319,7 +336,7 @@ TEST_F(EventLinkFake, AStopDuringABurstLosesNothingFramedAndLeavesNoThread) {
     wire.Receive(burst);
     EXPECT_FALSE(wire.incoming.empty());
     // The decoder is under way when the stop comes.
-    ASSERT_TRUE(link.DecoderRunning());
+    ASSERT_TRUE(DecodingThreadsBecome(CEventDecoder::kDefaultThreads));
     const uint64_t framed = link.Parser().QueuedTotal() - framedBefore;
     c.stop(link, wire);
     const size_t expected = c.everythingSent ? sent.size() : framed;
@@ -328,7 +345,7 @@ TEST_F(EventLinkFake, AStopDuringABurstLosesNothingFramedAndLeavesNoThread) {
     EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), sent.begin()));
     EXPECT_FALSE(link.DecoderRunning());
     EXPECT_EQ(link.RecordsInFlight(), 0u);
-    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+    EXPECT_EQ(DecodingThreads(), 0u);
     EXPECT_EQ(statuses, c.statuses);
     if (!c.statuses.empty()) {
       EXPECT_EQ(arrivedAtStatus, expected);
@@ -339,7 +356,6 @@ TEST_F(EventLinkFake, AStopDuringABurstLosesNothingFramedAndLeavesNoThread) {
 }
 
 TEST_F(EventLinkFake, DestroyingTheLinkDuringABurstLeavesNoThread) {
-  const size_t threadsBefore = ThreadsOfThisProcess();
   auto doomed = std::make_unique<CEventLink>();
   doomed->SetTransportFactory(net.Factory());
   RecordingSink sink;
@@ -348,9 +364,9 @@ TEST_F(EventLinkFake, DestroyingTheLinkDuringABurstLeavesNoThread) {
   net.Last().Connect();
   std::vector<Arrival> sent;
   net.Last().Receive(Joined(Records(1000, sent)));
-  ASSERT_TRUE(doomed->DecoderRunning());
+  ASSERT_TRUE(DecodingThreadsBecome(CEventDecoder::kDefaultThreads));
   doomed.reset();
-  EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+  EXPECT_EQ(DecodingThreads(), 0u);
   QTest::qWait(5);
   EXPECT_FALSE(net.Last().Alive());
 }
