@@ -4,7 +4,7 @@ include(GoogleTest)
 
 # lw_add_test(NAME SOURCES <files> LIBS <targets> [GUI] [LABELS <labels>])
 # One GoogleTest program, registered with ctest case by case. GUI tests run under the offscreen platform
-# and carry the label "gui" so that the sanitizer run can leave them out.
+# and carry the label "gui" (ctest -L gui / -LE gui picks them or leaves them out).
 function(lw_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT TARGET GTest::gmock)
