@@ -53,7 +53,7 @@ bool StartExternalProgram(QWidget* parent, const QString& program, const QString
 bool OpenWithDesktop(QWidget* parent, const QString& fileOrUrl) {
   if (IsWebAddress(fileOrUrl)) return StartExternalProgram(parent, kDesktopOpener, {fileOrUrl});
   const QFileInfo file(fileOrUrl);
-  if (!file.isFile()) {
+  if (!file.isFile() && !file.isDir()) {
     NamedBox(parent, ids::IDS_FILE_MISSING, fileOrUrl);
     return false;
   }

@@ -17,5 +17,5 @@ void SetProgramStarter(ProgramStarter starter);
 // program is a path (it must be an executable file) or the name of a system program, looked up on PATH; the
 // box of a missing one says which of the two it is.
 bool StartExternalProgram(QWidget* parent, const QString& program, const QStringList& arguments = {});
-// A local file (it must exist) or an http/https address, opened with the desktop's opener (xdg-open).
+// A local file or folder (it must exist) or an http/https address, opened with the desktop's opener (xdg-open).
 bool OpenWithDesktop(QWidget* parent, const QString& fileOrUrl);

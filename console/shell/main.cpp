@@ -4,12 +4,16 @@
 #include "console/session/ConsoleSettings.h"
 #include "console/shell/ConsoleApp.h"
 #include "editors/Register.h"
+#include "logs/Register.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("LanwardenClient"));
   CConsoleApp::Options options;
-  options.registerDialogs = RegisterEditorDialogs;
+  options.registerDialogs = [](CMainFrame& frame) {
+    RegisterEditorDialogs(frame);
+    RegisterLogDialogs(frame);
+  };
   // The program's one settings object; the frame hands it on to every dialog in its context.
   CConsoleSettings settings;
   CConsoleApp console(settings, options);

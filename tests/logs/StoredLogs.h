@@ -10,6 +10,9 @@
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
+#include "console/live/RecordText.h"
+#include "logs/records/LogCondition.h"
+#include "logs/records/LogFilter.h"
 #include "sim/DayFiles.h"
 #include "sim/LiveRecords.h"
 #include "tests/support/TempFolder.h"
@@ -40,6 +43,16 @@ inline LiveRecord WithAccount(LiveRecord record, std::string_view account) {
   std::memset(record.account, 0, sizeof record.account);
   std::memcpy(record.account, account.data(), std::min(account.size(), sizeof record.account));
   return record;
+}
+
+// A query of every service and machine on 2024-01-15 in folder.
+inline LogCondition WholeDay(const std::filesystem::path& folder) {
+  LogCondition condition;
+  condition.serviceMask = ~(uint64_t{1} << CLogFilter::kOnlyBlockedBit);
+  condition.folder = folder;
+  condition.start = CDayFiles::FileTime(2024, 1, 15);
+  condition.end = CDayFiles::FileTime(2024, 1, 15, 23, 59, 59);
+  return condition;
 }
 
 // A query folder in a fresh temporary folder.

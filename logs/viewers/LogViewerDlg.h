@@ -1,0 +1,113 @@
+// The window every record viewer shares (template 164 and the three made like it): the exit, pause and export
+// buttons, the counter and page edits, the paging buttons and the list of the page shown, over a viewer core.
+// The list is sorted on the page only; closing waits until the reader has ended. The viewers give their
+// columns, their menu and their open commands.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "logs/models/LogViewerCore.h"
+
+struct ConsoleContext;
+class CEditListCtrl;
+class QLineEdit;
+class QPushButton;
+class QTableWidgetItem;
+
+class CLogViewerDlg : public QDialog, private ILogPage {
+  Q_OBJECT
+
+ public:
+  struct Column {
+    uint32_t title;  // string id
+    int width;       // pixels of the original interface font; 1 hides the column
+    bool numeric = false;
+  };
+  struct MenuEntry {
+    int command;
+    uint32_t text;  // string id
+  };
+  struct Spec {
+    int templateId;
+    uint32_t caption;
+    const LogViewerKind* kind;
+    std::vector<Column> columns;  // column 0 is the serial number
+    std::vector<MenuEntry> menu;  // the list's context menu; none when empty
+    int doubleClickCommand = 0;
+  };
+  // An export of the page shown (1112, 1113, 1053 or 1111).
+  using PageExport = std::function<void(CLogViewerDlg& viewer)>;
+
+  // The reader starts at once.
+  CLogViewerDlg(const ConsoleContext& context, QWidget* parent, Spec spec, LogCondition condition);
+  ~CLogViewerDlg() override;
+
+  // The export's button stays disabled until one is set.
+  void SetPageExport(int commandId, PageExport exporter);
+
+  CLogViewerCore& Core() { return *m_core; }
+  CEditListCtrl* List() const { return m_list; }
+  // Runs a menu command (or the double click's) on the first selected row.
+  void RunCommand(int commandId);
+
+  // Button 1405, button 1 (the dialog closes only once the reader has ended) and a click on a list column.
+  void OnPauseResume();
+  void OnExit();
+  void OnColumnClick(int column);
+
+ protected:
+  // The commands of the viewer's menu; nothing happens for another one.
+  virtual void OnCommand(int commandId) = 0;
+  // Closing, by button 1, Cancel or the close box, is refused with box 179 while the reader runs.
+  void done(int result) override;
+  // Enter runs the go-to command wherever the focus is.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  const ConsoleContext& Context() const { return m_context; }
+  // The row key of the first selected item, or none.
+  std::optional<int32_t> SelectedKey() const;
+  // The text of a column of the first selected item.
+  QString SelectedText(int column) const;
+  // The path a backed-up item's row names: its folder field (relative to the query folder, '\' read as '/'),
+  // then its file name field when there is one, found by the first selected row's key; row receives the row's
+  // fields. None, with box 353, when the row is no longer held or the path is missing or leaves the query
+  // folder; none, silently, when no row is selected.
+  std::optional<QString> SelectedItemPath(size_t folderField, std::optional<size_t> fileField,
+                                          std::vector<QString>* row = nullptr);
+  // 33295 and 33308: opens the folder of the selected item.
+  void OpenSelectedFolder(size_t folderField);
+  // The backed-up item viewer: the program folder's Parcelview.exe.
+  QString ItemViewer() const;
+  // Opens a page address of monitored traffic when it makes an http or https address.
+  void OpenPage(const QString& text, bool needSlash);
+
+ private:
+  void ClearPage() override;
+  void AppendRow(int32_t key, int serial, const LogRow& row) override;
+  void BuildList();
+  void BuildMenu();
+  QPushButton* Button(QWidget* parent, int id, uint32_t text);
+  // The first selected row's item of column, or null.
+  const QTableWidgetItem* SelectedItem(int column) const;
+
+  const ConsoleContext& m_context;
+  const Spec m_spec;
+  CEditListCtrl* m_list = nullptr;
+  QLineEdit* m_counter = nullptr;
+  QLineEdit* m_page = nullptr;
+  QLineEdit* m_goTo = nullptr;
+  std::map<int, QPushButton*> m_buttons;
+  std::map<int, PageExport> m_exports;
+  int m_sortColumn = -1;
+  bool m_ascending = true;
+  // Last: its reader is stopped and joined before the list goes.
+  std::unique_ptr<CLogViewerCore> m_core;
+};

@@ -1,0 +1,347 @@
+// The four record viewers over day folders written by the stand-in's writer: the counter and the pages, Enter as
+// go-to, the sort of the page, the close that waits for the reader, the columns and export buttons of each
+// viewer, and what their open commands start (recorded, not started).
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/MachineManager.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/EditListCtrl.h"
+#include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
+#include "console/shell/ExternalProgram.h"
+#include "logs/records/LogViewerKind.h"
+#include "logs/viewers/FileLogLookDlg.h"
+#include "logs/viewers/LookLogDlg.h"
+#include "logs/viewers/MailLogLookDlg.h"
+#include "logs/viewers/WarnLogLookDlg.h"
+#include "res/ids/LiveIds.h"
+#include "res/ids/LogViewerIds.h"
+#include "tests/logs/StoredLogs.h"
+#include "tests/support/LinkCapture.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TestContext.h"
+
+namespace {
+
+using namespace ids;
+using stored::Record;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::string Tp(int dstPort) {
+  return "pc1/00:11:22:33:44:55/66:77:88:99:AA:BB/10.0.0.1/10.0.0.2/6/1025/" + std::to_string(dstPort);
+}
+
+// A press, then the double click as the platform reports the second press of one.
+void DoubleClick(QWidget* widget, QPoint at) {
+  QTest::mousePress(widget, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+  QApplication::sendEvent(widget, &doubleClick);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+void MakeExecutable(const std::string& path) {
+  std::ofstream(path) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// A query folder, a context whose program folder holds the backed-up item viewer, a desktop opener on PATH, the
+// programs started recorded and the boxes shown answered.
+class ViewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string bin = m_tools / "bin";
+    std::filesystem::create_directories(bin);
+    MakeExecutable(bin + "/xdg-open");
+    m_oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin));
+    MakeExecutable(m_context.m_folder / "Parcelview.exe");
+    SetProgramStarter([this](const QString& program, const QStringList& arguments) {
+      m_started.push_back(QStringList{QFileInfo(program).fileName()} + arguments);
+      return true;
+    });
+    SetMessageBoxResponder([this](const BoxRequest& box) {
+      m_boxes.push_back(box.text);
+      return m_answer;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxResponder({});
+    SetProgramStarter({});
+    qputenv("PATH", m_oldPath);
+  }
+
+  LogCondition Condition() const { return stored::WholeDay(m_folder.Path()); }
+  void Write(const std::vector<LiveRecord>& records, const char* extension = ".data") {
+    ASSERT_TRUE(m_folder.Days().Append("20240115", extension, records));
+  }
+  void WriteCopies(const LiveRecord& record, int count) {
+    const std::string packed = m_folder.Days().Pack(record);
+    std::string day;
+    for (int i = 0; i < count; ++i) day += packed;
+    ASSERT_TRUE(m_folder.Days().AppendBytes("20240115", ".data", day));
+  }
+  // The viewer, shown, once its reader has ended.
+  template <typename Viewer, typename... Args>
+  std::unique_ptr<Viewer> Open(Args... args) {
+    auto viewer = std::make_unique<Viewer>(m_context.m_context, nullptr, args..., Condition());
+    QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
+    viewer->show();
+    EXPECT_TRUE(ended.wait(20000));
+    return viewer;
+  }
+  static QString Edit(QWidget& viewer, int id) { return FindById<QLineEdit>(&viewer, id)->text(); }
+  static QStringList Column(CLogViewerDlg& viewer, int column) {
+    QStringList texts;
+    for (int row = 0; row < viewer.List()->rowCount(); ++row) texts << viewer.List()->item(row, column)->text();
+    return texts;
+  }
+  static void GoTo(CLogViewerDlg& viewer, const QString& page) {
+    auto* edit = FindById<QLineEdit>(&viewer, IDC_LOG_GOTO_PAGE);
+    edit->setText(page);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  QString Canonical(const std::string& relative) const {
+    return QFileInfo(QString::fromStdString((m_folder.Path() / relative).string())).canonicalFilePath();
+  }
+
+  stored::QueryFolder m_folder;
+  TempFolder m_tools;
+  CMachineManager m_store;
+  LinkCapture m_capture;
+  TestContext m_context{m_store, m_capture.link};
+  QByteArray m_oldPath;
+  std::vector<QStringList> m_started;
+  QStringList m_boxes;
+  QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+};
+
+TEST_F(ViewerTest, FiveHundredRowsFillThePageAndTheCounterNamesASecondPage) {
+  WriteCopies(Record(kRecordWeb, 10, {{"tp", stored::kTp}}), 500);
+  auto viewer = Open<CLookLogDlg>(false);
+  EXPECT_EQ(Edit(*viewer, IDC_LOG_COUNTER), U("页:2,日志:500"));
+  EXPECT_EQ(Edit(*viewer, IDC_LOG_PAGE), "1");
+  EXPECT_EQ(viewer->List()->rowCount(), 500);
+  EXPECT_TRUE(viewer->List()->selectedItems().isEmpty());
+  GoTo(*viewer, "2");
+  EXPECT_EQ(Edit(*viewer, IDC_LOG_PAGE), "2");
+  EXPECT_EQ(viewer->List()->rowCount(), 0);
+}
+
+TEST_F(ViewerTest, EnterGoesToThePageOfTheEditAndOnlyToAPageThatIsThere) {
+  WriteCopies(Record(kRecordWeb, 10, {{"tp", stored::kTp}}), 1200);
+  auto viewer = Open<CLookLogDlg>(false);
+  GoTo(*viewer, "3");
+  EXPECT_EQ(Edit(*viewer, IDC_LOG_PAGE), "3");
+  const QStringList serials = Column(*viewer, 0);
+  ASSERT_EQ(serials.size(), 200);
+  EXPECT_EQ(serials.front(), "1000");
+  EXPECT_EQ(serials.back(), "1199");
+  EXPECT_EQ(viewer->List()->item(0, 0)->data(Qt::UserRole).toInt(), 1000);
+  for (const char* page : {"0", "-1", "4", "x"}) {
+    GoTo(*viewer, page);
+    EXPECT_EQ(Edit(*viewer, IDC_LOG_PAGE), "3") << page;
+  }
+  EXPECT_TRUE(viewer->isVisible());  // Enter pressed no button
+  QTest::mouseClick(FindById<QPushButton>(viewer.get(), IDC_LOG_PREVIOUS), Qt::LeftButton);
+  EXPECT_EQ(Edit(*viewer, IDC_LOG_PAGE), "2");
+  (void)SaveScreenshot(*viewer, "log-viewer-records", QSize(1200, 500));
+}
+
+TEST_F(ViewerTest, SortsThePageNumbersAsNumbersAndTimesAsText) {
+  using namespace record_row;
+  const uint64_t hour = 36'000'000'000;
+  Write({Record(kRecordWeb, 10, {{"tp", Tp(8080).c_str()}}, stored::kNoon + 2 * hour),
+         Record(kRecordWeb, 10, {{"tp", Tp(80).c_str()}}, stored::kNoon - 3 * hour),
+         Record(kRecordWeb, 10, {{"tp", Tp(443).c_str()}}, stored::kNoon)});
+  auto viewer = Open<CLookLogDlg>(false);
+  viewer->OnColumnClick(kDstPort + 1);
+  EXPECT_EQ(Column(*viewer, kDstPort + 1), (QStringList{"80", "443", "8080"}));
+  viewer->OnColumnClick(kDstPort + 1);
+  EXPECT_EQ(Column(*viewer, kDstPort + 1), (QStringList{"8080", "443", "80"}));
+  viewer->OnColumnClick(kTime + 1);
+  EXPECT_EQ(Column(*viewer, kTime + 1),
+            (QStringList{"2024-01-15 09:00:00", "2024-01-15 12:00:00", "2024-01-15 14:00:00"}));
+  EXPECT_TRUE(m_boxes.isEmpty());
+}
+
+TEST_F(ViewerTest, SortingMoreThanAThousandRowsAsksFirst) {
+  WriteCopies(Record(kRecordWeb, 10, {{"tp", stored::kTp}}), 1001);
+  auto viewer = Open<CLookLogDlg>(false);
+  m_answer = QMessageBox::No;
+  viewer->OnColumnClick(0);
+  viewer->OnColumnClick(0);  // a refused sort remembers nothing: this is the first one again
+  EXPECT_EQ(m_boxes, (QStringList{Str(IDS_LOG_SORT_MANY), Str(IDS_LOG_SORT_MANY)}));
+  EXPECT_EQ(viewer->List()->item(0, 0)->text(), "0");
+  m_answer = QMessageBox::Yes;
+  viewer->OnColumnClick(0);
+  EXPECT_EQ(viewer->List()->item(0, 0)->text(), "0");
+  viewer->OnColumnClick(0);
+  EXPECT_EQ(viewer->List()->item(0, 0)->text(), "499");
+}
+
+TEST_F(ViewerTest, ClosingWaitsUntilTheReaderHasEnded) {
+  // A day file that is a pipe: once its first record is in, the reader waits in it for more until the test
+  // closes its end.
+  const std::filesystem::path day = m_folder.Days().FilePath("20240115", ".data");
+  std::filesystem::create_directories(day.parent_path());
+  ASSERT_EQ(mkfifo(day.c_str(), 0600), 0);
+  const int pipe = ::open(day.c_str(), O_RDWR);
+  ASSERT_GE(pipe, 0);
+  const std::string packed = m_folder.Days().Pack(Record(kRecordWeb, 10, {{"tp", stored::kTp}}));
+  ASSERT_EQ(::write(pipe, packed.data(), packed.size()), static_cast<ssize_t>(packed.size()));
+  auto viewer = std::make_unique<CLookLogDlg>(m_context.m_context, nullptr, false, Condition());
+  QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
+  viewer->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->Core().Filter().RunningNumber() == 1; }, 20000));
+
+  QTest::mouseClick(FindById<QPushButton>(viewer.get(), IDC_LOG_EXIT), Qt::LeftButton);
+  QTest::keyClick(viewer.get(), Qt::Key_Escape);
+  viewer->close();
+  EXPECT_EQ(m_boxes, (QStringList{Str(IDS_LOG_BUSY), Str(IDS_LOG_BUSY), Str(IDS_LOG_BUSY)}));
+  EXPECT_TRUE(viewer->isVisible());
+
+  ::close(pipe);
+  ASSERT_TRUE(ended.wait(20000));
+  QTest::mouseClick(FindById<QPushButton>(viewer.get(), IDC_LOG_EXIT), Qt::LeftButton);
+  EXPECT_FALSE(viewer->isVisible());
+  EXPECT_EQ(viewer->result(), QDialog::Accepted);
+  EXPECT_EQ(m_boxes.size(), 3);
+  EXPECT_EQ(viewer->List()->rowCount(), 1);
+}
+
+TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExportsWaitForTheirHandlers) {
+  Write({Record(kRecordAlarm, 205, {{"winfo", "IP 改了"}})}, ".warn");
+  auto records = Open<CLookLogDlg>(true);
+  auto files = Open<CFileLogLookDlg>();
+  auto mails = Open<CMailLogLookDlg>();
+  auto alarms = Open<CWarnLogLookDlg>();
+  struct Case {
+    CLogViewerDlg* viewer;
+    int id;
+    int columns;
+    uint32_t lastTitle;
+  };
+  const Case cases[] = {{records.get(), IDD_LOOK_LOG, 20, IDS_LOG_COL_REMARK},
+                        {files.get(), IDD_FILE_LOG, 16, IDS_LOG_COL_REMARK},
+                        {mails.get(), IDD_MAIL_LOG, 20, IDS_LOG_COL_REMARK},
+                        {alarms.get(), IDD_WARN_LOG, 8, IDS_LOG_COL_ALARM}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetControlId(c.viewer), c.id);
+    ASSERT_EQ(c.viewer->List()->columnCount(), c.columns) << c.id;
+    EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(0)->text(), Str(IDS_LOG_COL_SERIAL));
+    EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(c.columns - 1)->text(), Str(c.lastTitle));
+    for (int button : {IDC_LOG_SAVE_TEXT, IDC_LOG_SAVE_EXCEL, IDC_LOG_PREVIEW, IDC_LOG_PRINT})
+      EXPECT_FALSE(FindById<QPushButton>(c.viewer, button)->isEnabled()) << c.id << " " << button;
+  }
+  EXPECT_EQ(records->List()->columnWidth(record_row::kTitle + 1), 1);
+  EXPECT_EQ(alarms->List()->item(0, alarm_row::kService + 1)->text(), U("报警:修改IP"));
+  EXPECT_EQ(alarms->List()->item(0, alarm_row::kInfo + 1)->text(), U("IP 改了"));
+  (void)SaveScreenshot(*alarms, "log-viewer-alarms", QSize(1000, 300));
+
+  int exported = 0;
+  records->SetPageExport(IDC_LOG_SAVE_TEXT, [&](CLogViewerDlg& viewer) { exported += &viewer == records.get(); });
+  auto* saveText = FindById<QPushButton>(records.get(), IDC_LOG_SAVE_TEXT);
+  ASSERT_TRUE(saveText->isEnabled());
+  QTest::mouseClick(saveText, Qt::LeftButton);
+  EXPECT_EQ(exported, 1);
+}
+
+TEST_F(ViewerTest, TheRecordViewerOpensPagesOnlyAsWebAddresses) {
+  using namespace record_row;
+  auto web = [](const char* host, const char* url) {
+    return Record(kRecordWeb, 10, {{"tp", stored::kTp}, {"webhost", host}, {"url", url}});
+  };
+  Write({web("a.com", "/x"), web("HTTP://A.com", "/X"), web("abc", "x"), web("c:", "/x.exe?http://")});
+  auto viewer = Open<CLookLogDlg>(false);
+  const std::vector<QStringList> expected = {
+      {"xdg-open", "http://a.com/x"}, {"xdg-open", "HTTP://A.com/X"}, {}, {"xdg-open", "http://c:/x.exe?http://"}};
+  viewer->RunCommand(ID_OPEN_PAGE);  // nothing selected
+  EXPECT_TRUE(m_started.empty());
+  for (int row = 0; row < 4; ++row) {
+    m_started.clear();
+    viewer->List()->selectRow(row);
+    viewer->RunCommand(ID_OPEN_PAGE);
+    EXPECT_EQ(m_started.empty() ? QStringList() : m_started.back(), expected[row]) << row;
+  }
+  m_started.clear();
+  DoubleClick(viewer->List()->viewport(), viewer->List()->visualItemRect(viewer->List()->item(0, 0)).center());
+  EXPECT_EQ(m_started, (std::vector<QStringList>{expected[0]}));
+}
+
+TEST_F(ViewerTest, TheFileViewerOpensBackedUpItemsWithTheirViewerByServiceAndOnlyInsideTheQueryFolder) {
+  std::filesystem::create_directories(m_folder.Path() / "20240115" / "web");
+  std::ofstream(m_folder.Path() / "20240115" / "web" / "page.htm") << "<html/>";
+  auto item = [](uint32_t service, const char* flags, const char* path) {
+    const std::string fi = std::string("pc1/2048/") + flags + "/1025/10.0.0.2/80/6/page.htm/" + path;
+    return Record(kRecordBackup, service, {{"fi", fi.c_str()}, {"refer", "a.com/首页"}});
+  };
+  Write({item(10, "1/0/1", "\\20240115\\web"), item(10, "0/0/2", "\\20240115\\web"),
+         item(60, "0/0/1", "\\20240115\\web"), item(180, "0/0/1", "\\20240115\\web"), item(10, "1/0/1", "\\..\\..\\x")},
+        ".file");
+  auto viewer = Open<CFileLogLookDlg>();
+  const QString page = Canonical("20240115/web/page.htm");
+  const QString title = U("a.com/首页");
+  const std::vector<QStringList> expected = {
+      {"Parcelview.exe", page, "-html", "-gzip", "-nomal", title},
+      {"Parcelview.exe", page, "-html", "-nozip", "-chuck", title},
+      {"Parcelview.exe", page, "-mail"},
+      {"xdg-open", QUrl::fromLocalFile(page).toString()},
+      {},
+  };
+  for (int row = 0; row < 5; ++row) {
+    m_started.clear();
+    viewer->List()->selectRow(row);
+    viewer->RunCommand(ID_OPEN_BACKUP);
+    EXPECT_EQ(m_started.empty() ? QStringList() : m_started.back(), expected[row]) << row;
+  }
+  EXPECT_EQ(m_boxes, QStringList{Str(IDS_LOG_NO_FILE)});
+
+  m_started.clear();
+  viewer->List()->selectRow(0);
+  viewer->RunCommand(ID_OPEN_FOLDER);
+  viewer->RunCommand(ID_OPEN_PAGE);
+  EXPECT_EQ(m_started,
+            (std::vector<QStringList>{{"xdg-open", QUrl::fromLocalFile(Canonical("20240115/web")).toString()},
+                                      {"xdg-open", U("http://a.com/首页")}}));
+  (void)SaveScreenshot(*viewer, "log-viewer-files", QSize(1200, 300));
+}
+
+TEST_F(ViewerTest, TheMailViewerOpensTheMailWithThePathAlone) {
+  std::filesystem::create_directories(m_folder.Path() / "20240115" / "mail");
+  std::ofstream(m_folder.Path() / "20240115" / "mail" / "m1.eml") << "Subject: x";
+  Write({Record(kRecordBackup, 120,
+                {{"fi", "pc1/512/0/0/1/1025/10.0.0.2/25/6/m1.eml/\\20240115\\mail"},
+                 {"msubject", "报价"},
+                 {"mfrom", "a@x"},
+                 {"mto", "b@x"}})},
+        ".file");
+  auto viewer = Open<CMailLogLookDlg>();
+  EXPECT_EQ(viewer->List()->item(0, mail_row::kSubject + 1)->text(), U("报价"));
+  viewer->List()->selectRow(0);
+  viewer->RunCommand(ID_OPEN_MAIL);
+  viewer->RunCommand(ID_OPEN_MAIL_FOLDER);
+  EXPECT_EQ(m_started,
+            (std::vector<QStringList>{{"Parcelview.exe", Canonical("20240115/mail/m1.eml")},
+                                      {"xdg-open", QUrl::fromLocalFile(Canonical("20240115/mail")).toString()}}));
+  (void)SaveScreenshot(*viewer, "log-viewer-mails", QSize(1200, 300));
+}
+
+}  // namespace
