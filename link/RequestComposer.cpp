@@ -73,6 +73,7 @@ void CRequestComposer::MarkDirectPack(uint32_t type, const FieldList& list) {
   std::vector<std::string> parts;
   for (const Field& field : list) {
     if (field.key != "srule") continue;
+    parts.clear();
     SplitFields(field.value, parts);
     if (parts.size() < 2) continue;
     if (const std::optional<uint32_t> address = ParseIp(parts[1])) m_edits.Mark(part, *address);

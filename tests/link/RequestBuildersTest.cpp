@@ -292,3 +292,25 @@ TEST(RequestBuildersTest, SessionCommandsFollowTheSessionUserId) {
 }
 
 }  // namespace
+
+namespace {
+
+// A direct pack of machine masks marks every machine it carries, so that no reply older than it undoes any.
+TEST(RequestBuildersTest, MachineMaskPacksMarkEachMachineTheyCarry) {
+  for (const auto& [type, part] : {std::pair{MSG_SET_MACHINE_RULE, EditedPart::kMachineSwitchMask},
+                                   std::pair{MSG_SET_BACKUP_RULE, EditedPart::kMachineBackupMask}}) {
+    SCOPED_TRACE(type);
+    CRequestComposer composer;
+    const uint64_t before = composer.Edits().Arrive();
+    std::string packet;
+    ASSERT_NE(composer.PackMessage(
+                  {{"srule", "00:1A:2B:3C:4D:5E/192.168.0.1/7"}, {"srule", "00:1A:2B:3C:4D:5F/192.168.0.254/-7"}},
+                  packet, type),
+              0u);
+    EXPECT_TRUE(composer.Edits().Predates(before, part, kIp));
+    EXPECT_TRUE(composer.Edits().Predates(before, part, kIp2));
+    EXPECT_FALSE(composer.Edits().Predates(before, part, 0x0200A8C0));
+  }
+}
+
+}  // namespace
