@@ -1,6 +1,8 @@
 #include "editors/Register.h"
 
 #include "console/shell/MainFrame.h"
+#include "editors/backup/IPSimpleBackRuleDlg.h"
+#include "editors/backup/IPWebPageBackRuleDlg.h"
 #include "editors/simplerule/AllMachineSimpleRuleDlg.h"
 #include "editors/simplerule/GroupRuleSetDlg.h"
 #include "editors/simplerule/IPRuleSetDlg.h"
@@ -18,6 +20,14 @@ void RegisterEditorDialogs(CMainFrame& frame) {
   });
   frame.SetDialogOpener(ids::ID_GLOBAL_RULE, [](const ConsoleContext& context, const Args&) {
     CAllMachineSimpleRuleDlg dialog(context.m_parent, context);
+    dialog.exec();
+  });
+  frame.SetDialogOpener(ids::ID_BACKUP_RULE, [](const ConsoleContext& context, const Args& args) {
+    CIPSimpleBackRuleDlg dialog(context.m_parent, context, args.group, args.address);
+    dialog.exec();
+  });
+  frame.SetDialogOpener(ids::ID_PAGE_MONITOR_RULE, [](const ConsoleContext& context, const Args& args) {
+    CIPWebPageBackRuleDlg dialog(context.m_parent, context, args.group, args.address);
     dialog.exec();
   });
 }

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int32_t kAllGroups = -1;
+constexpr uint32_t kNoAddress = 0xFFFFFFFF;
 constexpr int32_t kListedGroups = 99;  // a list of groups offers indexes 0 to 98
 constexpr int kRefreshOnlineMs = 2000;
 constexpr int kRefreshGroupsMs = 2200;
@@ -38,8 +39,6 @@ constexpr std::array kLaterCommands = {
     ids::ID_TREE_ROOT_ADVANCED_RULES,
     ids::ID_TREE_GROUP_ADVANCED_RULES,
     ids::ID_TREE_LIBRARIES,
-    ids::ID_TREE_BACKUP_RULE,
-    ids::ID_TREE_PAGE_MONITORING,
     ids::ID_TREE_ROOT_LOG_QUERY,
     ids::ID_TREE_ROOT_HTTP_FILE_QUERY,
     ids::ID_TREE_ROOT_OTHER_FILE_QUERY,
@@ -245,6 +244,10 @@ void CMachineTreeCommands::UpdateEnabled() {
         return frameHas(hooks_.groupRule, ids::ID_TREE_FRAME_GROUP_RULE);
       case ids::ID_TREE_SINGLE_RULE:
         return frameHas(hooks_.singleRule, ids::ID_TREE_FRAME_IP_RULE);
+      case ids::ID_TREE_BACKUP_RULE:
+        return frameHas(hooks_.backupRule, ids::ID_TREE_FRAME_BACKUP_RULE);
+      case ids::ID_TREE_PAGE_MONITORING:
+        return frameHas(hooks_.pageMonitoring, ids::ID_TREE_FRAME_PAGE_MONITORING);
       case ids::ID_TREE_SEND_TO_ALL:
       case ids::ID_TREE_SEND_TO_GROUP:
       case ids::ID_TREE_SEND_TO_MACHINE:
@@ -336,6 +339,22 @@ CMachineItem* CMachineTreeCommands::SelectedRecord(CColumnTreeItem*& item) {
   return record;
 }
 
+std::optional<std::pair<int32_t, uint32_t>> CMachineTreeCommands::LevelTarget() {
+  const QTreeWidgetItem* item = view_.Tree().currentItem();
+  switch (view_.GetItemLevel(item)) {
+    case CMachineTreeView::kLevelMachine: {
+      CColumnTreeItem* machine = nullptr;
+      const CMachineItem* record = SelectedRecord(machine);
+      if (!record) return std::nullopt;
+      return std::pair(CPolicyStore::NormalGroup(record->m_nGroup), record->m_dwIp);
+    }
+    case CMachineTreeView::kLevelGroup:
+      return std::pair(view_.GroupOfItem(item), kNoAddress);
+    default:
+      return std::pair(kAllGroups, kNoAddress);
+  }
+}
+
 // Commands
 
 void CMachineTreeCommands::OnCommand(int id) {
@@ -373,6 +392,10 @@ void CMachineTreeCommands::OnCommand(int id) {
       return SingleRule();
     case ids::ID_TREE_GROUP_RULE:
       return GroupRule();
+    case ids::ID_TREE_BACKUP_RULE:
+      return LevelRuleDialog(hooks_.backupRule);
+    case ids::ID_TREE_PAGE_MONITORING:
+      return LevelRuleDialog(hooks_.pageMonitoring);
     case ids::ID_TREE_CONNECT:
       view_.ConnectToServer();
       return;
@@ -562,6 +585,12 @@ void CMachineTreeCommands::GroupRule() {
   if (level != CMachineTreeView::kLevelGroup && level != CMachineTreeView::kLevelMachine) return;
   const int32_t group = view_.GroupOfItem(item);
   if (hooks_.groupRule && CheckRule(group)) hooks_.groupRule(group);
+}
+
+void CMachineTreeCommands::LevelRuleDialog(const std::function<void(int32_t group, uint32_t address)>& hook) {
+  if (!hook) return;
+  const std::optional<std::pair<int32_t, uint32_t>> target = LevelTarget();
+  if (target && CheckRule(target->first)) hook(target->first, target->second);
 }
 
 void CMachineTreeCommands::MoveMachine(int32_t group) {

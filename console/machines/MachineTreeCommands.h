@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/shell/ConsoleContext.h"
 
@@ -28,6 +29,10 @@ struct TreeCommandHooks {
   std::function<void()> globalRule;                                 // the frame's global rule command
   std::function<void(int32_t group)> groupRule;                     // the group rule dialog for the group
   std::function<void(int32_t group, uint32_t address)> singleRule;  // the single-machine rule dialog
+  // The machine backup and the full-page backup dialogs, with the presets of the item's level: a machine's
+  // group and address, a group and -1, or -1 and -1.
+  std::function<void(int32_t group, uint32_t address)> backupRule;
+  std::function<void(int32_t group, uint32_t address)> pageMonitoring;
   // The frame's send-message command: the dialog shown (created on first use) with a rebuilt tree.
   std::function<CSendMsgDlg*()> sendMessage;
   // The add-machine dialog filled for the group (-1 for all) and shown.
@@ -83,6 +88,11 @@ class CMachineTreeCommands : public QObject {
 
   // The selected machine's item and its record looked up again; an item without one is removed.
   CMachineItem* SelectedRecord(CColumnTreeItem*& item);
+  // What a command of every level passes for the selected item: a machine's group and address, a group and
+  // -1, else -1 and -1. None when the selected machine's record is gone (its item is removed).
+  std::optional<std::pair<int32_t, uint32_t>> LevelTarget();
+  // A dialog of every level behind the rule right on the level's group.
+  void LevelRuleDialog(const std::function<void(int32_t group, uint32_t address)>& hook);
 
   void AddGroup();
   void AddMachine();

@@ -583,6 +583,10 @@ bool CMainFrame::StartMachineDocument(LoginDialog login) {
   hooks.globalRule = [this] { OnCommand(ids::ID_GLOBAL_RULE); };
   hooks.groupRule = [this](int32_t group) { OpenGroupRule(group); };
   hooks.singleRule = [this](int32_t group, uint32_t address) { OpenSingleMachineRule(group, address); };
+  hooks.backupRule = [this](int32_t group, uint32_t address) { OpenDialog(ids::ID_BACKUP_RULE, {group, address}); };
+  hooks.pageMonitoring = [this](int32_t group, uint32_t address) {
+    OpenDialog(ids::ID_PAGE_MONITOR_RULE, {group, address});
+  };
   hooks.sendMessage = [this] {
     OnCommand(ids::ID_SEND_MESSAGE);
     return SendMessageDialog();

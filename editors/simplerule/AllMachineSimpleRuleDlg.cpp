@@ -23,9 +23,7 @@ CAllMachineSimpleRuleDlg::CAllMachineSimpleRuleDlg(QWidget* parent, const Consol
 }
 
 void CAllMachineSimpleRuleDlg::OnOK() {
-  if (ShowStringBox(this, ids::IDS_SR_GLOBAL_CONFIRM, BoxButtons::YesNo) != QMessageBox::Yes) return;
-  SetGlobalSimpleRule(
-      m_context.m_store, m_context.m_link.Composer(), [this](std::string p) { Send(std::move(p)); },
-      ReadSimpleRuleBoxes(this));
+  if (ShowStringBox(this, ids::IDS_SR_GLOBAL_CONFIRM, BoxButtons::YesNo) != QMessageBox::Yes || !LinkReady()) return;
+  SetGlobalSimpleRule(m_context.m_store, m_context.m_link.Composer(), Sender(), ReadSimpleRuleBoxes(this));
   accept();
 }

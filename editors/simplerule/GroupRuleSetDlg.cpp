@@ -1,18 +1,18 @@
 #include "editors/simplerule/GroupRuleSetDlg.h"
 
-#include "common/MachineManager.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
+#include "editors/rulekit/core/ConfirmText.h"
 #include "editors/simplerule/SimpleRulePage.h"
 #include "editors/simplerule/core/SimpleRuleRequests.h"
 #include "link/ServerLink.h"
 #include "res/ids/SwitchMaskIds.h"
 
 CGroupRuleSetDlg::CGroupRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group)
-    : CSimpleRuleDlg(parent, context, ids::IDD_GROUP_RULE_SET, ids::IDS_SR_CAPTION_GROUP), group_(group) {
-  Tree()->FillGroups(CMachineTreeEx::kRuleMode, group_);
+    : CSimpleRuleDlg(parent, context, ids::IDD_GROUP_RULE_SET, ids::IDS_SR_CAPTION_GROUP) {
+  Tree()->FillGroups(CMachineTreeEx::kRuleMode, group);
   // Checking the preset group selects it, so its mask is what the boxes show.
-  if (group_ != kNoGroup) Tree()->CheckGroup(group_);
+  if (group != kNoGroup) Tree()->CheckGroup(group);
 }
 
 void CGroupRuleSetDlg::OnOK() {
@@ -23,10 +23,7 @@ void CGroupRuleSetDlg::OnOK() {
     ShowStringBox(this, ids::IDS_SR_NO_GROUP_CHECKED);
     return;
   }
-  const QString question = QString::fromStdU16String(GroupConfirmText(groups, names));
-  if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
-  SetGroupSimpleRules(
-      m_context.m_store, m_context.m_link.Composer(), [this](std::string p) { Send(std::move(p)); }, groups,
-      ReadSimpleRuleBoxes(this));
+  if (!Confirm(GroupConfirmText(groups, names)) || !LinkReady()) return;
+  SetGroupSimpleRules(m_context.m_store, m_context.m_link.Composer(), Sender(), groups, ReadSimpleRuleBoxes(this));
   accept();
 }

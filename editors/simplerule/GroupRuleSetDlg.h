@@ -9,12 +9,7 @@ class CGroupRuleSetDlg : public CSimpleRuleDlg {
   Q_OBJECT
 
  public:
-  static constexpr int32_t kNoGroup = -1;
-
   CGroupRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group = kNoGroup);
 
   void OnOK() override;
-
- private:
-  int32_t group_;
 };

@@ -9,20 +9,9 @@ class CIPRuleSetDlg : public CSimpleRuleDlg {
   Q_OBJECT
 
  public:
-  static constexpr int32_t kNoGroup = -1;
-  static constexpr uint32_t kNoAddress = 0xFFFFFFFF;
-
   // address in network order.
   CIPRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group = kNoGroup,
                 uint32_t address = kNoAddress);
 
   void OnOK() override;
-
- protected:
-  // A machine item: the machine's own rule set.
-  const CRule* RuleOfItem(const QTreeWidgetItem* item) const override;
-
- private:
-  int32_t group_;
-  uint32_t address_;
 };

@@ -2,19 +2,16 @@
 // the pair of operations that move a mask into the boxes of a dialog and back.
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
 
-class QCheckBox;
+#include "editors/rulekit/MaskPage.h"
 
-class CSimpleRulePage : public QWidget {
+class CSimpleRulePage : public CMaskPage {
   Q_OBJECT
 
  public:
   // Box 1242 stands on the page but stays hidden; it still follows the mask shown.
   explicit CSimpleRulePage(QWidget* parent = nullptr);
-
-  QCheckBox* Box(int id) const;
 };
 
 // Checks each box of dialog whose bit is set in mask and unchecks the others.

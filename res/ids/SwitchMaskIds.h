@@ -1,5 +1,6 @@
 // Resource ids of the simple switch-mask editors: the whole network's, the groups' and the machines' dialogs,
-// their 57 switch boxes in seven group boxes, the machine tree and the texts.
+// their 57 switch boxes in seven group boxes and the texts (the ids they share with the other rule editors are in
+// RuleKitIds.h).
 #pragma once
 
 namespace ids {
@@ -7,7 +8,6 @@ namespace ids {
 inline constexpr int IDD_ALL_MACHINE_SIMPLE_RULE = 160;  // 全局简单规则
 inline constexpr int IDD_GROUP_RULE_SET = 161;           // 组规则
 inline constexpr int IDD_IP_RULE_SET = 163;              // 单机规则
-inline constexpr int IDC_RULE_TREE = 1025;               // the check-box machine tree
 inline constexpr int IDC_RULE_GLOBAL_NOTE = 2100;        // the global dialog's note
 
 // The seven group boxes, in their order on the page.
@@ -79,9 +79,7 @@ inline constexpr int IDC_SR_BLOCK_OTHER_FILE_SEND = 1480;     // 61
 inline constexpr int IDC_SR_BLOCK_OTHER_FILE_RECEIVE = 1481;  // 62
 
 // Strings.
-inline constexpr int IDS_SR_NO_MACHINE_CHECKED = 164;  // "您没有选择任何机器/帐号/关键词!"
 inline constexpr int IDS_SR_GLOBAL_CONFIRM = 165;      // "任何禁止功能都将导致..."
-inline constexpr int IDS_SR_APPLY_TO = 181;            // "您确定要把选定的规则应用到:\r\n"
 inline constexpr int IDS_SR_NO_GROUP_CHECKED = 183;    // "您没有选择任何组,..."
 inline constexpr int IDS_SR_BOX_TEXT_FIRST = 61100;    // + bit: the text of the box of that bit
 inline constexpr int IDS_SR_GROUP_TEXT_FIRST = 61170;  // + position: the texts of the seven group boxes

@@ -132,6 +132,12 @@ class MachineTreeCommandsTest : public TreeViewTest {
     hooks.singleRule = [this](int32_t g, uint32_t ip) {
       hooksRun.push_back("single " + std::to_string(g) + " " + IpToString(ip));
     };
+    hooks.backupRule = [this](int32_t g, uint32_t ip) {
+      hooksRun.push_back("backup " + std::to_string(g) + " " + IpToString(ip));
+    };
+    hooks.pageMonitoring = [this](int32_t g, uint32_t ip) {
+      hooksRun.push_back("pages " + std::to_string(g) + " " + IpToString(ip));
+    };
     hooks.addMachine = [this](const ConsoleContext&, int32_t g) { hooksRun.push_back("add " + std::to_string(g)); };
     hooks.modifyMachine = [this](const ConsoleContext&, QWidget*, uint32_t ip) -> std::optional<uint32_t> {
       hooksRun.push_back("modify " + IpToString(ip));
@@ -167,6 +173,15 @@ const CommandCase kCases[] = {
     {"GroupRule", ids::ID_TREE_GROUP_RULE, Group5, 0, "group 5", {true, true, false}},
     {"GroupRuleOfAMachine", ids::ID_TREE_GROUP_RULE, Machine50, 0, "group 5", {true, true, false}},
     {"SingleRule", ids::ID_TREE_SINGLE_RULE, Machine50, 0, "single 5 192.168.1.50", {true, true, false}},
+    {"BackupRuleOfAll", ids::ID_TREE_BACKUP_RULE, Root, 0, "backup -1 255.255.255.255", {true, false, false}},
+    {"BackupRuleOfGroup5", ids::ID_TREE_BACKUP_RULE, Group5, 0, "backup 5 255.255.255.255", {true, true, false}},
+    {"BackupRuleOfAMachine", ids::ID_TREE_BACKUP_RULE, Machine50, 0, "backup 5 192.168.1.50", {true, true, false}},
+    {"PageMonitoringOfAMachine",
+     ids::ID_TREE_PAGE_MONITORING,
+     Machine50,
+     0,
+     "pages 5 192.168.1.50",
+     {true, true, false}},
     {"ModifyMachine", ids::ID_TREE_MODIFY_MACHINE, Machine50, 0, "modify 192.168.1.50", {true, true, false}},
     {"DeleteMachine", ids::ID_TREE_DELETE_MACHINE, Machine50, MSG_DELETE_MACHINE, nullptr, {true, true, false}},
     {"DeleteGroup", ids::ID_TREE_DELETE_GROUP, Group5, MSG_DELETE_GROUP, nullptr, {true, false, false}},
@@ -314,14 +329,13 @@ TEST_F(MachineTreeCommandsTest, MenusFollowTheItemLevelAndListGroupsToMoveTo) {
   // Commands of later dialogs and those without a hook stay in the menus, disabled.
   QMenu* root = commands->Menu(ids::IDR_TREE_MENU_ROOT);
   commands->PrepareMenu(view.RootItem());
-  for (int id :
-       {ids::ID_TREE_ROOT_ADVANCED_RULES, ids::ID_TREE_LIBRARIES, ids::ID_TREE_BACKUP_RULE, ids::ID_TREE_ROOT_LOG_QUERY,
-        ids::ID_TREE_CHAT_QUERY, ids::ID_TREE_SEND_TO_ALL, ids::ID_TREE_FIND_MACHINE}) {
+  for (int id : {ids::ID_TREE_ROOT_ADVANCED_RULES, ids::ID_TREE_LIBRARIES, ids::ID_TREE_ROOT_LOG_QUERY,
+                 ids::ID_TREE_CHAT_QUERY, ids::ID_TREE_SEND_TO_ALL, ids::ID_TREE_FIND_MACHINE}) {
     ASSERT_NE(Action(root, id), nullptr) << id;
     EXPECT_FALSE(Action(root, id)->isEnabled()) << id;
   }
-  for (int id :
-       {ids::ID_TREE_GLOBAL_RULE, ids::ID_TREE_ADD_GROUP, ids::ID_TREE_RESET_BOUND_IPS, ids::ID_TREE_REFRESH}) {
+  for (int id : {ids::ID_TREE_GLOBAL_RULE, ids::ID_TREE_BACKUP_RULE, ids::ID_TREE_PAGE_MONITORING,
+                 ids::ID_TREE_ADD_GROUP, ids::ID_TREE_RESET_BOUND_IPS, ids::ID_TREE_REFRESH}) {
     EXPECT_TRUE(Action(root, id)->isEnabled()) << id;
   }
   // Choosing an entry runs its command on the selected item.
@@ -346,6 +360,11 @@ TEST_F(MachineTreeCommandsTest, MachineCommandsRemoveAnItemWhoseRecordIsGone) {
   commands->OnCommand(ids::ID_TREE_SINGLE_RULE);
   EXPECT_TRUE(hooksRun.empty());
   EXPECT_EQ(view.FindMachineItemByIp(Ip(50)), nullptr);
+  // A command of every level on a machine whose record is gone ends there too.
+  SelectMachine(30);
+  commands->OnCommand(ids::ID_TREE_BACKUP_RULE);
+  EXPECT_TRUE(hooksRun.empty());
+  EXPECT_EQ(view.FindMachineItemByIp(Ip(30)), nullptr);
   EXPECT_TRUE(boxes.empty());
 }
 

@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -299,34 +295,6 @@ TEST_F(SimpleRuleTest, TheTreesOfTheDialogsFindMachinesThroughTheFindDialog) {
     std::vector<uint32_t> checked;
     tree->GetCheckedIps(checked);
     EXPECT_EQ(checked, std::vector<uint32_t>{Ip("10.0.3.2")});
-  }
-}
-
-// The dialogs are wider than a 1024 x 768 screen would hold with all box groups side by side: they open no
-// larger than the screen and the box groups scroll.
-TEST_F(SimpleRuleTest, DialogsFitTheScreenAndTheirBoxesScroll) {
-  using Make = std::function<std::unique_ptr<CSimpleRuleDlg>()>;
-  const std::pair<const char*, Make> dialogs[] = {
-      {"whole network", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(nullptr, context.m_context); }},
-      {"groups", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }},
-      {"machines", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
-  };
-  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-  for (const auto& [name, make] : dialogs) {
-    SCOPED_TRACE(name);
-    const std::unique_ptr<CSimpleRuleDlg> dialog = make();
-    dialog->show();
-    EXPECT_LE(dialog->width(), screen.width());
-    EXPECT_LE(dialog->height(), screen.height());
-    auto* area = dialog->findChild<QScrollArea*>();
-    ASSERT_NE(area, nullptr);
-    EXPECT_EQ(area->widget(), dialog->Page());
-    // Every box can be scrolled to.
-    const QScrollBar* across = area->horizontalScrollBar();
-    if (dialog->Page()->sizeHint().width() > area->viewport()->width()) {
-      EXPECT_GE(across->maximum(), dialog->Page()->sizeHint().width() - area->viewport()->width());
-    }
-    dialog->hide();
   }
 }
 

@@ -1,31 +1,40 @@
 // The console's start-up and exit against the server stand-in: the login dialog first (Cancel sends
 // nothing), the logged-in frame with every real-time window, one console per user (a second start of the
 // program reaches the running one; a lock nobody answers gives box 182), an exit that stops the worker
-// before the link closes and sends nothing after, and the restart of a language switch. Screenshots of the
-// logged-in frame are written beside the test program.
+// before the link closes and sends nothing after, the restart of a language switch, and the backup editors
+// opened from the menu bar and the machine tree's menus. Screenshots of the logged-in frame are written beside
+// the test program.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
 #include "FrameTestUtil.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/MachineTreeEx.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LiveWindows.h"
 #include "console/live/LogChildFrame.h"
 #include "console/live/NoteMessageView.h"
 #include "console/machines/MachineChildFrm.h"
+#include "console/machines/MachineTreeCommands.h"
 #include "console/machines/NbtInfoView.h"
 #include "console/session/LoginDlg.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ExternalProgram.h"
 #include "editors/Register.h"
+#include "editors/rulekit/RuleTreeDlg.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
+#include "res/ids/BackupRuleIds.h"
 #include "res/ids/LoginIds.h"
+#include "res/ids/TreeCommandIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
 
@@ -162,6 +171,59 @@ TEST_F(ConsoleAppTest, OkLogsInAndEveryRealTimeWindowExists) {
   EXPECT_FALSE(SaveScreenshot(*frame, "mainframe_statistics", size).isEmpty());
   EXPECT_TRUE(frame->OnCommand(ID_WINDOW_WEB));
   EXPECT_FALSE(SaveScreenshot(*frame, "mainframe_web", size).isEmpty());
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(ConsoleAppTest, BackupEditorsOpenFromTheMenuBarAndTheTreeWithTheirPresets) {
+  StartServer();
+  auto app = RunningConsole();
+  CMainFrame* frame = app->MainFrame();
+  ASSERT_NE(frame, nullptr);
+  CMachineTreeView* view = frame->MachineTreeView();
+  auto* commands = view->findChild<CMachineTreeCommands*>();
+  ASSERT_NE(commands, nullptr);
+  QTreeWidgetItem* group = view->RootItem()->child(0);
+  ASSERT_GT(group->childCount(), 1);
+  QTreeWidgetItem* machine = group->child(1);
+  const uint32_t address = CColumnTreeCtrl::ItemOf(machine)->GetIp();
+  std::vector<uint32_t> groupMachines;
+  for (int i = 0; i < group->childCount(); ++i)
+    groupMachines.push_back(CColumnTreeCtrl::ItemOf(group->child(i))->GetIp());
+  std::sort(groupMachines.begin(), groupMachines.end());
+
+  // An entry of the menu bar, or of the tree's menu for an item, chosen as the user does; the dialog's checked
+  // machines, then Cancel.
+  const auto open = [&](int dialogId, QAction* entry) {
+    std::vector<uint32_t> checked;
+    EXPECT_NE(entry, nullptr);
+    if (!entry) return checked;
+    EXPECT_TRUE(entry->isEnabled());
+    answer->OnDialog(dialogId)
+        .Then([&](QWidget& dialog) { dynamic_cast<CRuleTreeDlg&>(dialog).Tree()->GetCheckedIps(checked); })
+        .Cancel();
+    entry->trigger();
+    EXPECT_TRUE(answer->Done());
+    return checked;
+  };
+  const auto barEntry = [&](int id) -> QAction* {
+    for (QAction* action : frame->menuBar()->findChildren<QAction*>()) {
+      if (GetControlId(action) == id) return action;
+    }
+    return nullptr;
+  };
+  const auto treeEntry = [&](QTreeWidgetItem* item, int id) {
+    view->Tree().setCurrentItem(item);
+    return FindById<QAction>(commands->PrepareMenu(item), id);
+  };
+  // Without a preset the machine backup dialog checks the first machine, the full-page dialog none.
+  EXPECT_EQ(open(IDD_IP_SIMPLE_BACK_RULE, barEntry(ID_BACKUP_RULE)).size(), 1u);
+  EXPECT_EQ(open(IDD_IP_WEB_PAGE_BACK_RULE, barEntry(ID_PAGE_MONITOR_RULE)), std::vector<uint32_t>{});
+  EXPECT_EQ(open(IDD_IP_SIMPLE_BACK_RULE, treeEntry(machine, ID_TREE_BACKUP_RULE)), std::vector<uint32_t>{address});
+  std::vector<uint32_t> checked = open(IDD_IP_WEB_PAGE_BACK_RULE, treeEntry(group, ID_TREE_PAGE_MONITORING));
+  std::sort(checked.begin(), checked.end());
+  EXPECT_EQ(checked, groupMachines);
+  EXPECT_EQ(open(IDD_IP_WEB_PAGE_BACK_RULE, treeEntry(machine, ID_TREE_PAGE_MONITORING)),
+            std::vector<uint32_t>{address});
   EXPECT_TRUE(boxes.texts.empty());
 }
 

@@ -34,7 +34,7 @@
 #include "console/machines/SendMessageDlg.h"
 #include "console/shell/ExternalProgram.h"
 #include "editors/Register.h"
-#include "editors/simplerule/SimpleRuleDlg.h"
+#include "editors/rulekit/RuleTreeDlg.h"
 #include "editors/simplerule/core/SimpleRuleBits.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
@@ -676,7 +676,7 @@ TEST_F(MainFrameTest, EditorDialogsOpenOverTheFrameWithTheirPresets) {
     DialogAnswerer answer;
     answer.OnDialog(dialogId)
         .Then([&](QWidget& window) {
-          auto& dialog = dynamic_cast<CSimpleRuleDlg&>(window);
+          auto& dialog = dynamic_cast<CRuleTreeDlg&>(window);
           seen.parent = dialog.parentWidget();
           dialog.Tree()->GetCheckedIps(seen.machines);
           std::vector<std::string> names;
@@ -709,8 +709,8 @@ TEST_F(MainFrameTest, AGroupListQueuedBehindTheRuleDialogKeepsTheEdit) {
   std::vector<std::string>& groupLists = frame->ServerSettings().m_GroupList;  // written by every group list
   constexpr int32_t kGroup = 0;
   const uint64_t before = static_cast<uint64_t>(store.GetGroupRule(kGroup)->m_nSwitchMask);
-  const SimpleRuleBox* box = nullptr;
-  for (const SimpleRuleBox& candidate : SimpleRuleBoxes()) {
+  const MaskBox* box = nullptr;
+  for (const MaskBox& candidate : SimpleRuleLayout().boxes) {
     if (!((before >> candidate.bit) & 1) && candidate.id != IDC_SR_BLOCK_SKYPE) {
       box = &candidate;
       break;

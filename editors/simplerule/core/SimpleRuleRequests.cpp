@@ -2,21 +2,13 @@
 
 #include <thread>
 
-#include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
-#include "common/TextHelpers.h"
 #include "editors/simplerule/core/SimpleRuleBits.h"
-#include "link/FieldList.h"
-#include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
-#include "res/StringTable.h"
-#include "res/ids/SwitchMaskIds.h"
 
 namespace {
 
 constexpr int32_t kAllMachinesRid = -1;
-constexpr size_t kListedAddresses = 152;
-constexpr size_t kAddressesPerLine = 5;
 
 uint32_t SessionUser(const CMachineManager& manager) {
   const CPurViewManager* rights = manager.GetPurView();
@@ -27,16 +19,6 @@ void SendSimpleRule(const CMachineManager& manager, CRequestComposer& composer, 
                     int32_t rid, int64_t mask) {
   std::string packet;
   if (composer.ComposeSimpleRule(SessionUser(manager), rtype, rid, mask, packet) != 0) send(std::move(packet));
-}
-
-// A direct pack with every header word 0.
-bool SendMachineBatch(CRequestComposer& composer, const PacketSender& send, FieldList& batch) {
-  if (batch.empty()) return false;
-  std::string packet;
-  const bool packed = composer.PackMessage(batch, packet, MSG_SET_MACHINE_RULE) != 0;
-  batch.clear();
-  if (packed) send(std::move(packet));
-  return packed;
 }
 
 }  // namespace
@@ -62,50 +44,8 @@ void SetGroupSimpleRules(CMachineManager& manager, CRequestComposer& composer, c
   }
 }
 
-std::string MachineRuleField(const uint8_t mac[6], uint32_t address, int64_t mask) {
-  std::string value;
-  AppendMac(value, mac);
-  AppendIp(value, address);
-  AppendInt64(value, mask);
-  return value;
-}
-
 size_t SetMachineSimpleRules(CMachineManager& manager, CRequestComposer& composer, const PacketSender& send,
                              const std::vector<uint32_t>& addresses, uint64_t boxes) {
-  FieldList batch;
-  size_t packets = 0;
-  for (uint32_t address : addresses) {
-    CMachineItem* record = manager.FindMachineByIp(address);
-    if (!record) continue;  // gone since the tree was filled
-    CRule& own = record->GetOwnRule();
-    own.m_nSwitchMask = ApplySimpleRuleBoxes(own.m_nSwitchMask, boxes);
-    AddStringField("srule", MachineRuleField(record->m_mac, record->m_dwIp, own.m_nSwitchMask), batch);
-    if (batch.size() == kMachinesPerRulePacket) {
-      packets += SendMachineBatch(composer, send, batch);
-      std::this_thread::yield();
-    }
-  }
-  packets += SendMachineBatch(composer, send, batch);
-  return packets;
-}
-
-std::u16string GroupConfirmText(const std::vector<int32_t>& groups, const std::vector<std::string>& names) {
-  std::u16string text = LoadStr(ids::IDS_SR_APPLY_TO);
-  for (size_t i = 0; i < groups.size(); ++i) {
-    text += FromAnsi(i < names.size() ? names[i] : std::string());
-    text += u'(';
-    text += FromAnsi(std::to_string(groups[i]));
-    text += u") ";
-  }
-  return text;
-}
-
-std::u16string MachineConfirmText(const std::vector<uint32_t>& addresses) {
-  std::u16string text = LoadStr(ids::IDS_SR_APPLY_TO);
-  for (size_t i = 0; i < addresses.size() && i < kListedAddresses; ++i) {
-    text += IpToWide(addresses[i]);
-    text += (i + 1) % kAddressesPerLine == 0 ? u"\r\n" : u",";
-  }
-  if (addresses.size() >= kListedAddresses) text += u"  ...";
-  return text;
+  return SetMachineMasks(manager, composer, send, addresses, MachineMask::kSwitch,
+                         [boxes](int64_t stored) { return ApplySimpleRuleBoxes(stored, boxes); });
 }

@@ -1,21 +1,15 @@
 // What the simple switch-mask editors do on Yes, without any window: the new masks go into the policy store
-// and out as requests 274 (the whole network, groups) and 272 (machines, in packets of 300), and the texts of
-// their confirmation questions.
+// and out as requests 274 (the whole network, groups) and 272 (machines, in packets of 300).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
+
+#include "editors/rulekit/core/MachineBatch.h"
 
 class CMachineManager;
 class CRequestComposer;
-
-// Hands one whole packet to the command link.
-using PacketSender = std::function<void(std::string packet)>;
-
-inline constexpr size_t kMachinesPerRulePacket = 300;
 
 // The whole network's mask with the boxes applied, stored and sent (rtype 50, rid -1). Returns the new mask.
 int64_t SetGlobalSimpleRule(CMachineManager& manager, CRequestComposer& composer, const PacketSender& send,
@@ -29,11 +23,3 @@ void SetGroupSimpleRules(CMachineManager& manager, CRequestComposer& composer, c
 // skipped. Returns the number of packets sent.
 size_t SetMachineSimpleRules(CMachineManager& manager, CRequestComposer& composer, const PacketSender& send,
                              const std::vector<uint32_t>& addresses, uint64_t boxes);
-
-// "MAC/dotted address/mask" of one machine's "srule" field.
-std::string MachineRuleField(const uint8_t mac[6], uint32_t address, int64_t mask);
-
-// The confirmation questions: string 181 and the groups as "name(index) ", or the dotted addresses five to a
-// line, at most 152 of them and then "  ...".
-std::u16string GroupConfirmText(const std::vector<int32_t>& groups, const std::vector<std::string>& names);
-std::u16string MachineConfirmText(const std::vector<uint32_t>& addresses);
