@@ -25,12 +25,22 @@ function(lw_add_test name)
   if(count GREATER 1)
     message(FATAL_ERROR "lw_add_test(${name}): one label only")
   endif()
+  lw_add_to_label_target(${name} ${labels})
   set(env "LW_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# lw_add_to_label_target(TARGET LABEL)
+# Every test program joins the target lw_tests_<label>, so that a build can make the tests of some labels only.
+function(lw_add_to_label_target target label)
+  if(NOT TARGET lw_tests_${label})
+    add_custom_target(lw_tests_${label})
+  endif()
+  add_dependencies(lw_tests_${label} ${target})
 endfunction()
 
 # lw_add_fuzzer(NAME SOURCES <files> LIBS <targets> CORPUS <dir>)

@@ -7,7 +7,9 @@
 
 CEventLink::CEventLink(QObject* parent)
     : CLinkSocket(kDefaultPort, parent),
-      m_decoder(Parser(), [this](std::vector<LinkPacket>& batch) { HandOver(batch); }) {}
+      m_decoder(Parser(), [this](std::vector<LinkPacket>& batch) { HandOver(batch); }) {
+  connect(this, &CEventLink::routeWanted, this, &CEventLink::RouteHandedOver, Qt::QueuedConnection);
+}
 
 CEventLink::~CEventLink() {
   m_decoder.Stop();
@@ -56,9 +58,7 @@ void CEventLink::HandOver(std::vector<LinkPacket>& batch) {
     m_routeScheduled = true;
   }
   // One queued call for everything handed over until the UI thread gets to it.
-  if (schedule)
-    QMetaObject::invokeMethod(
-        this, [this] { RouteHandedOver(); }, Qt::QueuedConnection);
+  if (schedule) emit routeWanted(QPrivateSignal());
 }
 
 void CEventLink::RouteHandedOver() {
@@ -81,9 +81,7 @@ void CEventLink::RouteHandedOver() {
     schedule = !m_handedOver.empty() && !m_routeScheduled;
     if (schedule) m_routeScheduled = true;
   }
-  if (schedule)
-    QMetaObject::invokeMethod(
-        this, [this] { RouteHandedOver(); }, Qt::QueuedConnection);
+  if (schedule) emit routeWanted(QPrivateSignal());
   if (m_holding && RecordsInFlight() <= kMaxRecordsInFlight / 2) {
     m_holding = false;
     ReceiveWaiting();

@@ -63,6 +63,10 @@ class CEventLink : public CLinkSocket {
   uint64_t RecordsInFlight() const;
   bool DecoderRunning() const { return m_decoder.IsRunning(); }
 
+ signals:
+  // Queued to RouteHandedOver by a connection made once (see CReplyQueue::drainWanted).
+  void routeWanted(QPrivateSignal);
+
  protected:
   void OnConnected() override;
   void OnConnectFailed() override;

@@ -8,7 +8,9 @@
 #include "res/StringTable.h"
 
 CLinkSocket::CLinkSocket(uint16_t defaultPort, QObject* parent)
-    : QObject(parent), m_port(defaultPort), m_buffer(kReceiveBufferSize) {}
+    : QObject(parent), m_port(defaultPort), m_buffer(kReceiveBufferSize) {
+  connect(this, &CLinkSocket::sendWanted, this, &CLinkSocket::SendPending, Qt::QueuedConnection);
+}
 
 CLinkSocket::~CLinkSocket() { CloseTransport(); }
 
@@ -82,8 +84,7 @@ void CLinkSocket::QueuePacket(std::string packet) {
   }
   if (!OnOwnerThread()) {
     // The socket belongs to the owning thread; the packet already holds its place in the queue.
-    QMetaObject::invokeMethod(
-        this, [this] { SendPending(); }, Qt::QueuedConnection);
+    emit sendWanted(QPrivateSignal());
     return;
   }
   SendPending();

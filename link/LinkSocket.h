@@ -48,6 +48,8 @@ class CLinkSocket : public QObject, protected ILinkTransportEvents {
  signals:
   // The status code and its text for the main window's status line.  // WM_USER+258
   void statusReport(int code, const QString& text);
+  // Queued to SendPending by a connection made once (see CReplyQueue::drainWanted).
+  void sendWanted(QPrivateSignal);
 
  protected:
   // Closes any open transport (no notification follows), empties the receive buffer, the parser's queue and,

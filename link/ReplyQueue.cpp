@@ -6,6 +6,7 @@ CReplyQueue::CReplyQueue(QObject* parent) : QObject(parent) {
   m_recheck.setSingleShot(true);
   m_recheck.setInterval(kModalRecheckMs);
   connect(&m_recheck, &QTimer::timeout, this, [this] { Drain(); });
+  connect(this, &CReplyQueue::drainWanted, this, &CReplyQueue::Drain, Qt::QueuedConnection);
 }
 
 CReplyQueue::~CReplyQueue() = default;
@@ -22,9 +23,7 @@ void CReplyQueue::Post(LinkReply reply) {
     schedule = !m_drainScheduled;
     m_drainScheduled = true;
   }
-  if (schedule)
-    QMetaObject::invokeMethod(
-        this, [this] { Drain(); }, Qt::QueuedConnection);
+  if (schedule) emit drainWanted(QPrivateSignal());
 }
 
 size_t CReplyQueue::Waiting() const {

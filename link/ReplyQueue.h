@@ -46,6 +46,11 @@ class CReplyQueue : public QObject {
   // Drops every waiting reply (a new login starts afresh).
   void Clear();
 
+ signals:
+  // Queued to Drain by a connection made once, so that a wake from another thread carries none of our data
+  // through Qt's event queue, which the thread sanitizer cannot follow.
+  void drainWanted(QPrivateSignal);
+
  private:
   // Applies waiting replies until none is left, a modal window is open, or it is already applying.
   void Drain();

@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 
-CServerLink::CServerLink(QObject* parent) : CLinkSocket(kDefaultPort, parent), m_worker(*this) {}
+CServerLink::CServerLink(QObject* parent) : CLinkSocket(kDefaultPort, parent), m_worker(*this) {
+  connect(this, &CServerLink::reconnectWanted, this, &CServerLink::Reconnect, Qt::QueuedConnection);
+}
 
 CServerLink::~CServerLink() { Shutdown(); }
 
@@ -24,10 +26,7 @@ void CServerLink::Reconnect() {
   OpenAndConnect();
 }
 
-void CServerLink::RequestReconnect() {
-  QMetaObject::invokeMethod(
-      this, [this] { Reconnect(); }, Qt::QueuedConnection);
-}
+void CServerLink::RequestReconnect() { emit reconnectWanted(QPrivateSignal()); }
 
 void CServerLink::SendString(std::string packet) {
   std::lock_guard<CCriticalLock> hold(LinkLock());

@@ -57,6 +57,8 @@ class CServerLink : public CLinkSocket {
  signals:
   void connectGivenUp();  // WM_USER+101
   void connected();       // WM_USER+102
+  // Queued to Reconnect by a connection made once (see CReplyQueue::drainWanted).
+  void reconnectWanted(QPrivateSignal);
 
  protected:
   void OnConnected() override;

@@ -94,7 +94,9 @@ CSimServer::CSimServer(std::unique_ptr<CSimData> data, Options options, QObject*
       options_(options),
       handlers_(*data_, composer_),
       liveMaker_(options.seed),
-      m_throttle(options.loginDelayMs) {}
+      m_throttle(options.loginDelayMs) {
+  connect(this, &CSimServer::CallsWaiting, this, &CSimServer::RunWaitingCalls, Qt::QueuedConnection);
+}
 
 CSimServer::~CSimServer() {
   for (auto& [id, connection] : connections_) {
@@ -103,11 +105,34 @@ CSimServer::~CSimServer() {
   }
 }
 
+struct CSimServer::WaitingCall {
+  const std::function<void()>* fn;
+  bool done = false;
+};
+
 void CSimServer::Run(const std::function<void()>& fn) {
-  if (QThread::currentThread() == thread())
+  if (QThread::currentThread() == thread()) {
     fn();
-  else
-    QMetaObject::invokeMethod(this, fn, Qt::BlockingQueuedConnection);
+    return;
+  }
+  WaitingCall call{&fn};
+  std::unique_lock hold(m_callLock);
+  m_waitingCalls.push_back(&call);
+  emit CallsWaiting(QPrivateSignal());
+  m_callDone.wait(hold, [&] { return call.done; });
+}
+
+void CSimServer::RunWaitingCalls() {
+  std::unique_lock hold(m_callLock);
+  while (!m_waitingCalls.empty()) {
+    WaitingCall* call = m_waitingCalls.front();
+    m_waitingCalls.pop_front();
+    hold.unlock();
+    (*call->fn)();
+    hold.lock();
+    call->done = true;
+  }
+  m_callDone.notify_all();
 }
 
 int64_t CSimServer::Now() const { return options_.clock ? options_.clock() : SteadyMs(); }

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -92,17 +93,22 @@ class CSimServer : public QObject {
   void SetLiveRate(double rate);
   // Runs fn with the data set on the server's thread.
   void WithData(const std::function<void(CSimData&)>& fn);
+  // Runs fn on the server's thread and returns when it has run. The call and its completion pass through a
+  // lock of ours rather than Qt's event queue alone, so that the thread sanitizer sees them ordered.
+  void Run(const std::function<void()>& fn);
   // Closes the connections past their times and answers the logins whose delay is over; a timer does this
   // every second.
   void CheckTimeouts();
 
  signals:
   void RequestLogged(quint64 connection, quint32 type);
+  // Wakes the server's thread for the calls that other threads handed it.
+  void CallsWaiting(QPrivateSignal);
 
  private:
   struct Connection;
 
-  void Run(const std::function<void()>& fn);
+  void RunWaitingCalls();
   int64_t Now() const;
   void Accept(QTcpServer* server, Link link);
   // One connection's share of an event-loop turn: a bounded number of bytes read and of requests answered,
@@ -152,6 +158,11 @@ class CSimServer : public QObject {
   uint64_t nextConnection_ = 1;
 
   CLoginThrottle m_throttle;
+
+  struct WaitingCall;
+  std::mutex m_callLock;
+  std::condition_variable m_callDone;
+  std::deque<WaitingCall*> m_waitingCalls;
 
   mutable std::mutex logLock_;
   std::deque<LogEntry> log_;

@@ -1,12 +1,14 @@
 // Runs a server stand-in on a thread of its own, so that a test can talk to it with blocking sockets or run
-// its own event loop beside it.
+// its own event loop beside it. A plain thread with an event loop of its own: it is joined at the end, so
+// that everything the server did is ordered before its destruction for every checker.
 #pragma once
 
-#include <QThread>
-
 #include <memory>
+#include <thread>
 
 #include "sim/SimServer.h"
+
+class QEventLoop;
 
 class CSimServerThread {
  public:
@@ -16,9 +18,11 @@ class CSimServerThread {
   CSimServerThread& operator=(const CSimServerThread&) = delete;
 
   bool Start(QString* error = nullptr);
-  CSimServer& Server() { return *server_; }
+  CSimServer& Server() { return *m_server; }
 
  private:
-  QThread thread_;
-  CSimServer* server_;  // deleted on its own thread when the thread ends
+  std::thread m_thread;
+  // Both live on the thread, from before the constructor returns until the thread ends.
+  CSimServer* m_server = nullptr;
+  QEventLoop* m_loop = nullptr;
 };

@@ -69,31 +69,28 @@ void OnPacket(CAPDLL_HANDLE adapter, void* context, const uint8_t* frame, uint32
   Frame seen{adapter, std::vector<uint8_t>(frame, frame + length), *kind, *flag};
   // The frame is not touched after the hook: the hook may close the adapter, and the frame with it.
   if (r.packetHook) r.packetHook(adapter, frame, length, kind);
-  {
-    std::lock_guard lock(r.mutex);
-    r.frames.push_back(std::move(seen));
-  }
   r.inside.fetch_sub(1);
+  std::lock_guard lock(r.mutex);
+  r.frames.push_back(std::move(seen));
   r.changed.notify_all();
 }
 
+// The callbacks wake the test under the lock: a callback that closed its own adapter or stopped the library
+// runs on a thread nobody waits for, and a test that sees its count and ends must not destroy the recorder
+// while that thread is still inside notify_all.
 void OnException(CAPDLL_HANDLE adapter, void*) {
   Recorder& r = *g_recorder;
   if (r.exceptionHook) r.exceptionHook(adapter);
-  {
-    std::lock_guard lock(r.mutex);
-    r.exceptions.push_back(adapter);
-  }
+  std::lock_guard lock(r.mutex);
+  r.exceptions.push_back(adapter);
   r.changed.notify_all();
 }
 
 void OnReset() {
   Recorder& r = *g_recorder;
   if (r.resetHook) r.resetHook();
-  {
-    std::lock_guard lock(r.mutex);
-    ++r.resets;
-  }
+  std::lock_guard lock(r.mutex);
+  ++r.resets;
   r.changed.notify_all();
 }
 
