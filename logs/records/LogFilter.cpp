@@ -53,7 +53,7 @@ CLogFilter::CLogFilter(LogCondition condition)
   for (const std::string& keyword : m_condition.keywords)
     if (!keyword.empty()) m_keywords.push_back(keyword);
   const std::span<const ServiceEntry> services = ServiceEntries();
-  m_servicePasses.assign(services.back().code + 1, false);
+  m_servicePasses.assign(services.back().code + 1, 0);
   for (const ServiceEntry& entry : services)
     m_servicePasses[entry.code] = (entry.recordBits & m_condition.serviceMask) != 0;
 }

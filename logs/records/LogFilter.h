@@ -104,7 +104,7 @@ class CLogFilter {
   const CKeySet m_macs;
   const CKeySet m_accounts;
   // By service code: whether the record matcher passes it; codes past the table's last pass none.
-  std::vector<bool> m_servicePasses;
+  std::vector<uint8_t> m_servicePasses;
   std::vector<std::string> m_keywords;  // the non-empty ones
   std::string m_startText;
   std::string m_endText;

@@ -1,5 +1,6 @@
 #include "logs/records/LogScan.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -9,11 +10,16 @@
 #include "logs/records/LogFilter.h"
 #include "logs/records/LogViewerKind.h"
 
-// Matching records on their way from the reader to the row maker, a bounded number at a time. Each side is
-// woken only when it waits, the reader only once half the room is free again.
+// Matching records on their way from the reader to the row maker, a bounded number at a time. Waking a thread
+// costs far more than checking a header, so neither side is woken for every record: the row maker, once its
+// queue runs dry, dozes for a few milliseconds and is woken early only by a batch; only when nothing came while
+// it dozed does it sleep until the next record. The reader, held up by a full queue, goes on once half of it is
+// free.
 class CLogScan::RecordPipe {
  public:
   static constexpr size_t kDepth = 256;
+  static constexpr size_t kWakeBatch = 32;
+  static constexpr std::chrono::milliseconds kDoze{5};
 
   void Push(const uint8_t* bytes, size_t size) {
     std::unique_lock<std::mutex> hold(m_lock);
@@ -24,15 +30,20 @@ class CLogScan::RecordPipe {
     }
     m_records.emplace_back(reinterpret_cast<const char*>(bytes), size);
     ++m_inFlight;
-    if (m_popperWaits) m_filled.notify_one();
+    if (m_popper == Popper::Asleep || (m_popper == Popper::Dozing && m_records.size() >= kWakeBatch))
+      m_filled.notify_one();
   }
   // The next record; false once closed and empty.
   bool Pop(std::string& record) {
     std::unique_lock<std::mutex> hold(m_lock);
-    if (m_records.empty() && !m_closed) {
-      m_popperWaits = true;
-      m_filled.wait(hold, [this] { return m_closed || !m_records.empty(); });
-      m_popperWaits = false;
+    auto ready = [this] { return m_closed || !m_records.empty(); };
+    if (!ready()) {
+      m_popper = Popper::Dozing;
+      if (!m_filled.wait_for(hold, kDoze, ready)) {
+        m_popper = Popper::Asleep;
+        m_filled.wait(hold, ready);
+      }
+      m_popper = Popper::Awake;
     }
     if (m_records.empty()) return false;
     record = std::move(m_records.front());
@@ -57,20 +68,23 @@ class CLogScan::RecordPipe {
   }
   void WaitUntilHandled() {
     std::unique_lock<std::mutex> hold(m_lock);
+    if (m_popper != Popper::Awake) m_filled.notify_one();
     m_idleWaits = true;
     m_handled.wait(hold, [this] { return m_inFlight == 0; });
     m_idleWaits = false;
   }
 
  private:
+  enum class Popper { Awake, Dozing, Asleep };
+
   std::mutex m_lock;
   std::condition_variable m_room;
   std::condition_variable m_filled;
   std::condition_variable m_handled;
   std::deque<std::string> m_records;
   size_t m_inFlight = 0;
+  Popper m_popper = Popper::Awake;
   bool m_pusherWaits = false;
-  bool m_popperWaits = false;
   bool m_idleWaits = false;
   bool m_closed = false;
 };
