@@ -1,12 +1,60 @@
 #include "editors/Register.h"
 
+#include <optional>
+
 #include "console/shell/MainFrame.h"
+#include "editors/admin/AccountManagerDlg.h"
+#include "editors/admin/BaseNetWordSetsDlg.h"
+#include "editors/admin/PortDefineDlg.h"
+#include "editors/admin/PurViewLookDlg.h"
+#include "editors/admin/SelectDirDlg.h"
+#include "editors/admin/SystemSetDlg.h"
+#include "editors/admin/UserManagerSetDlg.h"
 #include "editors/backup/IPSimpleBackRuleDlg.h"
 #include "editors/backup/IPWebPageBackRuleDlg.h"
 #include "editors/simplerule/AllMachineSimpleRuleDlg.h"
 #include "editors/simplerule/GroupRuleSetDlg.h"
 #include "editors/simplerule/IPRuleSetDlg.h"
 #include "res/ids/MainFrameIds.h"
+
+namespace {
+
+void RegisterAdministrationDialogs(CMainFrame& frame) {
+  // The account and user lists report a change however they were closed; the settings dialogs send on OK.
+  frame.SetAdminDialog(ids::ID_ACCOUNT_MANAGER, [](const ConsoleContext& context) {
+    CAccountManagerDlg dialog(context.m_parent, context.m_admin.settings, context.m_admin.accounts);
+    dialog.exec();
+    return dialog.ChangeFlag() != 0;
+  });
+  frame.SetAdminDialog(ids::ID_USER_MANAGER, [](const ConsoleContext& context) {
+    CUserManagerSetDlg dialog(context.m_parent, context.m_admin.settings, context.m_admin.users);
+    dialog.exec();
+    return dialog.ChangeFlag() != 0;
+  });
+  frame.SetAdminDialog(ids::ID_PORT_DEFINE, [](const ConsoleContext& context) {
+    CPortDefineDlg dialog(context.m_parent, context.m_admin.ports);
+    return dialog.exec() == QDialog::Accepted;
+  });
+  frame.SetAdminDialog(ids::ID_NETWORK_SETTINGS, [](const ConsoleContext& context) {
+    CBaseNetWordSetsDlg dialog(context.m_parent, context.m_admin.settings);
+    return dialog.exec() == QDialog::Accepted;
+  });
+  frame.SetAdminDialog(ids::ID_SYSTEM_SETTINGS, [](const ConsoleContext& context) {
+    CSystemSetDlg dialog(context.m_parent, context.m_admin.settings);
+    return dialog.exec() == QDialog::Accepted;
+  });
+  frame.SetServerFolderPicker([](const ConsoleContext& context) -> std::optional<std::u16string> {
+    CSelectDirDlg dialog(context.m_parent, context.m_admin.settings);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.m_path;
+  });
+  frame.SetRightsViewer([](const ConsoleContext& context, const std::u16string& groupText) {
+    CPurViewLookDlg dialog(context.m_parent, context.m_rights, groupText);
+    dialog.exec();
+  });
+}
+
+}  // namespace
 
 void RegisterEditorDialogs(CMainFrame& frame) {
   using Args = CMainFrame::DialogArgs;
@@ -30,4 +78,5 @@ void RegisterEditorDialogs(CMainFrame& frame) {
     CIPWebPageBackRuleDlg dialog(context.m_parent, context, args.group, args.address);
     dialog.exec();
   });
+  RegisterAdministrationDialogs(frame);
 }

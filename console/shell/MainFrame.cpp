@@ -29,6 +29,7 @@
 #include "console/live/LogChildFrame.h"
 #include "console/live/NoteMessageView.h"
 #include "console/machines/MachineChildFrm.h"
+#include "console/machines/MachineDlgChecks.h"
 #include "console/machines/MachineDoc.h"
 #include "console/machines/MachineTreeCommands.h"
 #include "console/machines/MachineTreeView.h"
@@ -867,12 +868,23 @@ void CMainFrame::OnServerData(int commandId) {
     return;
   }
   const AdminDialog dialog = m_adminDialogs.at(commandId);
-  if (!dialog(*m_context)) return;
+  const bool changed = dialog(*m_context);
+  // The account and user lists change the console's copy at once; a change that could not go out is sent
+  // with the next close of its list, even one without a change of its own.
+  const bool listDialog = commandId == ids::ID_ACCOUNT_MANAGER || commandId == ids::ID_USER_MANAGER;
+  if (!changed && !(listDialog && m_unsentChanges.contains(commandId))) return;
+  m_unsentChanges.insert(commandId);
+  const CServerLink* link = GetServerLink();
+  if (const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN) {
+    ShowStringBox(this, box);
+    return;
+  }
   const std::unique_ptr<CXmlElement> element = ServerDataXml(commandId);
   if (!element || !SendSettingsXml(*element)) {
     ShowStringBox(this, ids::IDS_BUILD_XML_FAILED);
     return;
   }
+  m_unsentChanges.erase(commandId);
   if (commandId == ids::ID_USER_MANAGER) {
     // The server takes the new users first; then the console logs in again under them.
     QTimer::singleShot(kUsersSavedReconnectMs, this, [this] { OnConnect(); });

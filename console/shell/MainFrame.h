@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -253,6 +254,8 @@ class CMainFrame : public QMainWindow {
   std::vector<CommandRow> m_commands;
   std::map<int, DialogOpener> m_openers;
   std::map<int, AdminDialog> m_adminDialogs;
+  // Administration commands whose change has not reached the server yet.
+  std::set<int> m_unsentChanges;
   ServerFolderPicker m_folderPicker;
   RightsViewer m_rightsViewer;
 };
