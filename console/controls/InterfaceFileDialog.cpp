@@ -38,3 +38,13 @@ void UseInterfaceLanguage(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setProxyModel(new InterfaceLanguageProxy(&dialog));
 }
+
+QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& suffix) {
+  QFileDialog dialog(parent, QString(), proposed, filter);
+  UseInterfaceLanguage(dialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(suffix);
+  dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -60,16 +59,6 @@ std::vector<QTreeWidgetItem*> Children(const QTreeWidgetItem* item) {
   if (!item) return children;
   for (int i = 0; i < item->childCount(); ++i) children.push_back(item->child(i));
   return children;
-}
-
-QString DefaultSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& suffix) {
-  QFileDialog dialog(parent, QString(), proposed, filter);
-  UseInterfaceLanguage(dialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(suffix);
-  dialog.selectFile(proposed);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
 }
 
 }  // namespace
@@ -709,7 +698,7 @@ void CMachineTreeView::ShowTip(const QPoint& at) {
 bool CMachineTreeView::ExportTree() {
   const QString folder = m_settings ? Q(m_settings->Path) : QString();
   const QString proposed = folder.isEmpty() ? Str(ids::IDS_EXPORT_FILE) : folder + u'/' + Str(ids::IDS_EXPORT_FILE);
-  const SavePathPicker& pick = m_savePicker ? m_savePicker : SavePathPicker(DefaultSavePath);
+  const SavePathPicker& pick = m_savePicker ? m_savePicker : SavePathPicker(AskSavePath);
   const QString path =
       pick(this, proposed, Q(QtNameFilter(LoadStr(ids::IDS_EXPORT_FILTER))), Str(ids::IDS_EXPORT_EXTENSION));
   return !path.isEmpty() && ExportTreeTo(path);

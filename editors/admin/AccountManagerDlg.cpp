@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "common/TextHelpers.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/EditListCtrl.h"
+#include "console/controls/InterfaceFileDialog.h"
 #include "console/controls/MessageBox.h"
 #include "editors/admin/AdminKit.h"
 #include "editors/admin/AutoAddAccountDlg.h"
@@ -38,16 +38,6 @@ constexpr ReportColumn kColumns[] = {
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 std::u16string U(const QLineEdit* edit) { return edit->text().toStdU16String(); }
-
-// The save-file dialog of the export: the proposed name, the text filter, the "txt" extension.
-QString ExportPath(QWidget* parent) {
-  QFileDialog dialog(parent, QString(), Str(ids::IDS_ADMIN_EXPORT_FILE), Str(ids::IDS_ADMIN_EXPORT_FILTER));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
-  dialog.selectFile(Str(ids::IDS_ADMIN_EXPORT_FILE));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
-}
 
 }  // namespace
 
@@ -257,7 +247,8 @@ void CAccountManagerDlg::OnSort(int column) {
 }
 
 void CAccountManagerDlg::OnExport() {
-  const QString path = ExportPath(this);
+  const QString path =
+      AskSavePath(this, Str(ids::IDS_ADMIN_EXPORT_FILE), Str(ids::IDS_ADMIN_EXPORT_FILTER), QStringLiteral("txt"));
   if (path.isEmpty()) return;
   std::vector<AccountExportRow> rows;
   for (int row = 0; row < m_list->rowCount(); ++row) {
