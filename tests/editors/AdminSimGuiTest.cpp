@@ -94,6 +94,8 @@ TEST_F(AdminSimTest, AccountsGoOutOnlyWithAChangeAndAreBackAfterANewLogin) {
     ASSERT_TRUE(frame->OnCommand(ID_ACCOUNT_MANAGER));
     EXPECT_TRUE(answer.Done());
   }
+  ASSERT_TRUE(SyncWithServer());
+  EXPECT_EQ(Saves(), saves);  // opened and closed: nothing to send
   {
     // A name that is not listed changes nothing, yet the flag is set: the unchanged accounts go out.
     DialogAnswerer answer;
@@ -102,6 +104,14 @@ TEST_F(AdminSimTest, AccountsGoOutOnlyWithAChangeAndAreBackAfterANewLogin) {
     EXPECT_TRUE(answer.Done());
   }
   ASSERT_TRUE(WaitSaves(saves + 1));
+  size_t serverCount = 0;
+  bool onServer = true;
+  server->Server().WithData([&](CSimData& data) {
+    serverCount = data.Accounts().GetCount();
+    onServer = data.Accounts().Exists(u"nobody");
+  });
+  EXPECT_EQ(serverCount, 3u);  // the data set's accounts, as they were
+  EXPECT_FALSE(onServer);
   {
     DialogAnswerer answer;
     answer.OnDialog(IDD_ACCOUNT_MANAGER)
@@ -118,8 +128,6 @@ TEST_F(AdminSimTest, AccountsGoOutOnlyWithAChangeAndAreBackAfterANewLogin) {
     EXPECT_TRUE(answer.Done());
   }
   ASSERT_TRUE(WaitSaves(saves + 2));
-  bool onServer = false;
-  size_t serverCount = 0;
   server->Server().WithData([&](CSimData& data) {
     onServer = data.Accounts().Exists(u"visitor");
     serverCount = data.Accounts().GetCount();
