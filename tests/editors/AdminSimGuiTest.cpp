@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <functional>
@@ -264,6 +265,42 @@ TEST_F(AdminSimTest, AChangeMadeWhileTheLinkIsDownGoesOutWithTheNextClose) {
   }
   ASSERT_TRUE(SyncWithServer());
   EXPECT_EQ(Saves(), saves + 1);
+}
+
+TEST_F(AdminSimTest, TheDrivePickerChoosesTheFolderOfTheSettingsExportAndImport) {
+  auto chooseDrive = [](DialogAnswerer& answer, int drive) {
+    answer.OnDialog(IDD_SELECT_DIR)
+        .Then([drive](QWidget& picker) {
+          auto* tree = FindById<QTreeWidget>(&picker, IDC_SELECT_DIR_TREE);
+          tree->setCurrentItem(tree->topLevelItem(0)->child(drive));
+        })
+        .Ok();
+  };
+  DialogAnswerer answer;
+  chooseDrive(answer, 1);
+  chooseDrive(answer, 0);
+  ASSERT_TRUE(frame->OnCommand(ID_EXPORT_SETTINGS));
+  ASSERT_TRUE(frame->OnCommand(ID_IMPORT_SETTINGS));
+  EXPECT_TRUE(answer.Done());
+  EXPECT_EQ(frame->ServerSettings().m_General.strExportLibPath, u"C:\\ZAVODE\\LibPath");
+  ASSERT_TRUE(SyncWithServer());
+  CSettingsMgr::General onServer;
+  server->Server().WithData([&](CSimData& data) { onServer = data.Settings().m_General; });
+  EXPECT_EQ(onServer.strExportLibPath, u"D:\\ZAVODE\\LibPath");
+  EXPECT_EQ(onServer.strIxPortLibPath, u"C:\\ZAVODE\\LibPath");
+}
+
+TEST_F(AdminSimTest, TheRightsViewShowsTheLoggedInUsersRights) {
+  DialogAnswerer answer;
+  answer.OnDialog(IDD_RIGHTS_VIEW)
+      .Then([](QWidget& view) {
+        EXPECT_EQ(FindById<QLineEdit>(&view, IDC_RIGHTS_GROUP)->text(), "所有机器");
+        EXPECT_EQ(FindById<QLineEdit>(&view, IDC_RIGHTS_READ_LOG)->text(), "有");
+        EXPECT_EQ(FindById<QLineEdit>(&view, IDC_RIGHTS_SET_RULE)->text(), "有");
+      })
+      .Ok();
+  ASSERT_TRUE(frame->OnCommand(ID_RIGHTS_VIEW));
+  EXPECT_TRUE(answer.Done());
 }
 
 }  // namespace
