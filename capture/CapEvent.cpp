@@ -91,8 +91,9 @@ struct CCapEvent::Sink {
 
 struct CCapEvent::State {
   std::atomic<bool> signalled{false};
-  std::atomic<bool> sunk{false};  // a sink takes the signals
-  std::mutex mutex;               // waiters, source and sink
+  std::atomic<bool> sourced{false};  // the event has a source
+  std::atomic<bool> sunk{false};     // a sink takes the signals
+  std::mutex mutex;                  // waiters, source and sink
   std::vector<Waiter*> waiters;
   std::shared_ptr<Source> source;
   std::shared_ptr<Sink> sink;
@@ -137,6 +138,7 @@ bool CCapEvent::TryTake() const {
 }
 
 std::shared_ptr<CCapEvent::Source> CCapEvent::CurrentSource() const {
+  if (!state_->sourced.load(std::memory_order_acquire)) return nullptr;
   std::lock_guard lock(state_->mutex);
   return state_->source;
 }
@@ -147,6 +149,7 @@ void CCapEvent::AttachSource(int descriptor, Pump pump) const {
   auto source = std::make_shared<Source>(descriptor, std::move(pump));
   std::lock_guard lock(state_->mutex);
   state_->source = std::move(source);
+  state_->sourced.store(true, std::memory_order_release);
   state_->WakeWaiters();  // so that they poll the new descriptor
 }
 
@@ -156,6 +159,7 @@ void CCapEvent::DetachSource() const {
   {
     std::lock_guard lock(state_->mutex);
     source = std::move(state_->source);
+    state_->sourced.store(false, std::memory_order_release);
     state_->WakeWaiters();  // so that they stop polling the descriptor
   }
   if (!source) return;
@@ -213,7 +217,9 @@ int CCapEvent::WaitAny(const CCapEvent* events, uint32_t count, uint32_t timeout
 
   const int wakeFd = ThreadWakeFd();
   if (wakeFd < 0) return kCapWaitFailed;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const bool timed = timeoutMs != kCapWaitInfinite;
+  const auto deadline = timed ? std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)
+                              : std::chrono::steady_clock::time_point::max();
   Waiter waiter{wakeFd, std::this_thread::get_id()};
   for (uint32_t i = 0; i < count; ++i) {
     std::lock_guard lock(events[i].state_->mutex);
@@ -235,12 +241,12 @@ int CCapEvent::WaitAny(const CCapEvent* events, uint32_t count, uint32_t timeout
     }
     // Descriptors are looked at once even when the time is up.
     timespec left;
-    if (timeoutMs != kCapWaitInfinite) {
+    if (timed) {
       const auto remaining = deadline - std::chrono::steady_clock::now();
       if (remaining <= std::chrono::nanoseconds::zero() && !first) break;
       left = Timespec(std::max<std::chrono::nanoseconds>(remaining, std::chrono::nanoseconds::zero()));
     }
-    const int ready = ppoll(polled.data(), 1 + watched, timeoutMs == kCapWaitInfinite ? nullptr : &left, nullptr);
+    const int ready = ppoll(polled.data(), 1 + watched, timed ? &left : nullptr, nullptr);
     if (ready < 0 && errno != EINTR) {
       taken = kCapWaitFailed;
       break;

@@ -19,7 +19,8 @@ constexpr uint32_t kCapMaxWaitEvents = 8;
 
 class CCapEvent {
  public:
-  // Runs on a waiting thread, never on two at once; true when more may wait on the descriptor than it took.
+  // Runs on a waiting thread, never on two at once; true when it is worth running again before the waiter polls
+  // the descriptor.
   using Pump = std::function<bool()>;
 
   // An empty event: setting it fails, waiting on it fails.

@@ -496,7 +496,7 @@ EmuDelivery CEmuDevice::Deliver(EmuAdapter& adapter, const EmuFrame* frames, uin
     if (!adapter.capturing || !adapter.recvRing) return delivery;
     for (; delivery.written < count; ++delivery.written) {
       const EmuFrame& frame = frames[delivery.written];
-      if (!RingWriteRecord(adapter.recvRing, frame.bytes, frame.length, frame.kind, frame.flag, &delivery.damaged)) {
+      if (!RingWriteRecord(adapter.recvRing, frame.bytes, frame.length, frame.kind, frame.flag)) {
         delivery.refused = true;
         break;
       }

@@ -35,7 +35,6 @@ struct EmuFrame {
 struct EmuDelivery {
   uint32_t written = 0;
   bool refused = false;
-  bool damaged = false;
 };
 
 // Frames the AF_PACKET backend takes from its socket at a time and writes into the receive ring before it signals

@@ -76,7 +76,6 @@ class CSocketBatch {
     }
     return got > 0 ? static_cast<uint32_t>(got) : 0;
   }
-  uint32_t Size() const { return static_cast<uint32_t>(messages_.size()); }
   const EmuFrame* Frames() const { return frames_.data(); }
   uint32_t Count() const { return count_; }
 
@@ -166,6 +165,8 @@ void CPacketDevice::Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t
 
 bool CPacketDevice::Pump(EmuAdapter& adapter, CSocketBatch& batch) {
   const uint32_t got = batch.Read(adapter.socket);
-  if (batch.Count()) adapter.dropped += batch.Count() - Deliver(adapter, batch.Frames(), batch.Count()).written;
-  return got == batch.Size();
+  const EmuDelivery delivery = Deliver(adapter, batch.Frames(), batch.Count());
+  if (delivery.refused) adapter.dropped += batch.Count() - delivery.written;
+  // Frames come in bursts: after any, the next call is worth making before the waiter polls.
+  return got > 0;
 }

@@ -14,9 +14,9 @@
 
 #include "capture/EmuDevice.h"
 
-// Receive buffer of each adapter's socket: room for a burst of several thousand frames while the library is busy
-// (more than the system's default, as a capture driver's own queue would hold).
-constexpr int kPacketSocketBuffer = 4 << 20;
+// Receive buffer of each adapter's socket: room for bursts of many thousand frames while the library is busy
+// (far more than the system's default, as a capture driver's own queue would hold).
+constexpr int kPacketSocketBuffer = 16 << 20;
 
 class CSocketBatch;
 
@@ -36,7 +36,7 @@ class CPacketDevice : public CEmuDevice {
   void Transmit(EmuAdapter& adapter, const uint8_t* frame, uint32_t length, uint8_t kind, uint8_t flag) override;
 
  private:
-  // Takes one batch from the socket into the receive ring (a full ring drops what it refuses): true when the
-  // batch was full, so that more may wait.
+  // Takes one batch from the socket into the receive ring (a full ring drops what it refuses): true when it took
+  // any, so that more may follow.
   bool Pump(EmuAdapter& adapter, CSocketBatch& batch);
 };

@@ -1,9 +1,10 @@
 // Throughput of the capture library: frames from an injecting driver thread through the receive ring to the
 // packet callback (64 and 1,500 bytes), the send ring from several threads; and, as root, in a network namespace
 // of its own, rounds of frames sent at a steady rate over a veth pair into a plain AF_PACKET read loop and into the
-// library on its AF_PACKET backend, each capturing only or forwarding every frame back out, with frames/s, got/sent
-// and CPU per frame. The namespace part runs in a child process of the same run, because the driver backend is
-// chosen once per process.
+// library on its AF_PACKET backend, in turn, each capturing only or forwarding every frame back out, with frames/s,
+// got/sent and CPU per frame of both sides. The namespace part runs in a child process of the same run, because
+// the driver backend is chosen once per process. On a busy machine run it as `chrt -f 10 bench_CaptureBench`, so
+// that other work disturbs the rounds less.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -108,41 +109,12 @@ void RegisterEmulatedBenchmarks() {
   benchmark::RegisterBenchmark("BM_SendRing", BM_SendRing)->ThreadRange(1, 8)->UseRealTime();
 }
 
-// The veth part: the same rounds of frames into a plain loop and into the library, capture only and forwarding.
+// The veth part: rounds of the same frames into a plain loop and into the library, one round each in turn, so
+// that both sides meet the same load on the machine; capture only, and forwarding every frame back out.
 
 constexpr uint64_t kRoundFrames = 32768;
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-void VethArgs(benchmark::internal::Benchmark* bench) {
-  for (int64_t length : {64, 1500}) {
-    for (int64_t rate : {100'000, 200'000, 400'000, 0}) bench->Args({length, rate});
-  }
-  bench->ArgNames({"len", "rate"})->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-}
-
-// Runs the rounds of one benchmark and reports frames/s, got/sent, the receive side's CPU per frame got and the
-// sender's per frame sent (its share includes the kernel's delivery of each frame to the receivers).
-void RunRounds(benchmark::State& state, CVethSender& sender, bool forwarding) {
-  const auto length = static_cast<size_t>(state.range(0));
-  const auto rate = static_cast<uint64_t>(state.range(1));
-  VethRoundResult total;
-  for (auto _ : state) {
-    const VethRoundResult round = sender.Round(length, kRoundFrames, rate);
-    state.SetIterationTime(static_cast<double>(std::max<int64_t>(round.wallNs, 1)) / 1e9);
-    total.sent += round.sent;
-    total.got += round.got;
-    total.forwarded += round.forwarded;
-    total.receiveCpuNs += round.receiveCpuNs;
-    total.sendCpuNs += round.sendCpuNs;
-  }
-  const auto got = static_cast<double>(std::max<uint64_t>(total.got, 1));
-  state.SetItemsProcessed(static_cast<int64_t>(total.got));
-  state.counters["got/sent"] = static_cast<double>(total.got) / static_cast<double>(total.sent);
-  state.counters["cpu_ns/frame"] = static_cast<double>(total.receiveCpuNs) / got;
-  state.counters["send_cpu_ns/frame"] = static_cast<double>(total.sendCpuNs) / static_cast<double>(total.sent);
-  if (forwarding) state.counters["fwd/got"] = static_cast<double>(total.forwarded) / got;
-}
 
 // A plain AF_PACKET read loop on a thread of its own: one recvfrom per frame, counted as the library's callback
 // counts; forwarding, every frame that did not leave this host goes straight back out.
@@ -184,38 +156,86 @@ void TallyPacket(CAPDLL_HANDLE, void*, const uint8_t* frame, uint32_t length, ui
   CVethTally::Count(frame, length);
 }
 
-void RunPlain(benchmark::State& state, bool forward) {
-  CVethSender sender(kPeerSide, kCaptureSide);
-  CPlainLoop loop(forward);
-  if (!sender.ok() || !loop.ok()) return state.SkipWithError("no packet socket on the veth pair");
-  RunRounds(state, sender, forward);
-}
+// The library's adapter on the capture side, open while the object lives.
+class CLibraryAdapter {
+ public:
+  explicit CLibraryAdapter(uint32_t workMode)
+      : handle_(CAPDLL_OpenAdaptComAndCap(kCaptureSideWide, workMode, TallyPacket, nullptr)) {}
+  ~CLibraryAdapter() {
+    if (handle_) CAPDLL_CloseAdapt(handle_);
+  }
+  bool ok() const { return handle_ != nullptr; }
 
-void RunLibrary(benchmark::State& state, uint32_t workMode) {
+ private:
+  CAPDLL_HANDLE handle_;
+};
+
+struct VethSide {
+  VethRoundResult total;
+  int64_t rounds = 0;
+
+  void Add(const VethRoundResult& round) {
+    total.sent += round.sent;
+    total.got += round.got;
+    total.forwarded += round.forwarded;
+    total.receiveCpuNs += round.receiveCpuNs;
+    total.sendCpuNs += round.sendCpuNs;
+    total.wallNs += round.wallNs;
+    ++rounds;
+  }
+  double Got() const { return static_cast<double>(std::max<uint64_t>(total.got, 1)); }
+  double CpuPerFrame() const { return static_cast<double>(total.receiveCpuNs) / Got(); }
+  // Frames/s, got/sent, the receive side's CPU per frame got and the sender's per frame sent (its share holds the
+  // kernel's delivery of each frame to the receivers).
+  void Report(benchmark::State& state, const std::string& side, bool forwarding) const {
+    state.counters[side + "_fps"] = Got() * 1e9 / static_cast<double>(std::max<int64_t>(total.wallNs, 1));
+    state.counters[side + "_got/sent"] = static_cast<double>(total.got) / static_cast<double>(total.sent);
+    state.counters[side + "_cpu_ns"] = CpuPerFrame();
+    state.counters[side + "_send_cpu_ns"] = static_cast<double>(total.sendCpuNs) / static_cast<double>(total.sent);
+    if (forwarding) state.counters[side + "_fwd/got"] = static_cast<double>(total.forwarded) / Got();
+  }
+};
+
+// Each iteration sends one round into the plain loop and one into the library; the iteration's time is the
+// library's round. Work mode 2 forwards every received frame and leaves promiscuous mode off.
+void RunComparison(benchmark::State& state, bool forwarding) {
+  const auto length = static_cast<size_t>(state.range(0));
+  const auto rate = static_cast<uint64_t>(state.range(1));
   uint8_t list[256];
   uint32_t listLength = sizeof list;
   CAPDLL_GetAdaptLists(list, &listLength, nullptr);
-  CAPDLL_HANDLE handle = CAPDLL_OpenAdaptComAndCap(kCaptureSideWide, workMode, TallyPacket, nullptr);
   CVethSender sender(kPeerSide, kCaptureSide);
-  if (!handle || !sender.ok()) {
-    if (handle) CAPDLL_CloseAdapt(handle);
-    return state.SkipWithError("cannot open the veth adapter");
+  if (!sender.ok()) return state.SkipWithError("no packet socket on the veth pair");
+  VethSide plain, library;
+  for (auto _ : state) {
+    {
+      CPlainLoop loop(forwarding);
+      if (!loop.ok()) return state.SkipWithError("no packet socket on the veth pair");
+      plain.Add(sender.Round(length, kRoundFrames, rate));
+    }
+    CLibraryAdapter adapter(forwarding ? CAPDLL_WORKMODE_NOPROMISC : CAPDLL_WORKMODE_NOFORWARD);
+    if (!adapter.ok()) return state.SkipWithError("cannot open the veth adapter");
+    const VethRoundResult round = sender.Round(length, kRoundFrames, rate);
+    library.Add(round);
+    state.SetIterationTime(static_cast<double>(std::max<int64_t>(round.wallNs, 1)) / 1e9);
   }
-  RunRounds(state, sender, workMode != CAPDLL_WORKMODE_NOFORWARD);
-  CAPDLL_CloseAdapt(handle);
+  state.SetItemsProcessed(static_cast<int64_t>(library.total.got));
+  plain.Report(state, "plain", forwarding);
+  library.Report(state, "lib", forwarding);
+  state.counters["lib/plain_cpu"] = library.CpuPerFrame() / plain.CpuPerFrame();
 }
 
-void BM_VethPlainCapture(benchmark::State& state) { RunPlain(state, false); }
-void BM_VethLibraryCapture(benchmark::State& state) { RunLibrary(state, CAPDLL_WORKMODE_NOFORWARD); }
-void BM_VethPlainForward(benchmark::State& state) { RunPlain(state, true); }
-// Work mode 2 forwards every received frame and leaves promiscuous mode off.
-void BM_VethLibraryForward(benchmark::State& state) { RunLibrary(state, CAPDLL_WORKMODE_NOPROMISC); }
+void BM_VethCapture(benchmark::State& state) { RunComparison(state, false); }
+void BM_VethForward(benchmark::State& state) { RunComparison(state, true); }
 
 void RegisterVethBenchmarks() {
-  benchmark::RegisterBenchmark("BM_VethPlainCapture", BM_VethPlainCapture)->Apply(VethArgs);
-  benchmark::RegisterBenchmark("BM_VethLibraryCapture", BM_VethLibraryCapture)->Apply(VethArgs);
-  benchmark::RegisterBenchmark("BM_VethPlainForward", BM_VethPlainForward)->Apply(VethArgs);
-  benchmark::RegisterBenchmark("BM_VethLibraryForward", BM_VethLibraryForward)->Apply(VethArgs);
+  for (auto* bench : {benchmark::RegisterBenchmark("BM_VethCapture", BM_VethCapture),
+                      benchmark::RegisterBenchmark("BM_VethForward", BM_VethForward)}) {
+    for (int64_t length : {64, 1500}) {
+      for (int64_t rate : {100'000, 200'000, 400'000, 0}) bench->Args({length, rate});
+    }
+    bench->ArgNames({"len", "rate"})->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+  }
 }
 
 int RunBenchmarks(int argc, char** argv) {
@@ -238,6 +258,13 @@ int RunVeth(int argc, char** argv) {
   if (inside >= 0) close(inside);
   if (ready) {
     setenv("QXCAP_DRIVER", (std::string("afpacket:") + kCaptureSide).c_str(), 1);
+    // The receiving threads (the plain loop's and the library's) start from this thread and share its CPU, and
+    // the sender keeps to another: both sides run in the same places, so that their CPU figures compare.
+    const std::vector<int> cpus = VethAllowedCpus();
+    if (cpus.size() >= 2) {
+      VethPinThisThread(cpus[cpus.size() - 1]);
+      CVethSender::PinTo(cpus[cpus.size() - 2]);
+    }
     RegisterVethBenchmarks();
     RunBenchmarks(argc, argv);
     CAPDLL_StopCapturePacket();

@@ -4,6 +4,7 @@
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -33,6 +34,7 @@ constexpr auto kPoll = std::chrono::milliseconds(1);
 constexpr int64_t kSettleNs = 50'000'000;  // a round ends once nothing more arrived for this long
 
 std::atomic<uint32_t> g_round{0};
+std::atomic<int> g_senderCpu{-1};
 std::atomic<uint64_t> g_got{0};
 
 int64_t Now(clockid_t clock) {
@@ -81,6 +83,27 @@ uint64_t CVethTally::Got() { return g_got.load(std::memory_order_relaxed); }
 
 uint32_t CVethTally::Round() { return g_round.load(std::memory_order_relaxed); }
 
+std::vector<int> VethAllowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+  }
+  return cpus;
+}
+
+void VethPinThisThread(int cpu) {
+  if (cpu < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+void CVethSender::PinTo(int cpu) { g_senderCpu = cpu; }
+
 int VethPacketSocket(const char* interface) {
   const int fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(ETH_P_ALL));
   if (fd < 0) return -1;
@@ -106,6 +129,7 @@ CVethSender::~CVethSender() {
 }
 
 int64_t CVethSender::Send(uint32_t round, size_t length, uint64_t frames, uint64_t rate) {
+  VethPinThisThread(g_senderCpu);
   const int64_t cpuStart = Now(CLOCK_THREAD_CPUTIME_ID);
   prctl(PR_SET_TIMERSLACK, 1'000UL);  // keeps the bursts on their schedule
   length = std::max(length, kMinLength);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Counts the frames of the current round; every receiver calls it once per frame it takes.
 class CVethTally {
@@ -34,6 +35,8 @@ class CVethSender {
   CVethSender(const CVethSender&) = delete;
   CVethSender& operator=(const CVethSender&) = delete;
   bool ok() const { return socket_ >= 0; }
+  // The CPU the sending thread keeps to (-1: any).
+  static void PinTo(int cpu);
 
   // Sends frames of length bytes at rate frames/s (0: as fast as the sender goes) and waits until the receivers
   // got them all or stopped getting more.
@@ -47,5 +50,9 @@ class CVethSender {
   uint32_t round_ = 0;
 };
 
-// A raw socket bound to the interface, with the receive buffer the capture backend uses; -1 on failure.
+// The CPUs this thread may run on, and keeping it (and the threads it starts from then on) to one of them.
+std::vector<int> VethAllowedCpus();
+void VethPinThisThread(int cpu);
+
+// A raw socket bound to the interface, with the receive buffer of the capture backend's sockets; -1 on failure.
 int VethPacketSocket(const char* interface);
