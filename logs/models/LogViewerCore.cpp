@@ -21,16 +21,27 @@ CLogViewerCore::CLogViewerCore(LogCondition condition, const LogViewerKind& kind
 CLogViewerCore::~CLogViewerCore() = default;
 
 void CLogViewerCore::Start() {
-  const bool started = m_scan.Start(
-      [this](int32_t key, uint32_t listing) {
-        QMetaObject::invokeMethod(
-            this, [this, key, listing] { OnPageRow(key, listing); }, Qt::QueuedConnection);
-      },
-      [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { OnReaderEnded(); }, Qt::QueuedConnection);
-      });
+  const bool started = m_scan.Start([this](int32_t key, uint32_t listing) { HandOver(key, listing); },
+                                    [this] { QMetaObject::invokeMethod(this, "OnReaderEnded", Qt::QueuedConnection); });
   if (started) m_counterTimer.start();
+}
+
+void CLogViewerCore::HandOver(int32_t key, uint32_t listing) {
+  std::lock_guard<std::mutex> hold(m_handOverLock);
+  m_handedRows.emplace_back(key, listing);
+  if (m_takePosted) return;
+  m_takePosted = true;
+  QMetaObject::invokeMethod(this, "TakeHandedRows", Qt::QueuedConnection);
+}
+
+void CLogViewerCore::TakeHandedRows() {
+  std::vector<std::pair<int32_t, uint32_t>> rows;
+  {
+    std::lock_guard<std::mutex> hold(m_handOverLock);
+    rows.swap(m_handedRows);
+    m_takePosted = false;
+  }
+  for (const auto& [key, listing] : rows) OnPageRow(key, listing);
 }
 
 void CLogViewerCore::OnPageRow(int32_t key, uint32_t listing) {

@@ -1,7 +1,7 @@
 // What a record viewer is below its window: its filter and reader, the page it shows and the commands on it.
-// The reader stores rows on its own threads; the rows of the page shown are handed to the UI thread by queued
-// call, and only there does the page list them, each row once. The counter "页:%d,日志:%d" is refreshed at most
-// every 100 ms while the reader runs, and once more when it ends.
+// The reader stores rows on its own threads; the rows of the page shown are handed to the UI thread, gathered
+// under a lock and fetched by one queued call at a time, and only there does the page list them, each row once.
+// The counter "页:%d,日志:%d" is refreshed at most every 100 ms while the reader runs, and once more when it ends.
 #pragma once
 
 #include <QObject>
@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "logs/records/LogCondition.h"
 #include "logs/records/LogFilter.h"
@@ -73,8 +76,12 @@ class CLogViewerCore : public QObject {
   void readerEnded();
 
  private:
+  // On the reader's threads: a row for the page; the end.
+  void HandOver(int32_t key, uint32_t listing);
+  // Queued by name, so that Qt's event queue carries no functor of ours between the threads.
+  Q_INVOKABLE void TakeHandedRows();
+  Q_INVOKABLE void OnReaderEnded();
   void OnPageRow(int32_t key, uint32_t listing);
-  void OnReaderEnded();
   void RefreshCounter();
 
   ILogPage& m_page;
@@ -84,6 +91,9 @@ class CLogViewerCore : public QObject {
   QString m_counter;
   uint32_t m_listing = 0;  // the page's listing number in the filter
   int m_rowsShown = 0;
+  std::mutex m_handOverLock;  // covers the two below
+  std::vector<std::pair<int32_t, uint32_t>> m_handedRows;
+  bool m_takePosted = false;
   // Last: stopped and joined before anything it calls into goes.
   CLogScan m_scan;
 };
