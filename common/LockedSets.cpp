@@ -74,14 +74,14 @@ std::string IntRangeText(int32_t start, int32_t end) {
   return text;
 }
 
+}  // namespace
+
 std::string IpRangeText(uint32_t start, uint32_t end) {
   std::string text;
   AppendIp(text, start);
   AppendIp(text, end);
   return text;
 }
-
-}  // namespace
 
 // The shared bodies
 

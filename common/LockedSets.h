@@ -93,6 +93,9 @@ class CIPMangager : private CLockedSet<uint32_t> {
   bool FromXml(const CXmlElement* element);
 };
 
+// The text form of an address range: "a.b.c.d/e.f.g.h".
+std::string IpRangeText(uint32_t start, uint32_t end);
+
 class CIPSectManager : private CLockedRanges<uint32_t> {
  public:
   virtual ~CIPSectManager() = default;

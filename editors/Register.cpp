@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "console/shell/MainFrame.h"
+#include "editors/addresses/IdleIPSectMgrDlg.h"
+#include "editors/addresses/NoBlockManagerDlg.h"
 #include "editors/admin/AccountManagerDlg.h"
 #include "editors/admin/BaseNetWordSetsDlg.h"
 #include "editors/admin/PortDefineDlg.h"
@@ -12,6 +14,7 @@
 #include "editors/admin/UserManagerSetDlg.h"
 #include "editors/backup/IPSimpleBackRuleDlg.h"
 #include "editors/backup/IPWebPageBackRuleDlg.h"
+#include "editors/libraries/AllLibManagerDlg.h"
 #include "editors/simplerule/AllMachineSimpleRuleDlg.h"
 #include "editors/simplerule/GroupRuleSetDlg.h"
 #include "editors/simplerule/IPRuleSetDlg.h"
@@ -54,6 +57,23 @@ void RegisterAdministrationDialogs(CMainFrame& frame) {
   });
 }
 
+// The address, word library, content-filter and bandwidth editors.
+void RegisterPolicyDialogs(CMainFrame& frame) {
+  using Args = CMainFrame::DialogArgs;
+  frame.SetDialogOpener(ids::ID_NO_BLOCK_ADDRESSES, [](const ConsoleContext& context, const Args&) {
+    CNoBlockManagerDlg dialog(context.m_parent, context);
+    dialog.exec();
+  });
+  frame.SetDialogOpener(ids::ID_IDLE_ADDRESSES, [](const ConsoleContext& context, const Args&) {
+    CIdleIPSectMgrDlg dialog(context.m_parent, context);
+    dialog.exec();
+  });
+  frame.SetDialogOpener(ids::ID_LIBRARY_MANAGER, [](const ConsoleContext& context, const Args&) {
+    CAllLibManagerDlg dialog(context.m_parent, context);
+    dialog.exec();
+  });
+}
+
 }  // namespace
 
 void RegisterEditorDialogs(CMainFrame& frame) {
@@ -79,4 +99,5 @@ void RegisterEditorDialogs(CMainFrame& frame) {
     dialog.exec();
   });
   RegisterAdministrationDialogs(frame);
+  RegisterPolicyDialogs(frame);
 }

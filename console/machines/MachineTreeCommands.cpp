@@ -38,7 +38,6 @@ constexpr int kRefreshGroupsMs = 2200;
 constexpr std::array kLaterCommands = {
     ids::ID_TREE_ROOT_ADVANCED_RULES,
     ids::ID_TREE_GROUP_ADVANCED_RULES,
-    ids::ID_TREE_LIBRARIES,
     ids::ID_TREE_ROOT_LOG_QUERY,
     ids::ID_TREE_ROOT_HTTP_FILE_QUERY,
     ids::ID_TREE_ROOT_OTHER_FILE_QUERY,
@@ -248,6 +247,8 @@ void CMachineTreeCommands::UpdateEnabled() {
         return frameHas(hooks_.backupRule, ids::ID_TREE_FRAME_BACKUP_RULE);
       case ids::ID_TREE_PAGE_MONITORING:
         return frameHas(hooks_.pageMonitoring, ids::ID_TREE_FRAME_PAGE_MONITORING);
+      case ids::ID_TREE_LIBRARIES:
+        return frameHas(hooks_.libraries, ids::ID_TREE_FRAME_LIBRARIES);
       case ids::ID_TREE_SEND_TO_ALL:
       case ids::ID_TREE_SEND_TO_GROUP:
       case ids::ID_TREE_SEND_TO_MACHINE:
@@ -396,6 +397,8 @@ void CMachineTreeCommands::OnCommand(int id) {
       return LevelRuleDialog(hooks_.backupRule);
     case ids::ID_TREE_PAGE_MONITORING:
       return LevelRuleDialog(hooks_.pageMonitoring);
+    case ids::ID_TREE_LIBRARIES:
+      return Libraries();
     case ids::ID_TREE_CONNECT:
       view_.ConnectToServer();
       return;
@@ -591,6 +594,10 @@ void CMachineTreeCommands::LevelRuleDialog(const std::function<void(int32_t grou
   if (!hook) return;
   const std::optional<std::pair<int32_t, uint32_t>> target = LevelTarget();
   if (target && CheckRule(target->first)) hook(target->first, target->second);
+}
+
+void CMachineTreeCommands::Libraries() {
+  if (hooks_.libraries && CheckRule(kAllGroups)) hooks_.libraries();
 }
 
 void CMachineTreeCommands::MoveMachine(int32_t group) {

@@ -33,6 +33,7 @@ struct TreeCommandHooks {
   // group and address, a group and -1, or -1 and -1.
   std::function<void(int32_t group, uint32_t address)> backupRule;
   std::function<void(int32_t group, uint32_t address)> pageMonitoring;
+  std::function<void()> libraries;  // the frame's library command
   // The frame's send-message command: the dialog shown (created on first use) with a rebuilt tree.
   std::function<CSendMsgDlg*()> sendMessage;
   // The add-machine dialog filled for the group (-1 for all) and shown.
@@ -109,6 +110,7 @@ class CMachineTreeCommands : public QObject {
   void ModifyMachine();
   void SingleRule();
   void GroupRule();
+  void Libraries();
   void MoveMachine(int32_t group);
 
   CMachineTreeView& view_;

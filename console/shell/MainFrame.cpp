@@ -588,6 +588,7 @@ bool CMainFrame::StartMachineDocument(LoginDialog login) {
   hooks.pageMonitoring = [this](int32_t group, uint32_t address) {
     OpenDialog(ids::ID_PAGE_MONITOR_RULE, {group, address});
   };
+  hooks.libraries = [this] { OnCommand(ids::ID_LIBRARY_MANAGER); };
   hooks.sendMessage = [this] {
     OnCommand(ids::ID_SEND_MESSAGE);
     return SendMessageDialog();

@@ -11,7 +11,7 @@
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/FindMachineDlg.h"
-#include "console/machines/MachineDlgChecks.h"
+#include "editors/EditorLink.h"
 #include "link/ServerLink.h"
 #include "res/ids/RuleKitIds.h"
 
@@ -105,12 +105,6 @@ bool CRuleTreeDlg::Confirm(const std::u16string& question) {
   return ShowMessageBox(this, QString::fromStdU16String(question), BoxButtons::YesNo) == QMessageBox::Yes;
 }
 
-bool CRuleTreeDlg::LinkReady() {
-  const uint32_t box = CheckLinkReady(m_context.m_link);
-  if (box != 0) ShowStringBox(this, box);
-  return box == 0;
-}
+bool CRuleTreeDlg::LinkReady() { return CheckEditorLink(this, m_context.m_link); }
 
-PacketSender CRuleTreeDlg::Sender() const {
-  return [&link = m_context.m_link](std::string packet) { link.SendString(std::move(packet)); };
-}
+PacketSender CRuleTreeDlg::Sender() const { return LinkSender(m_context.m_link); }

@@ -24,6 +24,7 @@ inline constexpr int ID_TREE_FRAME_IP_RULE = 32979;
 inline constexpr int ID_TREE_FRAME_GLOBAL_RULE = 32980;
 inline constexpr int ID_TREE_FRAME_BACKUP_RULE = 33344;
 inline constexpr int ID_TREE_FRAME_PAGE_MONITORING = 33366;
+inline constexpr int ID_TREE_FRAME_LIBRARIES = 33121;
 inline constexpr int ID_TREE_DELETE_GROUP = 32901;
 inline constexpr int ID_TREE_DELETE_MACHINE = 32902;
 inline constexpr int ID_TREE_CONNECT = 32964;

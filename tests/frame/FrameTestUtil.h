@@ -1,11 +1,13 @@
 // What the main frame's and the application's tests share: the console's settings in a fresh folder over an
 // in-memory registry, the server stand-in with its demo data on free loopback ports (the console finds them
-// through the port variables), a log of every box, and waiting for a frame to be logged in.
+// through the port variables), a log of every box, waiting for a frame to be logged in, and frames started
+// against the stand-in.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,11 +18,14 @@
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
+#include "console/controls/SystemTray.h"
 #include "console/machines/MachineDoc.h"
 #include "console/machines/MachineTreeView.h"
 #include "console/session/ConsoleSettings.h"
 #include "console/session/LoginCheck.h"
 #include "console/shell/MainFrame.h"
+#include "link/MessageTypes.h"
+#include "link/PollTimers.h"
 #include "link/ServerLink.h"
 #include "platform/MemoryRegistry.h"
 #include "res/ids/MainFrameIds.h"
@@ -109,4 +114,42 @@ class ConsoleTest : public testing::Test {
   std::unique_ptr<CConsoleSettings> settings;
   std::unique_ptr<CSimServerThread> server;
   BoxLog boxes;
+};
+
+// A main frame over the stand-in: created and shown, its machine document started as a user.
+class FrameTest : public ConsoleTest {
+ protected:
+  std::unique_ptr<CMainFrame> MakeFrame(std::unique_ptr<CSystemTray> tray = nullptr) {
+    auto frame = std::make_unique<CMainFrame>(*settings);
+    if (tray) frame->SetTray(std::move(tray));
+    EXPECT_TRUE(frame->Create());
+    frame->CreateChildFrames();
+    frame->resize(1000, 700);
+    frame->show();
+    return frame;
+  }
+  // Started against the stand-in as user; a later login dialog is cancelled.
+  std::unique_ptr<CMainFrame> Started(const std::u16string& user, const std::u16string& password,
+                                      std::unique_ptr<CSystemTray> tray = nullptr) {
+    StoreLogin(user, password);
+    auto frame = MakeFrame(std::move(tray));
+    EXPECT_TRUE(frame->StartMachineDocument([](QWidget*) { return false; }));
+    return frame;
+  }
+  std::unique_ptr<CMainFrame> LoggedIn(const std::u16string& user, const std::u16string& password,
+                                       std::unique_ptr<CSystemTray> tray = nullptr) {
+    auto frame = Started(user, password, std::move(tray));
+    EXPECT_TRUE(WaitLoggedIn(*frame));
+    return frame;
+  }
+  // Every request sent before this one has reached the stand-in once the online poll (48) arrives.
+  bool SyncWithServer(CMainFrame& frame) {
+    const size_t polls = Count(MSG_GET_ONLINE_LIST);
+    frame.MachineTreeView()->OnTimer(CPollTimers::kOnlineTimer);
+    return QTest::qWaitFor([&] { return Count(MSG_GET_ONLINE_LIST) > polls; }, 5000);
+  }
+  size_t Count(uint32_t type) const {
+    const std::vector<uint32_t> types = CommandRequests();
+    return static_cast<size_t>(std::count(types.begin(), types.end(), type));
+  }
 };

@@ -58,41 +58,8 @@ class FakeTray : public CSystemTray {
   void ShowPlatformBalloon(const QString&, const QString& body, int) override { balloons->push_back(body); }
 };
 
-class MainFrameTest : public ConsoleTest {
+class MainFrameTest : public FrameTest {
  protected:
-  std::unique_ptr<CMainFrame> MakeFrame(std::unique_ptr<CSystemTray> tray = nullptr) {
-    auto frame = std::make_unique<CMainFrame>(*settings);
-    if (tray) frame->SetTray(std::move(tray));
-    EXPECT_TRUE(frame->Create());
-    frame->CreateChildFrames();
-    frame->resize(1000, 700);
-    frame->show();
-    return frame;
-  }
-  // Started against the stand-in as user; a later login dialog is cancelled.
-  std::unique_ptr<CMainFrame> Started(const std::u16string& user, const std::u16string& password,
-                                      std::unique_ptr<CSystemTray> tray = nullptr) {
-    StoreLogin(user, password);
-    auto frame = MakeFrame(std::move(tray));
-    EXPECT_TRUE(frame->StartMachineDocument([](QWidget*) { return false; }));
-    return frame;
-  }
-  std::unique_ptr<CMainFrame> LoggedIn(const std::u16string& user, const std::u16string& password,
-                                       std::unique_ptr<CSystemTray> tray = nullptr) {
-    auto frame = Started(user, password, std::move(tray));
-    EXPECT_TRUE(WaitLoggedIn(*frame));
-    return frame;
-  }
-  // Every request sent before this one has reached the stand-in once the online poll (48) arrives.
-  bool SyncWithServer(CMainFrame& frame) {
-    const size_t polls = Count(MSG_GET_ONLINE_LIST);
-    frame.MachineTreeView()->OnTimer(CPollTimers::kOnlineTimer);
-    return QTest::qWaitFor([&] { return Count(MSG_GET_ONLINE_LIST) > polls; }, 5000);
-  }
-  size_t Count(uint32_t type) const {
-    const std::vector<uint32_t> types = CommandRequests();
-    return static_cast<size_t>(std::count(types.begin(), types.end(), type));
-  }
   static QAction* MenuAction(CMainFrame& frame, int id) {
     for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>()) {
       for (QAction* action : menu->actions()) {

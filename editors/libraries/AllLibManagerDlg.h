@@ -1,0 +1,20 @@
+// The hub of the word libraries: one button per library, each opening the library's editor. It holds no state.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+#include "console/shell/ConsoleContext.h"
+
+class CAllLibManagerDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CAllLibManagerDlg(QWidget* parent, const ConsoleContext& context);
+
+  // The editor of one library kind, modal.
+  void OpenLibrary(int32_t kind);
+
+ private:
+  const ConsoleContext m_context;
+};
