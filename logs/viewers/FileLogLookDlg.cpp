@@ -38,8 +38,8 @@ CLogViewerDlg::Spec MakeSpec() {
 
 }  // namespace
 
-CFileLogLookDlg::CFileLogLookDlg(const ConsoleContext& context, QWidget* parent, LogCondition condition)
-    : CLogViewerDlg(context, parent, MakeSpec(), std::move(condition)) {}
+CFileLogLookDlg::CFileLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition)
+    : CLogViewerDlg(parent, context, MakeSpec(), std::move(condition)) {}
 
 void CFileLogLookDlg::OnOpenPage() { OpenPage(SelectedText(file_row::kTitle + 1), false); }
 

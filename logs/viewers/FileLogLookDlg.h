@@ -9,7 +9,7 @@ class CFileLogLookDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  CFileLogLookDlg(const ConsoleContext& context, QWidget* parent, LogCondition condition);
+  CFileLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition);
 
   // 32982: the title column, when it holds a ".".
   void OnOpenPage();

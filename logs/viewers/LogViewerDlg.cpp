@@ -48,7 +48,7 @@ QString Text(std::string_view ansi) { return QString::fromStdU16String(FromAnsi(
 
 }  // namespace
 
-CLogViewerDlg::CLogViewerDlg(const ConsoleContext& context, QWidget* parent, Spec spec, LogCondition condition)
+CLogViewerDlg::CLogViewerDlg(QWidget* parent, const ConsoleContext& context, Spec spec, LogCondition condition)
     : QDialog(parent), m_context(context), m_spec(std::move(spec)) {
   SetControlId(this, m_spec.templateId);
   setWindowTitle(Str(m_spec.caption));

@@ -47,7 +47,7 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   using PageExport = std::function<void(CLogViewerDlg& viewer)>;
 
   // The reader starts at once.
-  CLogViewerDlg(const ConsoleContext& context, QWidget* parent, Spec spec, LogCondition condition);
+  CLogViewerDlg(QWidget* parent, const ConsoleContext& context, Spec spec, LogCondition condition);
   ~CLogViewerDlg() override;
 
   // The export's button stays disabled until one is set.

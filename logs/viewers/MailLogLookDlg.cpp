@@ -37,8 +37,8 @@ CLogViewerDlg::Spec MakeSpec() {
 
 }  // namespace
 
-CMailLogLookDlg::CMailLogLookDlg(const ConsoleContext& context, QWidget* parent, LogCondition condition)
-    : CLogViewerDlg(context, parent, MakeSpec(), std::move(condition)) {}
+CMailLogLookDlg::CMailLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition)
+    : CLogViewerDlg(parent, context, MakeSpec(), std::move(condition)) {}
 
 void CMailLogLookDlg::OnOpenMail() {
   if (const std::optional<QString> path = SelectedItemPath(mail_row::kPath, mail_row::kFileName))

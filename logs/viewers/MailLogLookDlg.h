@@ -9,7 +9,7 @@ class CMailLogLookDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  CMailLogLookDlg(const ConsoleContext& context, QWidget* parent, LogCondition condition);
+  CMailLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition);
 
   // 33307: the backed-up item viewer with the mail's path alone. Box 353 when the row is no longer held or its
   // path leaves the query folder.

@@ -24,5 +24,5 @@ CLogViewerDlg::Spec MakeSpec() {
 
 }  // namespace
 
-CWarnLogLookDlg::CWarnLogLookDlg(const ConsoleContext& context, QWidget* parent, LogCondition condition)
-    : CLogViewerDlg(context, parent, MakeSpec(), std::move(condition)) {}
+CWarnLogLookDlg::CWarnLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition)
+    : CLogViewerDlg(parent, context, MakeSpec(), std::move(condition)) {}

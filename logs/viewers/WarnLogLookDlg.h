@@ -8,7 +8,7 @@ class CWarnLogLookDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  CWarnLogLookDlg(const ConsoleContext& context, QWidget* parent, LogCondition condition);
+  CWarnLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition);
 
  protected:
   void OnCommand(int) override {}

@@ -101,7 +101,7 @@ class ViewerTest : public ::testing::Test {
   // The viewer, shown, once its reader has ended.
   template <typename Viewer, typename... Args>
   std::unique_ptr<Viewer> Open(Args... args) {
-    auto viewer = std::make_unique<Viewer>(m_context.m_context, nullptr, args..., Condition());
+    auto viewer = std::make_unique<Viewer>(nullptr, m_context.m_context, args..., Condition());
     QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
     viewer->show();
     EXPECT_TRUE(ended.wait(20000));
@@ -207,7 +207,7 @@ TEST_F(ViewerTest, ClosingWaitsUntilTheReaderHasEnded) {
   ASSERT_GE(pipe, 0);
   const std::string packed = m_folder.Days().Pack(Record(kRecordWeb, 10, {{"tp", stored::kTp}}));
   ASSERT_EQ(::write(pipe, packed.data(), packed.size()), static_cast<ssize_t>(packed.size()));
-  auto viewer = std::make_unique<CLookLogDlg>(m_context.m_context, nullptr, false, Condition());
+  auto viewer = std::make_unique<CLookLogDlg>(nullptr, m_context.m_context, false, Condition());
   QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
   viewer->show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->Core().Filter().RunningNumber() == 1; }, 20000));

@@ -50,8 +50,8 @@ TEST(StoredStandInRecords, EveryRecordOfTheStandInIsListedUnderItsMachine) {
   CMachineManager store;
   LinkCapture capture;
   TestContext context{store, capture.link};
-  CLookLogDlg viewer(context.m_context, nullptr, false, condition);
-  CWarnLogLookDlg alarmViewer(context.m_context, nullptr, condition);
+  CLookLogDlg viewer(nullptr, context.m_context, false, condition);
+  CWarnLogLookDlg alarmViewer(nullptr, context.m_context, condition);
   QSignalSpy viewerEnded(&viewer.Core(), &CLogViewerCore::readerEnded);
   QSignalSpy alarmsEnded(&alarmViewer.Core(), &CLogViewerCore::readerEnded);
   ASSERT_TRUE(QTest::qWaitFor([&] { return viewerEnded.size() == 1 && alarmsEnded.size() == 1; }, 20000));
