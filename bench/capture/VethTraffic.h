@@ -3,7 +3,6 @@
 // receive side's CPU time (the whole process's less the sender's and the bench thread's) and the time the round took.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,7 +46,6 @@ class CVethSender {
 
   int socket_ = -1;
   std::string captureSide_;
-  uint32_t round_ = 0;
 };
 
 // The CPUs this thread may run on, and keeping it (and the threads it starts from then on) to one of them.
