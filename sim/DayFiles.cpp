@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/AnsiCodec.h"
+#include "common/TextHelpers.h"
+#include "common/XMLparse/XmlElement.h"
+
 namespace {
 
 // Days from 1970-01-01 of a civil date (the published days-from-civil algorithm).
@@ -60,6 +64,36 @@ bool CDayFiles::AppendBytes(std::string_view day, std::string_view extension, st
   std::filesystem::create_directories(path.parent_path(), error);
   std::ofstream out(path, std::ios::binary | std::ios::app);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+std::string CDayFiles::FluxDocument(const std::vector<FluxStat>& stats) {
+  CXmlElement root(nullptr, u"FluxLog");
+  for (const FluxStat& stat : stats) {
+    auto element = std::make_unique<CXmlElement>(nullptr, u"StatLog");
+    std::u16string mac;
+    MacToString(stat.mac, mac);
+    element->SetAttribute(u"ruletype", FromUtf8(std::to_string(stat.ruleType)));
+    element->SetAttribute(u"ip", IpToWide(stat.ip));
+    element->SetAttribute(u"hname", FromUtf8(stat.name));
+    element->SetAttribute(u"mac", mac);
+    element->SetAttribute(u"tbytes", FromUtf8(std::to_string(stat.bytes)));
+    element->SetAttribute(u"click", FromUtf8(std::to_string(stat.clicks)));
+    element->SetAttribute(u"ontime", FromUtf8(std::to_string(stat.onlineMs)));
+    root.AddChild(std::move(element));
+  }
+  std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+  root.ToString(text, true);
+  return ToUtf8(text);
+}
+
+bool CDayFiles::WriteFlux(std::string_view day, const std::vector<FluxStat>& stats) {
+  const std::filesystem::path path = FilePath(day, ".flux");
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  const std::string document = FluxDocument(stats);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(document.data(), static_cast<std::streamsize>(document.size()));
   return static_cast<bool>(out.flush());
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "console/live/RecordText.h"
+
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -28,6 +30,13 @@ size_t LastCharacters(std::string_view text, size_t count) {
 }
 
 }  // namespace
+
+std::string DayFolderName(uint64_t fileTime) {
+  const std::u16string wide = FormatRecordTime(fileTime);  // "yyyy-mm-dd hh:mm:ss", the year may be longer
+  const std::string time(wide.begin(), wide.end());
+  const size_t dash = time.find('-');
+  return time.substr(0, dash) + time.substr(dash + 1, 2) + time.substr(dash + 4, 2);
+}
 
 bool IsNameInRange(std::string_view name, std::string_view start, std::string_view end) {
   return CompareNoCase(start, name) <= 0 && CompareNoCase(name, end) <= 0;

@@ -15,13 +15,6 @@ constexpr uint64_t Bit(int bit) { return uint64_t{1} << bit; }
 
 std::string Narrow(std::u16string_view ascii) { return std::string(ascii.begin(), ascii.end()); }
 
-// "%04d%02d%02d" of a FILETIME's calendar date.
-std::string DateText(uint64_t fileTime) {
-  const std::string time = Narrow(FormatRecordTime(fileTime));  // "yyyy-mm-dd hh:mm:ss", the year may be longer
-  const size_t dash = time.find('-');
-  return time.substr(0, dash) + time.substr(dash + 1, 2) + time.substr(dash + 4, 2);
-}
-
 uint64_t AccountKey(const PacketHeader& header) {
   uint64_t key = 0;
   for (size_t i = 0; i < sizeof header.m_szAccount; ++i) key |= uint64_t{header.m_szAccount[i]} << (8 * i);
@@ -48,8 +41,8 @@ CLogFilter::CLogFilter(LogCondition condition)
       m_ips(m_condition.ips),
       m_macs(m_condition.macs),
       m_accounts(m_condition.accounts),
-      m_startText(DateText(m_condition.start)),
-      m_endText(DateText(m_condition.end)) {
+      m_startText(DayFolderName(m_condition.start)),
+      m_endText(DayFolderName(m_condition.end)) {
   for (const std::string& keyword : m_condition.keywords)
     if (!keyword.empty()) m_keywords.push_back(keyword);
   const std::span<const ServiceEntry> services = ServiceEntries();

@@ -1,0 +1,80 @@
+// The flux statistics of a query below their window: each day's .flux file of the query's range read into rows,
+// one per "StatLog" record of rule-set kind 1 or 5 that the query's machines select, and the per-machine totals
+// that end the list.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logs/records/KeySet.h"
+#include "logs/records/LogCondition.h"
+
+// One row of the flux list. Texts are UTF-8, as the file gave them.
+struct FluxRow {
+  enum class Kind : uint8_t {
+    kDay,            // a machine's day
+    kTotalsHeading,  // "总计统计信息" in the address column, nothing else
+    kTotal,          // a machine's sums over the range
+  };
+  Kind kind = Kind::kDay;
+  int32_t serial = 0;
+  uint64_t bytes = 0;
+  uint64_t onlineMs = 0;
+  int64_t clicks = 0;  // the number the clicks text starts with
+  std::string ip;
+  std::string name;
+  std::string mac;
+  std::string clicksText;
+  std::string date;  // the day folder's name, or start~end for a total
+};
+
+class CFluxStats {
+ public:
+  // The rows of one day file, handed over as soon as the file is read.
+  using BatchSink = std::function<void(std::vector<FluxRow>&& rows)>;
+
+  explicit CFluxStats(const LogCondition& condition);
+
+  const std::string& StartText() const { return m_startText; }
+  const std::string& EndText() const { return m_endText; }
+
+  // Reads one day's file (of day folder date): appends a row for each record taken and adds it to the totals.
+  // False, with nothing added, when the file cannot be read or parsed.
+  bool ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows);
+  // Whether a record of this address and MAC key belongs to the query: every one with the all-machines bit;
+  // otherwise by MAC for a query by MAC, by address for every other (by name, mark, account and keyword the
+  // query's machines are its addresses).
+  bool Accepts(uint32_t ip, uint64_t macKey) const;
+  // The totals block: its heading, then a row per machine by ascending key (the address's fourth octet first,
+  // then the third, second and first), each with the name and MAC of its first record.
+  std::vector<FluxRow> TotalRows();
+
+  // The whole scan: a batch per day file of the range that gives rows, in folder order, then the totals.
+  // stop, checked between files, ends it early without the totals.
+  void Scan(const BatchSink& batch, const std::atomic<bool>* stop = nullptr);
+
+ private:
+  struct Total {
+    std::string name;
+    std::string mac;
+    int64_t clicks = 0;
+    uint64_t onlineMs = 0;
+    uint64_t bytes = 0;
+  };
+
+  const std::filesystem::path m_folder;
+  const int32_t m_kind;
+  const bool m_allMachines;
+  const CKeySet m_ips;
+  const CKeySet m_macs;
+  const std::string m_startText;
+  const std::string m_endText;
+  std::map<uint32_t, Total> m_totals;
+  int32_t m_serial = 0;
+};
