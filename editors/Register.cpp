@@ -14,6 +14,8 @@
 #include "editors/admin/UserManagerSetDlg.h"
 #include "editors/backup/IPSimpleBackRuleDlg.h"
 #include "editors/backup/IPWebPageBackRuleDlg.h"
+#include "editors/bandwidth/FluxRuleControlDlg.h"
+#include "editors/filter/ContentFilterRuleDlg.h"
 #include "editors/libraries/AllLibManagerDlg.h"
 #include "editors/simplerule/AllMachineSimpleRuleDlg.h"
 #include "editors/simplerule/GroupRuleSetDlg.h"
@@ -72,6 +74,23 @@ void RegisterPolicyDialogs(CMainFrame& frame) {
     CAllLibManagerDlg dialog(context.m_parent, context);
     dialog.exec();
   });
+  // Each command carries its filter category or traffic kind in the arguments.
+  for (int command :
+       {ids::ID_FILTER_SEND_MAIL, ids::ID_FILTER_RECEIVE_MAIL, ids::ID_FILTER_FORUM, ids::ID_FILTER_QQ_NUMBER,
+        ids::ID_FILTER_MSN, ids::ID_FILTER_YAHOO, ids::ID_FILTER_QQ_ROOM, ids::ID_FILTER_ICQ}) {
+    frame.SetDialogOpener(command, [](const ConsoleContext& context, const Args& args) {
+      CContentFilterRuleDlg dialog(context.m_parent, context, args.kind);
+      dialog.exec();
+    });
+  }
+  for (int command : {ids::ID_FLUX_TOTAL, ids::ID_FLUX_TCP, ids::ID_FLUX_UDP, ids::ID_FLUX_ICMP, ids::ID_FLUX_IGMP,
+                      ids::ID_FLUX_WEB, ids::ID_FLUX_MAIL, ids::ID_FLUX_FTP, ids::ID_FLUX_QQ, ids::ID_FLUX_MSN,
+                      ids::ID_FLUX_POPO, ids::ID_FLUX_UC, ids::ID_FLUX_YAHOO, ids::ID_FLUX_ICQ}) {
+    frame.SetDialogOpener(command, [](const ConsoleContext& context, const Args& args) {
+      CFluxRuleControlDlg dialog(context.m_parent, context, args.kind);
+      dialog.exec();
+    });
+  }
 }
 
 }  // namespace

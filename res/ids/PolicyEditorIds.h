@@ -59,4 +59,47 @@ inline constexpr int IDS_IDLE_NOTE = 61635;
 inline constexpr int IDS_IDLE_ADD = 61636;     // 添加段
 inline constexpr int IDS_IDLE_DELETE = 61637;  // 删除段
 
+// Bandwidth rules.
+inline constexpr int IDD_FLUX_RULE_CONTROL = 185;   // 带宽控制
+inline constexpr int IDC_FLUX_ENABLED = 1113;       // value 0
+inline constexpr int IDC_FLUX_UNIT_MINUTES = 1220;  // value 1
+inline constexpr int IDC_FLUX_UP_K = 1221;          // value 2
+inline constexpr int IDC_FLUX_DOWN_K = 1222;        // value 3
+inline constexpr int IDC_FLUX_NO_PERIOD = 1368;     // value 4: 0 .. 3, one radio each
+inline constexpr int IDC_FLUX_DAY = 1369;
+inline constexpr int IDC_FLUX_WEEK = 1370;
+inline constexpr int IDC_FLUX_MONTH = 1371;
+inline constexpr int IDC_FLUX_ONLINE_MINUTES = 1367;  // value 5
+inline constexpr int IDC_FLUX_UP_M = 1411;            // value 6
+inline constexpr int IDC_FLUX_DOWN_M = 1410;          // value 7
+inline constexpr int IDC_FLUX_MACHINES = 1087;        // 应用此规则的机器, left empty
+inline constexpr int IDS_FLUX_CAPTION_FIRST = 254;    // + traffic kind 0..15
+inline constexpr int IDS_FLUX_NO_ACTION = 270;        // 错误:您必须选定一个指定违反条件操作!
+inline constexpr int IDS_FLUX_TEMPLATE = 61640;       // 带宽控制
+inline constexpr int IDS_FLUX_ENABLED = 61641;
+inline constexpr int IDS_FLUX_UNIT_MINUTES = 61642;
+inline constexpr int IDS_FLUX_UP_K = 61643;
+inline constexpr int IDS_FLUX_DOWN_K = 61644;
+inline constexpr int IDS_FLUX_NO_PERIOD = 61645;  // + period 0..3
+inline constexpr int IDS_FLUX_ONLINE_MINUTES = 61649;
+inline constexpr int IDS_FLUX_UP_M = 61650;
+inline constexpr int IDS_FLUX_DOWN_M = 61651;
+inline constexpr int IDS_FLUX_BLOCK = 61652;  // 阻挡(慎用，容易导致不能上网)
+inline constexpr int IDS_FLUX_GROUP_PERIOD = 61653;
+inline constexpr int IDS_FLUX_GROUP_BANDWIDTH = 61654;
+inline constexpr int IDS_FLUX_GROUP_ACTIONS = 61655;
+inline constexpr int IDS_FLUX_NOTE = 61656;
+inline constexpr int IDS_FLUX_ADVICE = 61657;
+inline constexpr int IDS_FLUX_MACHINES = 61658;
+
+// Content filters.
+inline constexpr int IDD_CONTENT_FILTER_RULE = 264;  // 内容过滤
+inline constexpr int IDC_FILTER_ADD = 1110;
+inline constexpr int IDC_FILTER_DELETE = 1053;
+inline constexpr int IDC_FILTER_CAPTION = 1456;
+inline constexpr int IDS_FILTER_NO_ACTION = 111;  // 错误!您没有选择任何操作!
+inline constexpr int IDS_FILTER_NO_GROUP = 183;   // 您没有选择任何组,请在左边,选择一个或多个组
+inline constexpr int IDS_FILTER_WORDS = 61660;    // 过滤关键词
+inline constexpr int IDS_FILTER_ACTIONS = 61661;
+
 }  // namespace ids

@@ -40,6 +40,17 @@ class EditorGuiTest : public ::testing::Test {
   void TearDown() override { SetMessageBoxResponder({}); }
 
   static uint32_t Ip(const std::string& dotted) { return *ParseIp(dotted); }
+  // A machine of group with the MAC 00:11:22:33:44:<macEnd>.
+  CMachineItem* AddMachine(uint32_t ip, int32_t group, uint8_t macEnd) {
+    auto record = std::make_unique<CMachineItem>(&manager);
+    record->m_dwIp = ip;
+    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, macEnd};
+    record->SetMac(mac);
+    record->m_nGroup = group;
+    record->m_pGlobalRule = manager.GetGlobalRule();
+    record->m_pGroupRule = manager.GetGroupRule(group);
+    return manager.AddMachine(std::move(record));
+  }
   static void Click(const QWidget& dialog, int id) {
     QAbstractButton* button = FindById<QAbstractButton>(&dialog, id);
     ASSERT_NE(button, nullptr) << id;
