@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <memory>
 #include <string>
 #include <vector>
 
