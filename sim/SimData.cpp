@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "common/TextHelpers.h"
-#include "common/codec/Md5.h"
 
 namespace {
 
@@ -16,8 +15,6 @@ std::string WithoutSeparators(std::string_view text) {
 }
 
 }  // namespace
-
-std::string PasswordDigest(std::string_view password) { return Md5String(password).substr(0, 20); }
 
 CSimData::CSimData() : users_(std::make_unique<CUserManager>()) {}
 

@@ -13,9 +13,7 @@
 #include "common/PortDefine.h"
 #include "common/SettingsMgr.h"
 #include "common/UserManager.h"
-
-// The first 20 characters of the MD5 digest of a password, as the console sends and stores them.
-std::string PasswordDigest(std::string_view password);
+#include "sim/PasswordDigest.h"
 
 class CSimData {
  public:

@@ -24,11 +24,14 @@ std::shared_ptr<CPurViewManager> CheckLogin(const FieldList& request, const CUse
   const std::string* xml = FindField("xml", request);
   const auto element = xml ? XmlParseBytes(xml->data(), xml->size()) : nullptr;
   CPurViewManager claimed;
+  if (!element || !claimed.FromXml(element.get())) return nullptr;
+  return CheckUser(claimed.GetUserName(), claimed.GetPassword(), users, fromServerMachine);
+}
+
+std::shared_ptr<CPurViewManager> CheckUser(std::string_view name, std::string_view digest, const CUserManager& users,
+                                           bool fromServerMachine) {
   std::shared_ptr<CPurViewManager> stored;
-  if (!element || !claimed.FromXml(element.get()) || claimed.GetUserName().empty() ||
-      !users.FindByName(claimed.GetUserName(), stored) || !SameDigest(claimed.GetPassword(), stored->GetPassword())) {
-    return nullptr;
-  }
+  if (name.empty() || !users.FindByName(name, stored) || !SameDigest(digest, stored->GetPassword())) return nullptr;
   if (stored->GetPassword() == PasswordDigest("") && !fromServerMachine) return nullptr;
   return stored;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "link/FieldList.h"
 
@@ -12,3 +13,6 @@ class CUserManager;
 // good only when the request comes from the server's own machine, as the login dialog says.
 std::shared_ptr<CPurViewManager> CheckLogin(const FieldList& request, const CUserManager& users,
                                             bool fromServerMachine);
+// The same check of a name (ANSI) and a digest, as the log port's requests carry them.
+std::shared_ptr<CPurViewManager> CheckUser(std::string_view name, std::string_view digest, const CUserManager& users,
+                                           bool fromServerMachine);

@@ -21,6 +21,8 @@
 #include "link/MessageTypes.h"
 #include "link/PacketHeader.h"
 #include "link/PacketParser.h"
+#include "sim/DemoDays.h"
+#include "sim/LogTransferServer.h"
 #include "sim/SimData.h"
 #include "sim/SimLogin.h"
 
@@ -154,6 +156,11 @@ bool CSimServer::Start(QString* error) {
     }
     commandPort_ = commandServer_->serverPort();
     eventPort_ = eventServer_->serverPort();
+    if (!options_.logFolder.empty() && !StartLogPort(error)) {
+      commandServer_->close();
+      eventServer_->close();
+      return;
+    }
     liveTimer_ = new QTimer(this);
     connect(liveTimer_, &QTimer::timeout, this, &CSimServer::LiveTick);
     m_checkTimer = new QTimer(this);
@@ -165,8 +172,22 @@ bool CSimServer::Start(QString* error) {
   return started;
 }
 
+bool CSimServer::StartLogPort(QString* error) {
+  std::string failed;
+  if (!WriteDemoDays(*data_, options_.logFolder, LastSevenDays(), options_.seed, &failed)) {
+    if (error) *error = QStringLiteral("cannot write the log folder: %1").arg(QString::fromStdString(failed));
+    return false;
+  }
+  data_->Settings().m_General.LogPath = FromUtf8(options_.logFolder.string());
+  m_logServer = new CLogTransferServer(*data_, options_.logFolder, this);
+  if (!m_logServer->Listen(options_.listen, options_.logPort, error)) return false;
+  m_logPort = m_logServer->Port();
+  return true;
+}
+
 void CSimServer::Stop() {
   Run([this] {
+    if (m_logServer) m_logServer->Close();
     if (liveTimer_) liveTimer_->stop();
     if (m_checkTimer) m_checkTimer->stop();
     if (commandServer_) commandServer_->close();

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,7 @@ class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class CMachineItem;
+class CLogTransferServer;
 class CSimData;
 class CPacketParser;
 struct PacketHeader;
@@ -41,6 +43,10 @@ class CSimServer : public QObject {
     QHostAddress listen{QHostAddress::LocalHost};
     quint16 commandPort = 8082;  // 0: any free port
     quint16 eventPort = 8083;
+    // The log transfer program's port, served only with a log folder: at start the demo's last seven days are
+    // written there, and the folder is the "LogPath" that the server settings report.
+    quint16 logPort = 8084;
+    std::filesystem::path logFolder;
     double liveRate = 3;  // live records a second, the kinds in turn; 0: none
     uint32_t seed = 1;    // of the made-up live records
     // Requests kept for RequestLog, the latest ones; 0 keeps none.
@@ -70,12 +76,14 @@ class CSimServer : public QObject {
   CSimServer(std::unique_ptr<CSimData> data, Options options, QObject* parent = nullptr);
   ~CSimServer() override;
 
-  // Binds both ports; false, with a reason, when one cannot be bound.
+  // Binds the ports (and writes the log folder's days); false, with a reason, when one cannot be bound.
   bool Start(QString* error = nullptr);
   // Closes every connection and both ports.
   void Stop();
   quint16 CommandPort() const { return commandPort_.load(); }
   quint16 EventPort() const { return eventPort_.load(); }
+  // 0 without a log folder.
+  quint16 LogPort() const { return m_logPort.load(); }
 
   // The latest requests, up to Options::requestLogLimit of them.
   std::vector<LogEntry> RequestLog() const;
@@ -109,6 +117,8 @@ class CSimServer : public QObject {
   struct Connection;
 
   void RunWaitingCalls();
+  // The log folder's days written, its path reported, and the log port bound.
+  bool StartLogPort(QString* error);
   int64_t Now() const;
   void Accept(QTcpServer* server, Link link);
   // One connection's share of an event-loop turn: a bounded number of bytes read and of requests answered,
@@ -152,8 +162,10 @@ class CSimServer : public QObject {
   QTcpServer* eventServer_ = nullptr;
   QTimer* liveTimer_ = nullptr;
   QTimer* m_checkTimer = nullptr;
+  CLogTransferServer* m_logServer = nullptr;
   std::atomic<quint16> commandPort_{0};
   std::atomic<quint16> eventPort_{0};
+  std::atomic<quint16> m_logPort{0};
   std::map<uint64_t, std::unique_ptr<Connection>> connections_;
   uint64_t nextConnection_ = 1;
 

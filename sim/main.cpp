@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "sim/DemoData.h"
@@ -31,7 +32,7 @@ int Fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The only file the server writes is the users file, which holds password digests.
+  // The users file holds password digests, the log folder what was monitored: both for this user only.
   umask(077);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("lanwarden-server");
@@ -47,6 +48,13 @@ int main(int argc, char** argv) {
   const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).", "address", "127.0.0.1");
   const QCommandLineOption commandPort("command-port", "Command port (default 8082; 0: any).", "port", "8082");
   const QCommandLineOption eventPort("event-port", "Event port (default 8083; 0: any).", "port", "8083");
+  const QCommandLineOption logPort("log-port", "Log transfer port, served with --log-path (default 8084; 0: any).",
+                                   "port", "8084");
+  const QCommandLineOption logPath(
+      "log-path",
+      "The server's log folder: the last seven days of demo logs are written there at start, and the log "
+      "transfer program fetches its day folders on the log port. Without it there is no log port.",
+      "folder");
   const QCommandLineOption demo("demo", "Serve the demo data set (the default).");
   const QCommandLineOption machines("machines", "Serve a generated data set of N machines.", "N");
   const QCommandLineOption liveRate("live-rate", "Live records a second, all kinds in turn (default 3; 0: none).",
@@ -56,14 +64,18 @@ int main(int argc, char** argv) {
   const QCommandLineOption usersKey("users-file-key", "Key of the users file.", "key",
                                     QString::fromUtf8(CUserManager::kDefaultUsersFileKey.data(),
                                                       static_cast<int>(CUserManager::kDefaultUsersFileKey.size())));
-  parser.addOptions({listen, commandPort, eventPort, demo, machines, liveRate, usersFile, usersKey});
+  parser.addOptions({listen, commandPort, eventPort, logPort, logPath, demo, machines, liveRate, usersFile, usersKey});
   parser.process(app);
 
   CSimServer::Options options;
   if (!options.listen.setAddress(parser.value(listen))) return Fail("not an address: " + parser.value(listen));
   if (!ReadPort(parser.value(commandPort), options.commandPort) ||
-      !ReadPort(parser.value(eventPort), options.eventPort))
+      !ReadPort(parser.value(eventPort), options.eventPort) || !ReadPort(parser.value(logPort), options.logPort))
     return Fail("a port is a number from 0 to 65535");
+  if (parser.isSet(logPath)) {
+    const QString folder = QFileInfo(parser.value(logPath)).absoluteFilePath();
+    options.logFolder = std::filesystem::path(folder.toStdString());
+  }
   bool ok = false;
   options.liveRate = parser.value(liveRate).toDouble(&ok);
   if (!ok || options.liveRate < 0) return Fail("the live rate is a number of records a second, 0 or more");
@@ -99,6 +111,10 @@ int main(int argc, char** argv) {
   if (!server.Start(&error)) return Fail("cannot listen: " + error);
   std::printf("lanwarden-server: commands on %s:%u, live records on %s:%u\n", qPrintable(options.listen.toString()),
               server.CommandPort(), qPrintable(options.listen.toString()), server.EventPort());
+  if (server.LogPort() != 0) {
+    std::printf("lanwarden-server: logs of %s on %s:%u\n", options.logFolder.c_str(),
+                qPrintable(options.listen.toString()), server.LogPort());
+  }
   std::fflush(stdout);
   return app.exec();
 }

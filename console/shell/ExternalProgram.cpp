@@ -38,15 +38,24 @@ bool IsWebAddress(const QString& text) {
 
 void SetProgramStarter(ProgramStarter starter) { Starter() = std::move(starter); }
 
-bool StartExternalProgram(QWidget* parent, const QString& program, const QStringList& arguments) {
+QString FindExternalProgram(QWidget* parent, const QString& program) {
   const QString path = FindProgram(program);
   if (path.isEmpty()) {
     const bool systemProgram = !program.contains(u'/');
     NamedBox(parent, systemProgram ? ids::IDS_SYSTEM_PROGRAM_MISSING : ids::IDS_PROGRAM_MISSING, program);
-    return false;
   }
+  return path;
+}
+
+void ShowProgramFailedBox(QWidget* parent, const QString& program) {
+  NamedBox(parent, ids::IDS_PROGRAM_FAILED, program);
+}
+
+bool StartExternalProgram(QWidget* parent, const QString& program, const QStringList& arguments) {
+  const QString path = FindExternalProgram(parent, program);
+  if (path.isEmpty()) return false;
   const bool started = Starter() ? Starter()(path, arguments) : QProcess::startDetached(path, arguments);
-  if (!started) NamedBox(parent, ids::IDS_PROGRAM_FAILED, program);
+  if (!started) ShowProgramFailedBox(parent, program);
   return started;
 }
 

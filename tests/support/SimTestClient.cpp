@@ -85,6 +85,7 @@ CSimServer::Options TestServerOptions() {
   CSimServer::Options options;
   options.commandPort = 0;
   options.eventPort = 0;
+  options.logPort = 0;
   options.liveRate = 0;
   options.requestLogLimit = 1 << 18;
   options.loginDelayMs = 0;  // tests of the delay set their own
@@ -102,8 +103,10 @@ std::unique_ptr<CSimServerThread> StartServer(const CSimServer::Options& options
   return server->Start() ? std::move(server) : nullptr;
 }
 
-std::unique_ptr<CSimServerThread> StartServer(int generatedMachines, double liveRate) {
+std::unique_ptr<CSimServerThread> StartServer(int generatedMachines, double liveRate,
+                                              const std::filesystem::path& logFolder) {
   CSimServer::Options options = TestServerOptions();
   options.liveRate = liveRate;
+  options.logFolder = logFolder;
   return StartServer(options, generatedMachines);
 }

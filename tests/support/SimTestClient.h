@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,9 +93,12 @@ class TestClient {
 // the connection ends first or nothing can be sent for 30 s.
 bool SendOnDescriptor(qintptr descriptor, std::string_view bytes);
 
-// Ephemeral ports, no live records of its own, the request log kept, and no delay after failed logins.
+// Ephemeral ports, no live records of its own, the request log kept, no delay after failed logins, and no log
+// folder.
 CSimServer::Options TestServerOptions();
 // A server with the demo data (or a generated set).
 std::unique_ptr<CSimServerThread> StartServer(const CSimServer::Options& options, int generatedMachines = -1);
-// The same with the test options and a live rate.
-std::unique_ptr<CSimServerThread> StartServer(int generatedMachines = -1, double liveRate = 0);
+// The same with the test options, a live rate and a log folder (whose days it writes, and whose log port it
+// serves, when given).
+std::unique_ptr<CSimServerThread> StartServer(int generatedMachines = -1, double liveRate = 0,
+                                              const std::filesystem::path& logFolder = {});

@@ -1,0 +1,120 @@
+#include "logs/query/TransferRunner.h"
+
+#include <QApplication>
+#include <QProcess>
+
+#include <memory>
+
+#include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
+#include "console/machines/MachineDoc.h"
+#include "console/session/ConsoleSettings.h"
+#include "console/shell/ExternalProgram.h"
+#include "res/ids/LogQueryIds.h"
+
+namespace {
+
+// What is kept of the program's error stream: its last lines.
+constexpr qsizetype kKeptMessageBytes = 2048;
+
+class CProcessTransferRunner : public QObject, public ITransferRunner {
+ public:
+  explicit CProcessTransferRunner(QObject* parent) : QObject(parent) {}
+
+  ~CProcessTransferRunner() override {
+    // The console is ending: its transfers end with it, each waited for.
+    for (QProcess* process : findChildren<QProcess*>()) {
+      QObject::disconnect(process, nullptr, this, nullptr);
+      process->kill();
+      process->waitForFinished();
+    }
+  }
+
+  bool Start(QWidget* parent, const QString& program, const QStringList& arguments, EndHandler onEnd) override {
+    const QString path = FindExternalProgram(parent, program);
+    if (path.isEmpty()) return false;
+    auto* process = new QProcess(this);
+    process->setProgram(path);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    auto message = std::make_shared<QByteArray>();
+    connect(process, &QProcess::readyReadStandardError, this, [process, message] {
+      message->append(process->readAllStandardError());
+      if (message->size() > kKeptMessageBytes) message->remove(0, message->size() - kKeptMessageBytes);
+    });
+    connect(process, &QProcess::finished, this,
+            [process, message, onEnd = std::move(onEnd)](int code, QProcess::ExitStatus status) {
+              message->append(process->readAllStandardError());
+              TransferEnd end;
+              end.exitCode = code;
+              end.crashed = status != QProcess::NormalExit;
+              end.message = QString::fromUtf8(message->right(kKeptMessageBytes)).trimmed();
+              process->deleteLater();
+              onEnd(end);
+            });
+    process->start();
+    if (process->waitForStarted()) return true;
+    QObject::disconnect(process, nullptr, this, nullptr);
+    delete process;
+    ShowProgramFailedBox(parent, program);
+    return false;
+  }
+};
+
+ITransferRunner*& TestRunner() {
+  static ITransferRunner* runner = nullptr;
+  return runner;
+}
+
+}  // namespace
+
+ITransferRunner& TransferRunner() {
+  if (ITransferRunner* runner = TestRunner()) return *runner;
+  // One for the program's life, ended with the application.
+  static QPointer<QObject> process;
+  if (!process) process = new CProcessTransferRunner(QCoreApplication::instance());
+  return *static_cast<CProcessTransferRunner*>(process.data());
+}
+
+void SetTransferRunner(ITransferRunner* runner) { TestRunner() = runner; }
+
+uint16_t LogTransferPort() {
+  return CMachineDoc::PortFromEnvironment(kLogPortVariable).value_or(TransferRequest::kDefaultPort);
+}
+
+QString TransferProgram(const CConsoleSettings& settings) {
+  return QString::fromStdU16String(settings.Path) + QStringLiteral("/Haulmark.exe");
+}
+
+TransferRequest SessionTransferRequest(const CConsoleSettings& settings, std::string startDay, std::string endDay,
+                                       std::u16string folder, std::u16string_view subtype) {
+  TransferRequest request;
+  request.server = settings.strServer;
+  request.port = LogTransferPort();
+  request.startDay = std::move(startDay);
+  request.endDay = std::move(endDay);
+  request.folder = std::move(folder);
+  request.subtype = std::u16string(subtype);
+  request.user = settings.strUserName;
+  request.password = settings.TypedPassword;
+  return request;
+}
+
+void ShowTransferEndBox(const QPointer<QWidget>& parent, const TransferEnd& end) {
+  if (end.Succeeded()) return;
+  QString text = end.crashed
+                     ? Str(ids::IDS_TRANSFER_CRASHED)
+                     : Str(ids::IDS_TRANSFER_FAILED).replace(QStringLiteral("%d"), QString::number(end.exitCode));
+  if (!end.message.isEmpty()) text += QStringLiteral("\r\n") + end.message;
+  QWidget* over = parent ? parent.data() : QApplication::activeModalWidget();
+  ShowMessageBox(over ? over : QApplication::activeWindow(), text);
+}
+
+bool StartLogTransfer(QWidget* parent, const CConsoleSettings& settings, const TransferRequest& request,
+                      ITransferRunner::EndHandler onEnd) {
+  QStringList arguments;
+  for (const std::u16string& argument : TransferArguments(request)) arguments << QString::fromStdU16String(argument);
+  if (!onEnd) onEnd = [parent = QPointer<QWidget>(parent)](const TransferEnd& end) { ShowTransferEndBox(parent, end); };
+  return TransferRunner().Start(parent, TransferProgram(settings), arguments, std::move(onEnd));
+}

@@ -1,0 +1,61 @@
+// Starts the log transfer program (Haulmark.exe in the console's folder) for the log queries and the log export,
+// and watches it to its end. The program runs as a process of the console's own, without a shell, one token an
+// argument; it outlives the dialog that started it (the process object belongs to the runner, not the dialog),
+// so a dialog that closes never kills a transfer. A missing program or one that does not start gives a box at
+// once; how the program ended is reported when it ends. Tests put a runner of their own in its place.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+#include "logs/query/core/TransferCommand.h"
+
+class CConsoleSettings;
+class QWidget;
+
+// How a transfer ended. exitCode is the program's code; a program that crashed or was killed has crashed set.
+struct TransferEnd {
+  int exitCode = 0;
+  bool crashed = false;
+  QString message;  // the last lines the program wrote on its error stream
+  bool Succeeded() const { return !crashed && exitCode == 0; }
+};
+
+class ITransferRunner {
+ public:
+  // Called once, on the UI thread, when the program has ended; the dialog that started it may be gone.
+  using EndHandler = std::function<void(const TransferEnd& end)>;
+
+  virtual ~ITransferRunner() = default;
+  // Starts program with the arguments. False, after a box over parent that names the program, when it is
+  // missing or does not start.
+  virtual bool Start(QWidget* parent, const QString& program, const QStringList& arguments, EndHandler onEnd) = 0;
+};
+
+// The runner in use: the process runner, unless a test has set its own.
+ITransferRunner& TransferRunner();
+// A runner of a test's own (it must outlive its use); null puts the process runner back.
+void SetTransferRunner(ITransferRunner* runner);
+
+// The environment variable that moves the log transfer port (8084) for tests and demos.
+inline constexpr const char* kLogPortVariable = "LW_LOG_PORT";
+uint16_t LogTransferPort();
+
+// The program in the console's folder: the settings' ".Path" + "/Haulmark.exe".
+QString TransferProgram(const CConsoleSettings& settings);
+// A request of the logged-in session: the server and user of the last login, its typed password, the port.
+TransferRequest SessionTransferRequest(const CConsoleSettings& settings, std::string startDay, std::string endDay,
+                                       std::u16string folder, std::u16string_view subtype);
+
+// The box of a transfer that did not succeed, with its code and what the program said; over parent while it
+// exists, else over the active window.
+void ShowTransferEndBox(const QPointer<QWidget>& parent, const TransferEnd& end);
+
+// Starts the program of the settings with the request's command line. Without onEnd a transfer that does not
+// succeed shows ShowTransferEndBox over parent. False when it did not start (its box has been shown).
+bool StartLogTransfer(QWidget* parent, const CConsoleSettings& settings, const TransferRequest& request,
+                      ITransferRunner::EndHandler onEnd = {});

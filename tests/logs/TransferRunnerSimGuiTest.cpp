@@ -1,0 +1,89 @@
+// The process runner of the log transfer program: a missing program gives its box and starts nothing; a started
+// transfer runs on after the window that started it has gone and reports its end; an end other than 0 gives a
+// box with the code and what the program said.
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "common/AnsiCodec.h"
+#include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
+#include "console/session/ConsoleSettings.h"
+#include "logs/query/TransferRunner.h"
+#include "res/ids/LogQueryIds.h"
+#include "res/ids/MainFrameIds.h"
+#include "sim/DayFiles.h"
+#include "sim/DemoDays.h"
+#include "tests/support/SimTestClient.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TransferRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = SetMessageBoxResponder([this](const BoxRequest& box) {
+      m_boxes.push_back(box.text);
+      return QMessageBox::Ok;
+    });
+    m_settings.Path = FromUtf8(LW_PROGRAM_FOLDER);
+    m_settings.strServer = u"127.0.0.1";
+    m_settings.strUserName = u"admin";
+  }
+  void TearDown() override { SetMessageBoxResponder(m_previous); }
+
+  TempFolder m_temp;
+  CConsoleSettings m_settings{FromUtf8(m_temp.Path()), FromUtf8(m_temp.Path())};
+  std::vector<QString> m_boxes;
+  BoxResponder m_previous;
+};
+
+TEST_F(TransferRunnerTest, AMissingProgramGivesItsBoxAndStartsNothing) {
+  CConsoleSettings elsewhere(FromUtf8(m_temp.Path()), FromUtf8(m_temp.Path()));
+  bool ended = false;
+  QWidget parent;
+  EXPECT_FALSE(StartLogTransfer(&parent, elsewhere, TransferRequest{}, [&](const TransferEnd&) { ended = true; }));
+  const QString program = QString::fromStdString(m_temp.Path()) + QStringLiteral("/Haulmark.exe");
+  EXPECT_EQ(m_boxes, std::vector<QString>{Str(ids::IDS_PROGRAM_MISSING).replace(QStringLiteral("%s"), program)});
+  QTest::qWait(50);
+  EXPECT_FALSE(ended);
+}
+
+TEST_F(TransferRunnerTest, ATransferOutlivesTheWindowThatStartedItAndReportsItsEnd) {
+  TempFolder served;
+  const auto server = StartServer(-1, 0, served.Path());
+  ASSERT_TRUE(server);
+  setenv(kLogPortVariable, std::to_string(server->Server().LogPort()).c_str(), 1);
+  const DemoDay today = LastSevenDays().back();
+  const std::string day = CDayFiles::DayName(today.year, today.month, today.day);
+  const TransferRequest request =
+      SessionTransferRequest(m_settings, day, day, FromUtf8(m_temp.Path()) + u"/copy", u"ALL");
+  unsetenv(kLogPortVariable);
+
+  std::optional<TransferEnd> end;
+  auto* parent = new QWidget;
+  ASSERT_TRUE(StartLogTransfer(parent, m_settings, request, [&](const TransferEnd& e) { end = e; }));
+  delete parent;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 20000));
+  EXPECT_TRUE(end->Succeeded()) << end->message.toStdString();
+  EXPECT_TRUE(fs::exists(fs::path(m_temp.Path()) / "copy" / day / (day.substr(6) + ".data")));
+  EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(TransferRunnerTest, AnEndOtherThanZeroGivesABoxWithTheCodeAndTheProgramsWords) {
+  TransferRequest request = SessionTransferRequest(m_settings, "20240101", "20240101", u"not/absolute", u"DATA");
+  auto* parent = new QWidget;
+  ASSERT_TRUE(StartLogTransfer(parent, m_settings, request));
+  delete parent;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.empty(); }, 20000));
+  EXPECT_TRUE(m_boxes[0].startsWith(Str(ids::IDS_TRANSFER_FAILED).replace(QStringLiteral("%d"), QStringLiteral("1"))));
+  EXPECT_TRUE(m_boxes[0].contains(QStringLiteral("not/absolute"))) << m_boxes[0].toStdString();
+}
+
+}  // namespace
