@@ -9,7 +9,6 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineControl.h"
 #include "common/TextHelpers.h"
-#include "common/XMLparse/XmlElement.h"
 #include "sim/DayFiles.h"
 #include "sim/LiveRecords.h"
 #include "sim/SimData.h"
@@ -94,26 +93,19 @@ LiveRecord BackupRecord(const CMachineItem& machine, const Item& item, const std
   return record;
 }
 
-std::string FluxXml(const std::vector<CMachineItem*>& machines, std::mt19937& random) {
-  CXmlElement root(nullptr, u"FluxLog");
+std::vector<FluxStat> FluxStats(const std::vector<CMachineItem*>& machines, std::mt19937& random) {
+  std::vector<FluxStat> stats;
   for (const CMachineItem* machine : machines) {
-    auto stat = std::make_unique<CXmlElement>(nullptr, u"StatLog");
-    std::u16string mac;
-    MacToString(machine->m_mac, mac);
-    stat->SetAttribute(u"ruletype", u"1");
-    stat->SetAttribute(u"ip", IpToWide(machine->m_dwIp));
-    stat->SetAttribute(u"hname", FromAnsi(machine->GetMachineName()));
-    stat->SetAttribute(u"mac", mac);
-    stat->SetAttribute(u"tbytes",
-                       FromUtf8(std::to_string(std::uniform_int_distribution<uint64_t>(1 << 20, 3ull << 30)(random))));
-    stat->SetAttribute(u"click", FromUtf8(std::to_string(std::uniform_int_distribution<int>(0, 900)(random))));
-    stat->SetAttribute(u"ontime",
-                       FromUtf8(std::to_string(std::uniform_int_distribution<uint64_t>(600'000, 32'400'000)(random))));
-    root.AddChild(std::move(stat));
+    FluxStat stat;
+    stat.ip = machine->m_dwIp;
+    stat.name = ToUtf8(FromAnsi(machine->GetMachineName()));
+    std::copy(std::begin(machine->m_mac), std::end(machine->m_mac), stat.mac);
+    stat.bytes = std::uniform_int_distribution<uint64_t>(1 << 20, 3ull << 30)(random);
+    stat.clicks = std::uniform_int_distribution<uint32_t>(0, 900)(random);
+    stat.onlineMs = std::uniform_int_distribution<uint64_t>(600'000, 32'400'000)(random);
+    stats.push_back(std::move(stat));
   }
-  std::u16string text;
-  root.ToString(text, true);
-  return ToUtf8(text);
+  return stats;
 }
 
 bool WriteDay(const std::vector<CMachineItem*>& machines, CDayFiles& files, const DemoDay& date, uint32_t seed,
@@ -159,7 +151,9 @@ bool WriteDay(const std::vector<CMachineItem*>& machines, CDayFiles& files, cons
     if (error) *error = (files.Folder() / day).string();
     return false;
   }
-  return WriteFile(files.FilePath(day, ".flux"), FluxXml(machines, random), error);
+  if (files.WriteFlux(day, FluxStats(machines, random))) return true;
+  if (error) *error = files.FilePath(day, ".flux").string();
+  return false;
 }
 
 }  // namespace
