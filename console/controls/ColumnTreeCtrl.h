@@ -1,65 +1,26 @@
-// The multi-column tree of the real-time views: a root, one item per group, the group's machines and, under each
-// machine, a ring of eight rows that hold that machine's latest records. Items keep keys (group index, IPv4
-// address, MAC key), never a pointer into the policy store; machines are found through indexes by MAC and by IP.
+// The multi-column tree of the real-time views and of the machine tree: a view over a CColumnTreeModel (a
+// root, one item per group, the group's machines and, under each machine, a ring of eight rows that hold that
+// machine's latest records). It repaints at most every 100 ms while records flow, and an idle tree shows the
+// latest within 100 ms. Machines are found through the machine table that the console's trees share.
 #pragma once
 
 #include <QFont>
 #include <QIcon>
 #include <QList>
 #include <QString>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
+#include <QTimer>
+#include <QTreeView>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <utility>
 #include <vector>
 
-class CColumnTreeCtrl;
+#include "console/controls/ColumnTreeModel.h"
+
 class CMachineControl;
 class CPolicyStore;
 
-// One item of the tree: one text per column (column 0 is the label), its kind and its keys.
-class CColumnTreeItem : public QTreeWidgetItem {
- public:
-  static constexpr int kItemType = QTreeWidgetItem::UserType + 125;
-  static constexpr int kRingSize = 8;
-  enum class Kind { Plain, Group, Machine, Row };
-
-  CColumnTreeItem(CColumnTreeCtrl* owner, Kind kind);
-  ~CColumnTreeItem() override;
-
-  Kind GetKind() const { return kind_; }
-  // Group items: the group index; others: whatever SetItemUserData stored (0 when created).
-  int32_t GetUserData() const { return userData_; }
-  // Machine items: the IPv4 address (network order) and the MAC key (MacToKey; 0 for an all-zero MAC).
-  uint32_t GetIp() const { return ip_; }
-  uint64_t GetMacKey() const { return macKey_; }
-  // -1 until the first NextRowSlot.
-  int GetRingIndex() const { return ringIndex_; }
-  int GetImage() const { return image_; }
-
-  const QString& Text(int column) const;  // empty beyond the item's texts
-  // Sets one or several texts and repaints the item once.
-  void SetText(int column, const QString& text);
-  void SetTexts(const std::vector<std::pair<int, QString>>& texts);
-
-  QVariant data(int column, int role) const override;
-  void setData(int column, int role, const QVariant& value) override;
-  bool operator<(const QTreeWidgetItem& other) const override;
-
- private:
-  friend class CColumnTreeCtrl;
-  CColumnTreeCtrl* owner_;
-  Kind kind_;
-  int32_t userData_ = 0;
-  uint32_t ip_ = 0;
-  uint64_t macKey_ = 0;
-  int ringIndex_ = -1;
-  int image_ = -1;
-  std::vector<QString> texts_;
-};
-
-class CColumnTreeCtrl : public QTreeWidget {
+class CColumnTreeCtrl : public QTreeView, private CColumnTreeModel::IView {
   Q_OBJECT
 
  public:
@@ -67,10 +28,16 @@ class CColumnTreeCtrl : public QTreeWidget {
   // Sort images of the header: 0 ascending, 1 descending, -1 none.
   static constexpr int kImageAscending = 0;
   static constexpr int kImageDescending = 1;
+  // The longest the tree waits before it shows what changed.
+  static constexpr int kRepaintMs = 100;
 
   // The owner view connects customContextMenuRequested for its context menu (a right press selects first).
   explicit CColumnTreeCtrl(QWidget* parent = nullptr);
   ~CColumnTreeCtrl() override;
+
+  CColumnTreeModel& Model() const { return *m_model; }
+  // The machine table shared with the console's other trees; the machines shown so far move to it.
+  void SetMachineRows(std::shared_ptr<CMachineRows> machines);
 
   // Columns. The title comes from the string table; width is in the pixels of the original interface font,
   // whose digits are 6 pixels wide, and grows with the tree's font (ScaledWidth); -1 keeps the default width;
@@ -82,7 +49,7 @@ class CColumnTreeCtrl : public QTreeWidget {
   // The width column 0 needs to show text in full on an item with an image at depth (0: a top-level item).
   int LabelWidthAtDepth(const QString& text, int depth) const;
   void SetColumnWidth(int column, int width);
-  int GetColumnCount() const { return columnCount(); }
+  int GetColumnCount() const { return m_model->ColumnCount(); }
   int GetColumnWidth(int column) const;
   int GetColumnAlignment(int column) const;  // kAlignLeft when the column does not exist
   int GetTotalWidth() const;                 // sum of all column widths
@@ -100,13 +67,13 @@ class CColumnTreeCtrl : public QTreeWidget {
   bool SortByColumn(int column, bool ascending, CColumnTreeItem* parent = nullptr);
   // The groups under the root, and the machines under every group.
   void SortGroupsAndMachines(int column, bool ascending);
-  // <0, 0, >0: texts with equal prefixes before their first digit compare by the value of that number, the rest
-  // (and ties) ignoring case; reversed when not ascending.
-  static int CompareItems(const QString& a, const QString& b, bool ascending);
+  static int CompareItems(const QString& a, const QString& b, bool ascending) {
+    return CColumnTreeModel::CompareItems(a, b, ascending);
+  }
 
   // Item images by index (0: root, machines and rows; 1: groups, by the views' convention).
   void SetImageList(QList<QIcon> icons);
-  QIcon GetImage(int index) const;
+  QIcon GetImage(int index) const { return m_model->GetImage(index); }
 
   // Insertion; every item is appended after its siblings. parent null: a top-level item.
   CColumnTreeItem* InsertItemFromResource(uint32_t stringId, int image, CColumnTreeItem* parent = nullptr);
@@ -114,18 +81,23 @@ class CColumnTreeCtrl : public QTreeWidget {
   CColumnTreeItem* InsertItemWithData(const QString& text, CColumnTreeItem* parent, int32_t userData);
   // A group item (user data = group index) under parent (normally the root).
   CColumnTreeItem* InsertGroupItem(const QString& name, CColumnTreeItem* parent, int32_t groupId, int image = 1);
-  // A machine item under parent (normally a group item), indexed by IP and, unless the MAC is zero, by MAC.
+  // A machine item under parent (normally a group item), found by IP and, unless the MAC is zero, by MAC;
+  // position -1 appends it.
   CColumnTreeItem* InsertMachineItem(const QString& label, CColumnTreeItem* parent, uint32_t ip, const uint8_t mac[6],
-                                     int image = 0);
+                                     int image = 0, int position = -1);
+  // The record's machine with the label the console's trees share.
+  CColumnTreeItem* InsertMachineItem(const CMachineControl& record, CColumnTreeItem* parent, int image = 0);
   // Gives a machine item new keys (after the store changed the machine's MAC or address).
   void SetMachineKeys(CColumnTreeItem* machine, uint32_t ip, const uint8_t mac[6]);
+  // The machine's keys and label from the record (for every tree that shows it).
+  void UpdateMachine(CColumnTreeItem* machine, const CMachineControl& record);
   // Changes an item's image (a machine that goes on or off line).
   void SetItemImage(CColumnTreeItem* item, int image);
 
   // Row ring: slot := NextRowSlot(machine) (0, 1 ... 7, 0 ...); SetOrInsertRow(text, image, machine, slot)
   // replaces column 0 of the child at that position (its other columns stay until overwritten) or appends a
   // new child. A machine never holds more than eight rows.
-  int NextRowSlot(CColumnTreeItem* item);
+  int NextRowSlot(CColumnTreeItem* item) { return m_model->NextRowSlot(item); }
   CColumnTreeItem* SetOrInsertRow(const QString& text, int image, CColumnTreeItem* parent, int n);
   CColumnTreeItem* GetNthChild(CColumnTreeItem* item, int n) const;
 
@@ -137,17 +109,31 @@ class CColumnTreeCtrl : public QTreeWidget {
   void SetItemUserData(CColumnTreeItem* item, int32_t value);
 
   // The first top-level item ("所有机器" in the views), or null.
-  CColumnTreeItem* GetRootItem() const;
-  static CColumnTreeItem* ItemOf(QTreeWidgetItem* item);  // null unless item is a CColumnTreeItem
+  CColumnTreeItem* GetRootItem() const { return m_model->GetRootItem(); }
+  CColumnTreeItem* topLevelItem(int index) const { return m_model->TopLevelItem(index); }
+  int topLevelItemCount() const { return m_model->TopLevelItemCount(); }
+  static CColumnTreeItem* ItemOf(CColumnTreeItem* item) { return item; }
 
-  // Searches through the indexes. Only groups under the root and machines under those groups are found;
-  // rows never. An all-zero MAC finds nothing.
-  CColumnTreeItem* FindGroupItem(int32_t groupId) const;
-  CColumnTreeItem* FindMachineByIp(uint32_t ip) const;
+  // The view's items: under a point, current (and selected), at an index, and an item's place.
+  CColumnTreeItem* itemAt(const QPoint& point) const;
+  CColumnTreeItem* currentItem() const;
+  void setCurrentItem(CColumnTreeItem* item);
+  CColumnTreeItem* itemFromIndex(const QModelIndex& index) const { return m_model->ItemFromIndex(index); }
+  QModelIndex indexFromItem(const CColumnTreeItem* item, int column = 0) const;
+  QRect visualItemRect(const CColumnTreeItem* item) const;  // across the columns shown
+  void scrollToItem(const CColumnTreeItem* item);
+  void editItem(CColumnTreeItem* item, int column = 0);
+  // The item shown as a drop target, in the highlight colour (null: none).
+  void SetDropHighlight(CColumnTreeItem* item);
+
+  // Searches. Only groups under the root and machines under those groups are found; rows never. An all-zero
+  // MAC finds nothing.
+  CColumnTreeItem* FindGroupItem(int32_t groupId) const { return m_model->FindGroupItem(groupId); }
+  CColumnTreeItem* FindMachineByIp(uint32_t ip) const { return m_model->FindMachineByIp(ip); }
   CColumnTreeItem* FindMachineByMac(const uint8_t mac[6]) const;
-  CColumnTreeItem* FindMachineByMacKey(uint64_t macKey) const;
+  CColumnTreeItem* FindMachineByMacKey(uint64_t macKey) const { return m_model->FindMachineByMacKey(macKey); }
   // By MAC unless it is all zero, falling back to the IP when the MAC finds nothing.
-  CColumnTreeItem* FindMachine(uint32_t ip, const uint8_t mac[6]) const;
+  CColumnTreeItem* FindMachine(uint32_t ip, const uint8_t mac[6]) const { return m_model->FindMachine(ip, mac); }
 
   // Moves the machine (found by FindMachine with the record's keys) under the group's item, or group 0's when
   // the group has no item. The moved item keeps its label and keys, drops its rows and other columns, and its
@@ -156,41 +142,42 @@ class CColumnTreeCtrl : public QTreeWidget {
   bool MoveMachineToGroup(const CMachineControl& record, int32_t groupId);
   bool MoveMachineToGroup(uint32_t ip, const uint8_t mac[6], int32_t groupId);
   bool ExpandGroup(int32_t groupId);
+  // Puts the children of parent in the given order (the same items).
+  void ReorderChildren(CColumnTreeItem* parent, const std::vector<CColumnTreeItem*>& order);
 
-  // Deletion frees the items and their index entries.
-  void DeleteItem(CColumnTreeItem* item);
-  void DeleteChildren(CColumnTreeItem* item);
-  void DeleteAllItems();
-  int GetItemCount() const { return itemCount_; }
+  // Deletion frees the items and their keys.
+  void DeleteItem(CColumnTreeItem* item) { m_model->DeleteItem(item); }
+  void DeleteChildren(CColumnTreeItem* item) { m_model->DeleteChildren(item); }
+  void DeleteAllItems() { m_model->DeleteAllItems(); }
+  int GetItemCount() const { return m_model->GetItemCount(); }
 
   // Rebuilds from the store: the root (string rootStringId), one item per group 0 to 98 in use with the
   // machines that the machine tree shows (not deleted, not retired) whose group rule set is that group;
   // group 0 and the root are expanded. Returns the root.
-  CColumnTreeItem* RebuildFromStore(const CPolicyStore& store, uint32_t rootStringId = 117);
+  CColumnTreeItem* RebuildFromStore(const CPolicyStore& store, uint32_t rootStringId = 117,
+                                    const CColumnTreeModel::RebuildStyle& style = {});
   // "%s[机器名 %s][标记名 %s][Mac %s]" of the record.
   static QString MachineLabel(const CMachineControl& record);
 
- private:
-  friend class CColumnTreeItem;
-  template <typename Key>
-  using Index = std::unordered_map<Key, std::vector<CColumnTreeItem*>>;
+  // Shows at once what waits for the next repaint.
+  void FlushUpdates() { m_model->FlushUpdates(); }
 
-  CColumnTreeItem* NewItem(CColumnTreeItem::Kind kind, const QString& text, int image, CColumnTreeItem* parent);
-  void Unindex(CColumnTreeItem* item);
-  void RemoveKeys(CColumnTreeItem* item);
-  bool IsGroupOfRoot(const QTreeWidgetItem* item) const;
-  bool IsMachineOfRoot(const QTreeWidgetItem* item) const;
-  template <typename Key>
-  CColumnTreeItem* FindIn(const Index<Key>& index, Key key, bool machine) const;
+ protected:
+  // The tree finds items in its layout by a linear search: rows of machines that it does not lay out (a
+  // collapsed ancestor) are left out of it.
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
+
+ private:
+  bool IsExpanded(const QModelIndex& index) const override { return isExpanded(index); }
+  void SetExpanded(const QModelIndex& index, bool expanded) override { setExpanded(index, expanded); }
+  // Whether the tree lays out the item at index: every ancestor is expanded.
+  bool InLayout(const QModelIndex& index) const;
   void OnSectionClicked(int column);
 
-  std::vector<int> alignments_;  // by column
-  QList<QIcon> icons_;
-  int sortImageColumn_ = -1;
-  int sortImage_ = -1;
-  int sortColumn_ = 0;  // the column that operator< compares while sorting
-  int itemCount_ = 0;
-  Index<int32_t> groups_;
-  Index<uint32_t> byIp_;
-  Index<uint64_t> byMac_;
+  CColumnTreeModel* m_model;
+  QTimer m_repaint;
+  int m_sortImageColumn = -1;
+  int m_sortImage = -1;
 };

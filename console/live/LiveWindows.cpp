@@ -1,7 +1,9 @@
 #include "console/live/LiveWindows.h"
 
+#include <type_traits>
 #include <utility>
 
+#include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ConsoleIcons.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LogChildFrame.h"
@@ -34,6 +36,7 @@ QIcon WindowIcon(uint32_t caption) {
 
 template <typename View>
 View* CLiveWindows::AddFrame(uint32_t caption, View* view, QWidget* parent) {
+  if constexpr (std::is_base_of_v<CLogView, View>) view->Tree().SetMachineRows(m_machines);
   auto* frame = new CLogChildFrame(caption, view, parent);
   frame->setWindowIcon(WindowIcon(caption));
   m_frames.emplace_back(frame);
@@ -46,7 +49,8 @@ CLiveLogView* CLiveWindows::AddLiveView(const LiveViewSpec& spec, QWidget* paren
 }
 
 CLiveWindows::CLiveWindows(QWidget* parent)
-    : m_statistics(AddFrame(ids::IDS_NBTINFO_CAPTION, new CNbtInfoView, parent)),
+    : m_machines(std::make_shared<CMachineRows>()),
+      m_statistics(AddFrame(ids::IDS_NBTINFO_CAPTION, new CNbtInfoView, parent)),
       m_alarms(AddFrame(ids::IDS_NOTE_CAPTION, new CNoteMessageView, parent)),
       m_web(AddLiveView(LiveViewSpec::Web(), parent)),
       m_upDown(AddLiveView(LiveViewSpec::UpDown(), parent)),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 #include "console/live/LogDoc.h"
@@ -11,6 +12,7 @@
 class CEventLink;
 class CLiveLogView;
 class CLogChildFrame;
+class CMachineRows;
 class CNbtInfoView;
 class CNoteMessageView;
 struct LiveViewSpec;
@@ -28,6 +30,9 @@ class CLiveWindows {
   CLiveWindows& operator=(const CLiveWindows&) = delete;
 
   CLogDoc& Doc() { return m_doc; }
+  // The machines every column tree shows, once for all of them: the windows' trees share it, and so does the
+  // machine tree.
+  const std::shared_ptr<CMachineRows>& Machines() const { return m_machines; }
   CNbtInfoView& Statistics() const { return *m_statistics; }
   CNoteMessageView& Alarms() const { return *m_alarms; }
   CLiveLogView& Web() const { return *m_web; }
@@ -49,6 +54,7 @@ class CLiveWindows {
   View* AddFrame(uint32_t caption, View* view, QWidget* parent);
   CLiveLogView* AddLiveView(const LiveViewSpec& spec, QWidget* parent);
 
+  std::shared_ptr<CMachineRows> m_machines;
   CLogDoc m_doc;
   std::vector<QPointer<CLogChildFrame>> m_frames;
   CNbtInfoView* m_statistics;

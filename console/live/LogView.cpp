@@ -71,7 +71,7 @@ void CLogView::AddMachine(const CMachineControl& record, int32_t group) {
   CColumnTreeItem* parent = m_tree->FindGroupItem(group);
   if (!parent) parent = m_tree->FindGroupItem(0);
   if (!parent) return;
-  m_tree->InsertMachineItem(CColumnTreeCtrl::MachineLabel(record), parent, record.m_dwIp, record.m_mac, 0);
+  m_tree->InsertMachineItem(record, parent, 0);
 }
 
 void CLogView::RemoveMachine(const CMachineControl& record) {
@@ -81,8 +81,7 @@ void CLogView::RemoveMachine(const CMachineControl& record) {
 void CLogView::UpdateMachine(const CMachineControl& record) {
   CColumnTreeItem* item = m_tree->FindMachineByIp(record.m_dwIp);
   if (!item) return;
-  m_tree->SetItemText(item, 0, CColumnTreeCtrl::MachineLabel(record));
-  m_tree->SetMachineKeys(item, record.m_dwIp, record.m_mac);
+  m_tree->UpdateMachine(item, record);
 }
 
 void CLogView::MoveMachine(const CMachineControl& record, int32_t group) { m_tree->MoveMachineToGroup(record, group); }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/live/LiveViewSpec.h"
+
 class CColumnTreeCtrl;
 class CColumnTreeItem;
 class CMachineControl;
@@ -16,11 +18,7 @@ class CLogView : public QWidget {
   Q_OBJECT
 
  public:
-  struct Column {
-    uint32_t title;  // string id
-    int width;
-    int alignment = 0;  // CColumnTreeCtrl::kAlignLeft, kAlignRight or kAlignCenter
-  };
+  using Column = ColumnSpec;
 
   // Inserts the columns (column 0 included) and the root "所有机器".
   CLogView(const std::vector<Column>& columns, QWidget* parent = nullptr);
@@ -41,7 +39,8 @@ class CLogView : public QWidget {
   // False when the group already has an item or there is no root.
   bool AddGroup(int32_t group, std::u16string_view name);
   void RemoveGroup(int32_t group);
-  // Under the group's item, or group 0's when it has none; a machine already shown keeps its one item.
+  // Under the group's item, or group 0's when it has none; a machine already shown keeps its one item. The
+  // label is the one the console's trees share.
   void AddMachine(const CMachineControl& record, int32_t group);
   // Found by the record's IPv4 address.
   void RemoveMachine(const CMachineControl& record);

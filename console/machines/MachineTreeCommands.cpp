@@ -268,10 +268,10 @@ void CMachineTreeCommands::UpdateEnabled() {
   }
 }
 
-QMenu* CMachineTreeCommands::PrepareMenu(QTreeWidgetItem* item) {
+QMenu* CMachineTreeCommands::PrepareMenu(CColumnTreeItem* item) {
   CColumnTreeCtrl& tree = view_.Tree();
   if (!item) {
-    if (QTreeWidgetItem* root = view_.RootItem()) tree.setCurrentItem(root);
+    if (CColumnTreeItem* root = view_.RootItem()) tree.setCurrentItem(root);
     UpdateEnabled();
     return rootMenu_;
   }
@@ -415,7 +415,7 @@ void CMachineTreeCommands::AddGroup() {
 }
 
 void CMachineTreeCommands::AddMachine() {
-  const QTreeWidgetItem* item = view_.Tree().currentItem();
+  const CColumnTreeItem* item = view_.Tree().currentItem();
   const int level = view_.GetItemLevel(item);
   if (level == CMachineTreeView::kLevelMachine || level == CMachineTreeView::kLevelConnection) return;
   const int32_t group = level == CMachineTreeView::kLevelGroup ? view_.GroupOfItem(item) : kAllGroups;
@@ -482,14 +482,14 @@ void CMachineTreeCommands::ResetBoundIps() {
 }
 
 void CMachineTreeCommands::SendMessage(int id) {
-  const QTreeWidgetItem* item = view_.Tree().currentItem();
+  const CColumnTreeItem* item = view_.Tree().currentItem();
   const int level = view_.GetItemLevel(item);
   if (id == ids::ID_TREE_SEND_TO_GROUP && level != CMachineTreeView::kLevelGroup) return;
   if (id == ids::ID_TREE_SEND_TO_MACHINE && level != CMachineTreeView::kLevelMachine) return;
   if (!hooks_.sendMessage) return;
   // Keys are taken before the dialog shows.
   const int32_t group = view_.GroupOfItem(item);
-  const CColumnTreeItem* machine = CColumnTreeCtrl::ItemOf(const_cast<QTreeWidgetItem*>(item));
+  const CColumnTreeItem* machine = item;
   const uint32_t address = machine ? machine->GetIp() : 0;
   CSendMsgDlg* dialog = hooks_.sendMessage();
   CMachineTreeEx* tree = dialog ? dialog->GetMachineTree() : nullptr;
@@ -508,7 +508,7 @@ void CMachineTreeCommands::SendMessage(int id) {
 }
 
 void CMachineTreeCommands::DeleteGroupMachines() {
-  const QTreeWidgetItem* item = view_.Tree().currentItem();
+  const CColumnTreeItem* item = view_.Tree().currentItem();
   if (view_.GetItemLevel(item) != CMachineTreeView::kLevelGroup) return;
   const int32_t group = view_.GroupOfItem(item);
   if (m_context.m_rights.m_nOPGid != kAllGroups || !view_.CanManageGroup(GroupName(group), group)) {
@@ -532,7 +532,7 @@ void CMachineTreeCommands::DeleteGroupMachines() {
 }
 
 void CMachineTreeCommands::DeleteGroup() {
-  const QTreeWidgetItem* item = view_.Tree().currentItem();
+  const CColumnTreeItem* item = view_.Tree().currentItem();
   if (view_.GetItemLevel(item) != CMachineTreeView::kLevelGroup) return;
   const int32_t group = view_.GroupOfItem(item);
   if (m_context.m_rights.m_nOPGid != kAllGroups || !view_.CanManageGroup(GroupName(group), group)) {
@@ -550,7 +550,7 @@ void CMachineTreeCommands::DeleteGroup() {
 }
 
 void CMachineTreeCommands::RenameGroup() {
-  const QTreeWidgetItem* item = view_.Tree().currentItem();
+  const CColumnTreeItem* item = view_.Tree().currentItem();
   if (view_.GetItemLevel(item) != CMachineTreeView::kLevelGroup) return;
   if (CheckRule(view_.GroupOfItem(item))) view_.BeginRenameGroup();
 }
@@ -583,7 +583,7 @@ void CMachineTreeCommands::SingleRule() {
 }
 
 void CMachineTreeCommands::GroupRule() {
-  const QTreeWidgetItem* item = view_.Tree().currentItem();
+  const CColumnTreeItem* item = view_.Tree().currentItem();
   const int level = view_.GetItemLevel(item);
   if (level != CMachineTreeView::kLevelGroup && level != CMachineTreeView::kLevelMachine) return;
   const int32_t group = view_.GroupOfItem(item);

@@ -20,7 +20,6 @@ class CMachineTreeView;
 class CSendMsgDlg;
 class QAction;
 class QMenu;
-class QTreeWidgetItem;
 
 // What the commands open through the main frame and the machine dialogs. An entry left empty keeps its menu
 // entries disabled. The machine dialogs' entries get the commands' context; the frame's commands run on the
@@ -65,7 +64,7 @@ class CMachineTreeCommands : public QObject {
 
   // The menu for an item of the tree (null: empty space, which selects the root), with its move pop-up
   // anew; null for a level-3 item.
-  QMenu* PrepareMenu(QTreeWidgetItem* item);
+  QMenu* PrepareMenu(CColumnTreeItem* item);
   QMenu* Menu(int menuId) const;
   // A right click at a point of the tree's viewport: the menu of the item there, tracked at the cursor.
   void OnRClick(const QPoint& at);

@@ -54,8 +54,8 @@ std::u16string MacText(const uint8_t mac[6]) {
 }
 
 // The children of an item, taken before any of them moves.
-std::vector<QTreeWidgetItem*> Children(const QTreeWidgetItem* item) {
-  std::vector<QTreeWidgetItem*> children;
+std::vector<CColumnTreeItem*> Children(const CColumnTreeItem* item) {
+  std::vector<CColumnTreeItem*> children;
   if (!item) return children;
   for (int i = 0; i < item->childCount(); ++i) children.push_back(item->child(i));
   return children;
@@ -70,7 +70,7 @@ class CGroupLabelDelegate : public QStyledItemDelegate {
 
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
     const auto* edit = qobject_cast<QLineEdit*>(editor);
-    const QTreeWidgetItem* item = m_view->m_tree->itemFromIndex(index);
+    const CColumnTreeItem* item = m_view->m_tree->itemFromIndex(index);
     if (!edit || m_view->GetItemLevel(item) != CMachineTreeView::kLevelGroup) return;
     // Boxes may follow, so the name is applied after the editor has closed, by the group's index.
     QMetaObject::invokeMethod(
@@ -120,7 +120,11 @@ bool CMachineTreeView::Start(const AdminObjects& admin, CConsoleSettings& settin
   return true;
 }
 
-void CMachineTreeView::SetLiveWindows(CLiveWindows* windows) { m_live = windows; }
+void CMachineTreeView::SetLiveWindows(CLiveWindows* windows) {
+  m_live = windows;
+  // One machine table for the machine tree and the windows' trees: labels are formatted once.
+  if (windows) m_tree->SetMachineRows(windows->Machines());
+}
 void CMachineTreeView::SetLoginDialog(LoginDialog dialog) { m_loginDialog = std::move(dialog); }
 void CMachineTreeView::SetSavePathPicker(SavePathPicker picker) { m_savePicker = std::move(picker); }
 void CMachineTreeView::SetRebuiltHandler(std::function<void()> handler) { m_onRebuilt = std::move(handler); }
@@ -199,10 +203,10 @@ CColumnTreeItem* CMachineTreeView::FindMachineItemByMac(const uint8_t mac[6]) co
 CColumnTreeItem* CMachineTreeView::FindMachineItemByName(std::u16string_view name) const {
   const std::string wanted = ToAnsi(name);
   const CColumnTreeItem* root = RootItem();
-  for (const QTreeWidgetItem* group : Children(root)) {
-    for (QTreeWidgetItem* machine : Children(group)) {
+  for (const CColumnTreeItem* group : Children(root)) {
+    for (CColumnTreeItem* machine : Children(group)) {
       const CMachineItem* record = RecordOf(machine);
-      if (record && EqualsNoCase(record->GetMachineName(), wanted)) return CColumnTreeCtrl::ItemOf(machine);
+      if (record && EqualsNoCase(record->GetMachineName(), wanted)) return (machine);
     }
   }
   return nullptr;
@@ -210,16 +214,16 @@ CColumnTreeItem* CMachineTreeView::FindMachineItemByName(std::u16string_view nam
 
 CColumnTreeItem* CMachineTreeView::FindMachineItemByMark(std::u16string_view mark) const {
   const std::string wanted = ToAnsi(mark);
-  for (const QTreeWidgetItem* group : Children(RootItem())) {
-    for (QTreeWidgetItem* machine : Children(group)) {
+  for (const CColumnTreeItem* group : Children(RootItem())) {
+    for (CColumnTreeItem* machine : Children(group)) {
       const CMachineItem* record = RecordOf(machine);
-      if (record && EqualsNoCase(record->GetMarkName(), wanted)) return CColumnTreeCtrl::ItemOf(machine);
+      if (record && EqualsNoCase(record->GetMarkName(), wanted)) return (machine);
     }
   }
   return nullptr;
 }
 
-int CMachineTreeView::GetItemLevel(const QTreeWidgetItem* item) const {
+int CMachineTreeView::GetItemLevel(const CColumnTreeItem* item) const {
   int level = 0;
   for (; item; item = item->parent(), ++level) {
     if (!item->parent()) return level <= kLevelConnection ? level : kLevelNone;
@@ -229,14 +233,14 @@ int CMachineTreeView::GetItemLevel(const QTreeWidgetItem* item) const {
 
 int CMachineTreeView::CountMachineItems() const {
   int count = 0;
-  for (const QTreeWidgetItem* group : Children(RootItem())) count += group->childCount();
+  for (const CColumnTreeItem* group : Children(RootItem())) count += group->childCount();
   return count;
 }
 
-int32_t CMachineTreeView::GroupOfItem(const QTreeWidgetItem* item) const {
+int32_t CMachineTreeView::GroupOfItem(const CColumnTreeItem* item) const {
   switch (GetItemLevel(item)) {
     case kLevelGroup:
-      return m_tree->GetItemUserData(CColumnTreeCtrl::ItemOf(const_cast<QTreeWidgetItem*>(item)));
+      return m_tree->GetItemUserData(item);
     case kLevelMachine:
       return GroupOfItem(item->parent());
     default:
@@ -244,9 +248,9 @@ int32_t CMachineTreeView::GroupOfItem(const QTreeWidgetItem* item) const {
   }
 }
 
-CMachineItem* CMachineTreeView::RecordOf(const QTreeWidgetItem* item) const {
+CMachineItem* CMachineTreeView::RecordOf(const CColumnTreeItem* item) const {
   const CMachineManager* store = m_doc.GetMachineManager();
-  const CColumnTreeItem* machine = CColumnTreeCtrl::ItemOf(const_cast<QTreeWidgetItem*>(item));
+  const CColumnTreeItem* machine = item;
   if (!store || !machine || GetItemLevel(item) != kLevelMachine) return nullptr;
   return store->FindMachineByIp(machine->GetIp());
 }
@@ -255,13 +259,11 @@ CColumnTreeItem* CMachineTreeView::AddMachineItem(const CMachineItem& machine, i
   CColumnTreeItem* parent = GroupItem(group);
   if (!parent) parent = GroupItem(0);
   if (!parent) return nullptr;
-  return m_tree->InsertMachineItem(CColumnTreeCtrl::MachineLabel(machine), parent, machine.m_dwIp, machine.m_mac,
-                                   OnlineImage(machine));
+  return m_tree->InsertMachineItem(machine, parent, OnlineImage(machine));
 }
 
 void CMachineTreeView::ShowRecord(CColumnTreeItem* item, const CMachineItem& record) {
-  m_tree->SetMachineKeys(item, record.m_dwIp, record.m_mac);
-  item->SetText(0, CColumnTreeCtrl::MachineLabel(record));
+  m_tree->UpdateMachine(item, record);
   m_tree->SetItemImage(item, OnlineImage(record));
 }
 
@@ -302,8 +304,7 @@ bool CMachineTreeView::PlaceMachineItem(CColumnTreeItem* item, const CMachineIte
   uint8_t mac[6];
   KeyToMac(item->GetMacKey(), mac);
   const bool wasCurrent = m_tree->currentItem() == item;
-  CColumnTreeItem* copy = m_tree->InsertMachineItem(label, target, item->GetIp(), mac, item->GetImage());
-  target->insertChild(position, target->takeChild(target->indexOfChild(copy)));
+  CColumnTreeItem* copy = m_tree->InsertMachineItem(label, target, item->GetIp(), mac, item->GetImage(), position);
   m_tree->DeleteItem(item);
   if (wasCurrent) m_tree->setCurrentItem(copy);
   return true;
@@ -312,13 +313,13 @@ bool CMachineTreeView::PlaceMachineItem(CColumnTreeItem* item, const CMachineIte
 void CMachineTreeView::MoveIpRangeToGroup(uint32_t first, uint32_t last, int32_t group) {
   const CColumnTreeItem* target = GroupItem(group);
   if (!target) return;
-  for (const QTreeWidgetItem* other : Children(RootItem())) {
+  for (const CColumnTreeItem* other : Children(RootItem())) {
     if (other == target) continue;
-    for (QTreeWidgetItem* machine : Children(other)) {
+    for (CColumnTreeItem* machine : Children(other)) {
       CMachineItem* record = RecordOf(machine);
       if (!record) continue;
       const uint32_t host = ntohl(record->m_dwIp);
-      if (host >= first && host <= last) MoveMachineItem(CColumnTreeCtrl::ItemOf(machine), *record, group);
+      if (host >= first && host <= last) MoveMachineItem((machine), *record, group);
     }
   }
 }
@@ -330,7 +331,7 @@ void CMachineTreeView::UpdateMachineItem(const CMachineItem& record, bool identi
   if (!item) return;
   m_tree->SetMachineKeys(item, record.m_dwIp, record.m_mac);
   if (identityChanged) {
-    item->SetText(0, CColumnTreeCtrl::MachineLabel(record));
+    m_tree->UpdateMachine(item, record);
     if (CLogDoc* log = LogDoc()) log->UpdateMachine(record);
   }
   if (onlineChanged) m_tree->SetItemImage(item, OnlineImage(record));
@@ -401,29 +402,13 @@ void CMachineTreeView::ExpandDefaultGroup() {
 void CMachineTreeView::RebuildTree() {
   const CMachineManager* store = m_doc.GetMachineManager();
   if (!store) return;
-  m_tree->DeleteAllItems();
-  CColumnTreeItem* root = m_tree->InsertItemFromResource(ids::IDS_ALL_MACHINES, kImageRoot);
-  std::vector<std::pair<const CRule*, CColumnTreeItem*>> groups;
-  // Indexes 0 to 98 only: group 99 is never listed.
-  for (int32_t index = 0; index < CPolicyStore::kGroupCount - 1; ++index) {
-    const CMachineGroup* group = store->GetGroupRule(index);
-    if (!group || group->m_nUsed != 1) continue;
-    CColumnTreeItem* item = m_tree->InsertGroupItem(Q(FromAnsi(group->GetName())), root, index, kImageGroup);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    groups.emplace_back(group, item);
-  }
-  CPolicyStore::MachinePosition position;
-  store->GetFirstMachinePosition(position);
-  while (const CMachineItem* record = store->GetNextMachine(position)) {
-    if (record->m_nDeleted != 0 || record->m_nRetired != 0) continue;
-    const auto group = std::find_if(groups.begin(), groups.end(),
-                                    [&](const auto& entry) { return entry.first == record->m_pGroupRule; });
-    if (group == groups.end()) continue;
-    m_tree->InsertMachineItem(CColumnTreeCtrl::MachineLabel(*record), group->second, record->m_dwIp, record->m_mac,
-                              OnlineImage(*record));
-  }
-  if (CColumnTreeItem* first = GroupItem(0)) first->setExpanded(true);
-  root->setExpanded(true);
+  CColumnTreeModel::RebuildStyle style;
+  style.root = kImageRoot;
+  style.group = kImageGroup;
+  style.online = kImageOnline;
+  style.offline = kImageOffline;
+  style.editableGroups = true;
+  m_tree->RebuildFromStore(*store, ids::IDS_ALL_MACHINES, style);
   UpdateRootText();
   if (!m_editLabels) {
     m_editLabels = true;
@@ -485,8 +470,8 @@ void CMachineTreeView::OnGroupDeleted(int32_t group) {
   CColumnTreeItem* item = GroupItem(group);
   if (!item || CPolicyStore::NormalGroup(group) == 0) return;
   if (CRule* rule = GroupRuleOf(group)) rule->m_nUsed = 0;
-  for (QTreeWidgetItem* child : Children(item)) {
-    CColumnTreeItem* machine = CColumnTreeCtrl::ItemOf(child);
+  for (CColumnTreeItem* child : Children(item)) {
+    CColumnTreeItem* machine = (child);
     CMachineItem* record = RecordOf(child);
     if (!record || !MoveMachineItem(machine, *record, 0)) RemoveMachineItem(machine);
   }
@@ -572,7 +557,7 @@ bool CMachineTreeView::RenameGroup(int32_t group, const QString& text) {
 void CMachineTreeView::OnEndLabelEdit(int32_t group, const QString& text) { RenameGroup(group, text); }
 
 void CMachineTreeView::BeginRenameGroup() {
-  QTreeWidgetItem* item = m_tree->currentItem();
+  CColumnTreeItem* item = m_tree->currentItem();
   if (GetItemLevel(item) == kLevelGroup) m_tree->editItem(item, 0);
 }
 
@@ -601,7 +586,7 @@ bool CMachineTreeView::DropMachine(CColumnTreeItem* dragged, CColumnTreeItem* ta
   if (dragged && target && target != dragged && target->parent() != dragged->parent() &&
       GetItemLevel(dragged) == kLevelMachine) {
     if (GetItemLevel(target) == kLevelGroup) group = target;
-    if (GetItemLevel(target) == kLevelMachine) group = CColumnTreeCtrl::ItemOf(target->parent());
+    if (GetItemLevel(target) == kLevelMachine) group = (target->parent());
   }
   if (!group) {
     QApplication::beep();
@@ -636,25 +621,24 @@ bool CMachineTreeView::DeleteMachine(CColumnTreeItem* item) {
 void CMachineTreeView::SortMachines(int32_t mode) {
   m_sortMode = mode;
   const CMachineCompare compare(mode);
-  auto sortGroup = [&](QTreeWidgetItem* group) {
-    std::vector<std::pair<QTreeWidgetItem*, const CMachineItem*>> machines;
-    for (QTreeWidgetItem* child : Children(group)) machines.emplace_back(child, RecordOf(child));
+  auto sortGroup = [&](CColumnTreeItem* group) {
+    std::vector<std::pair<CColumnTreeItem*, const CMachineItem*>> machines;
+    for (CColumnTreeItem* child : Children(group)) machines.emplace_back(child, RecordOf(child));
     std::stable_sort(machines.begin(), machines.end(),
                      [&](const auto& a, const auto& b) { return compare(a.second, b.second) < 0; });
-    const bool updates = m_tree->updatesEnabled();
-    m_tree->setUpdatesEnabled(false);
-    group->takeChildren();
-    for (const auto& entry : machines) group->addChild(entry.first);
-    m_tree->setUpdatesEnabled(updates);
+    std::vector<CColumnTreeItem*> order;
+    order.reserve(machines.size());
+    for (const auto& entry : machines) order.push_back(entry.first);
+    m_tree->ReorderChildren(group, order);
   };
-  QTreeWidgetItem* selected = m_tree->currentItem();
+  CColumnTreeItem* selected = m_tree->currentItem();
   switch (GetItemLevel(selected)) {
     case kLevelGroup:
       sortGroup(selected);
       break;
     case kLevelRoot:
     case kLevelNone:
-      for (QTreeWidgetItem* group : Children(RootItem())) sortGroup(group);
+      for (CColumnTreeItem* group : Children(RootItem())) sortGroup(group);
       break;
     default:
       break;  // a selected machine sorts nothing
@@ -688,7 +672,7 @@ QString CMachineTreeView::ItemTipText(CColumnTreeItem* item) {
 }
 
 void CMachineTreeView::ShowTip(const QPoint& at) {
-  const QString text = ItemTipText(CColumnTreeCtrl::ItemOf(m_tree->itemAt(at)));
+  const QString text = ItemTipText((m_tree->itemAt(at)));
   m_tip->Hide();
   if (!text.isEmpty()) m_tip->Show(QRect(at, QSize(1, 1)), text);
 }
@@ -709,10 +693,10 @@ bool CMachineTreeView::ExportTreeTo(const QString& path) const {
   if (!root) return false;
   TreeOutline outline;
   outline.root = root->Text(0).toStdU16String();
-  for (const QTreeWidgetItem* group : Children(root)) {
+  for (const CColumnTreeItem* group : Children(root)) {
     auto& [label, machines] = outline.groups.emplace_back();
     label = group->text(0).toStdU16String();
-    for (const QTreeWidgetItem* machine : Children(group)) machines.push_back(machine->text(0).toStdU16String());
+    for (const CColumnTreeItem* machine : Children(group)) machines.push_back(machine->text(0).toStdU16String());
   }
   const std::string text = TreeExportText(outline);
   QFile file(path);
@@ -752,7 +736,7 @@ bool CMachineTreeView::eventFilter(QObject* watched, QEvent* event) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       m_dragPress.reset();
       if (mouse->button() != Qt::LeftButton) break;
-      const CColumnTreeItem* item = CColumnTreeCtrl::ItemOf(m_tree->itemAt(mouse->position().toPoint()));
+      const CColumnTreeItem* item = (m_tree->itemAt(mouse->position().toPoint()));
       if (item && GetItemLevel(item) == kLevelMachine) {
         m_dragPress = item->GetIp();
         m_pressAt = mouse->position().toPoint();
@@ -794,31 +778,27 @@ bool CMachineTreeView::eventFilter(QObject* watched, QEvent* event) {
 
 void CMachineTreeView::BeginDrag(CColumnTreeItem* item) {
   m_tip->Hide();
-  for (QTreeWidgetItem* group : Children(RootItem())) group->setExpanded(false);
+  for (CColumnTreeItem* group : Children(RootItem())) group->setExpanded(false);
   m_dragging = item->GetIp();
   SetDropHighlight(nullptr);
   m_tree->viewport()->setCursor(Qt::DragMoveCursor);
 }
 
 void CMachineTreeView::DragMove(const QPoint& at) {
-  if (QTreeWidgetItem* item = m_tree->itemAt(at)) SetDropHighlight(item);
+  if (CColumnTreeItem* item = m_tree->itemAt(at)) SetDropHighlight(item);
 }
 
 void CMachineTreeView::EndDrag(const QPoint&) {
   CColumnTreeItem* dragged = m_dragging ? FindMachineItemByIp(*m_dragging) : nullptr;
   CColumnTreeItem* target =
-      m_dropHighlight.isValid() ? CColumnTreeCtrl::ItemOf(m_tree->itemFromIndex(m_dropHighlight)) : nullptr;
+      m_dropHighlight.isValid() ? m_tree->itemFromIndex(m_dropHighlight) : nullptr;
   m_dragging.reset();
   SetDropHighlight(nullptr);
   m_tree->viewport()->unsetCursor();
   DropMachine(dragged, target);
 }
 
-void CMachineTreeView::SetDropHighlight(QTreeWidgetItem* item) {
-  if (m_dropHighlight.isValid()) {
-    if (QTreeWidgetItem* previous = m_tree->itemFromIndex(m_dropHighlight))
-      previous->setData(0, Qt::BackgroundRole, {});
-  }
+void CMachineTreeView::SetDropHighlight(CColumnTreeItem* item) {
   m_dropHighlight = item ? QPersistentModelIndex(m_tree->indexFromItem(item)) : QPersistentModelIndex();
-  if (item) item->setBackground(0, palette().brush(QPalette::Highlight));
+  m_tree->SetDropHighlight(item);
 }

@@ -33,7 +33,6 @@ class CRule;
 class CServerLink;
 class CSettingsMgr;
 class CTitleTip;
-class QTreeWidgetItem;
 struct AdminObjects;
 
 class CMachineTreeView : public QWidget, public IReplyViews {
@@ -104,12 +103,12 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   // Names and mark names compare ignoring case as ANSI text.
   CColumnTreeItem* FindMachineItemByName(std::u16string_view name) const;
   CColumnTreeItem* FindMachineItemByMark(std::u16string_view mark) const;
-  int GetItemLevel(const QTreeWidgetItem* item) const;
+  int GetItemLevel(const CColumnTreeItem* item) const;
   int CountMachineItems() const;
   // The group index of a group item (or of a machine item's group), -1 for others.
-  int32_t GroupOfItem(const QTreeWidgetItem* item) const;
+  int32_t GroupOfItem(const CColumnTreeItem* item) const;
   // The store's record of a machine item, by the item's address; null for other items and unknown machines.
-  CMachineItem* RecordOf(const QTreeWidgetItem* item) const;
+  CMachineItem* RecordOf(const CColumnTreeItem* item) const;
 
   // Moves the item and the record under the group (group 0 when it has no item); false when the item lies
   // there already.
@@ -188,7 +187,7 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   void BeginDrag(CColumnTreeItem* item);
   void DragMove(const QPoint& at);
   void EndDrag(const QPoint& at);
-  void SetDropHighlight(QTreeWidgetItem* item);
+  void SetDropHighlight(CColumnTreeItem* item);
   void ShowTip(const QPoint& at);
 
   CMachineDoc& m_doc;

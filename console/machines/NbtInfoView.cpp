@@ -45,8 +45,8 @@ void CNbtInfoView::RefreshGroups(const CPolicyStore& store) {
   if (!root) return;
   if (const CRule* global = store.GetGlobalRule()) ShowFigures(root, *global);
   for (int i = 0; i < root->childCount(); ++i) {
-    CColumnTreeItem* group = CColumnTreeCtrl::ItemOf(root->child(i));
-    if (!group || group->GetKind() != CColumnTreeItem::Kind::Group) continue;
+    CColumnTreeItem* group = root->child(i);
+    if (group->GetKind() != CColumnTreeItem::Kind::Group) continue;
     const int32_t index = group->GetUserData() > 99 ? 0 : group->GetUserData();
     if (const CRule* rule = store.GetGroupRule(index)) ShowFigures(group, *rule);
   }
@@ -56,10 +56,10 @@ void CNbtInfoView::RefreshMachines(const CPolicyStore& store) {
   CColumnTreeItem* root = Root();
   if (!root) return;
   for (int i = 0; i < root->childCount(); ++i) {
-    QTreeWidgetItem* group = root->child(i);
+    const CColumnTreeItem* group = root->child(i);
     for (int k = 0; k < group->childCount(); ++k) {
-      CColumnTreeItem* machine = CColumnTreeCtrl::ItemOf(group->child(k));
-      if (!machine || machine->GetKind() != CColumnTreeItem::Kind::Machine) continue;
+      CColumnTreeItem* machine = group->child(k);
+      if (machine->GetKind() != CColumnTreeItem::Kind::Machine) continue;
       if (const CMachineItem* record = store.FindMachineByIp(machine->GetIp()))
         ShowFigures(machine, record->GetOwnRule());
     }

@@ -3,7 +3,6 @@
 // does not know is shown nowhere, and a burst of records arrives whole.
 #include <gtest/gtest.h>
 #include <QFileInfo>
-#include <QTreeWidgetItemIterator>
 
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
 #include "sim/LiveRecords.h"
+#include "tests/support/TreeRows.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/SimLoginTest.h"
 
@@ -91,14 +91,7 @@ class LiveRecordsSimTest : public SimLoginTest {
     return packet;
   }
 
-  static int Rows(const CLiveLogView& view) {
-    int rows = 0;
-    for (QTreeWidgetItemIterator it(&view.Tree()); *it; ++it) {
-      const CColumnTreeItem* item = CColumnTreeCtrl::ItemOf(*it);
-      if (item && item->GetKind() == CColumnTreeItem::Kind::Row) ++rows;
-    }
-    return rows;
-  }
+  static int Rows(const CLiveLogView& view) { return CountRecordRows(view.Tree()); }
   QStringList AlarmLines() const { return live.Alarms().toPlainText().split(u'\n', Qt::SkipEmptyParts); }
   // Rows of every live view and alarm lines.
   int Shown() const {

@@ -103,7 +103,7 @@ class MachineTreeCommandsTest : public TreeViewTest {
     return *Store().AddMachine(std::move(record));
   }
   std::vector<DecodedPacket> Sent() { return sent(commandNet.Last()); }
-  void Select(QTreeWidgetItem* item) { view.Tree().setCurrentItem(item); }
+  void Select(CColumnTreeItem* item) { view.Tree().setCurrentItem(item); }
   void SelectRoot() { Select(view.RootItem()); }
   void SelectGroup(int32_t group) { Select(view.GroupItem(group)); }
   void SelectMachine(int last) { Select(view.FindMachineItemByIp(Ip(last))); }

@@ -683,7 +683,7 @@ TEST_F(MachineTreeViewTest, ANewLoginEmptiesTheTreeAndTheStoreBeforeTheDialog) {
   view.SetTimer(ids::IDT_ONLINE_LIST, 1000);
   view.SetTimer(ids::IDT_GROUP_LIST, 1000);
   int machinesAtDialog = -1;
-  QTreeWidgetItem* rootAtDialog = view.RootItem();
+  CColumnTreeItem* rootAtDialog = view.RootItem();
   view.SetLoginDialog([&](QWidget*) {
     ++loginDialogs;
     machinesAtDialog = Store().GetMachineCount();

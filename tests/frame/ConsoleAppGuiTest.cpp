@@ -9,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +36,7 @@
 #include "res/ids/TreeCommandIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TreeRows.h"
 
 namespace {
 
@@ -95,14 +95,7 @@ class ConsoleAppTest : public ConsoleTest {
   }
 
   // Rows of records under the machines of a log view.
-  static int RecordRows(const CLogView& view) {
-    int rows = 0;
-    for (QTreeWidgetItemIterator it(&view.Tree()); *it; ++it) {
-      const QTreeWidgetItem* item = *it;
-      if (item->parent() && item->parent()->parent() && item->parent()->parent()->parent()) ++rows;
-    }
-    return rows;
-  }
+  static int RecordRows(const CLogView& view) { return CountRecordRows(view.Tree()); }
 
   std::string runtime;
   CConsoleApp::Options options;

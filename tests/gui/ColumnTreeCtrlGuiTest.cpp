@@ -40,7 +40,7 @@ class ColumnTreeTest : public ::testing::Test {
     tree.SetItemText(row, 1, label + " c1");
     return row;
   }
-  static QStringList Labels(const QTreeWidgetItem* parent, int column = 0) {
+  static QStringList Labels(const CColumnTreeItem* parent, int column = 0) {
     QStringList out;
     for (int i = 0; i < parent->childCount(); ++i) out << parent->child(i)->text(column);
     return out;

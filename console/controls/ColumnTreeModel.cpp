@@ -1,0 +1,766 @@
+#include "console/controls/ColumnTreeModel.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+
+#include "common/AnsiCodec.h"
+#include "common/PolicyStore.h"
+#include "common/TextHelpers.h"
+
+namespace {
+
+const std::u16string kEmpty;
+
+Qt::Alignment HorizontalAlignment(int alignment) {
+  switch (alignment) {
+    case CColumnTreeModel::kAlignRight:
+      return Qt::AlignRight;
+    case CColumnTreeModel::kAlignCenter:
+      return Qt::AlignHCenter;
+    default:
+      return Qt::AlignLeft;
+  }
+}
+
+// The number part: from the first decimal digit, its leading run of digits. -1 when the text has no digit.
+qsizetype FirstDigit(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] >= u'0' && text[i] <= u'9') return i;
+  }
+  return -1;
+}
+
+QStringView DigitRun(const QString& text, qsizetype from) {
+  if (from < 0) return {};
+  qsizetype end = from;
+  while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+  return QStringView(text).mid(from, end - from);
+}
+
+// Compares two runs of digits by value, whatever their length (no overflow).
+int CompareNumbers(QStringView a, QStringView b) {
+  auto strip = [](QStringView s) {
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u'0') ++i;
+    return s.mid(i);
+  };
+  a = strip(a);
+  b = strip(b);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  const int c = a.compare(b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+}  // namespace
+
+// --- CColumnTreeItem -------------------------------------------------------------------------------------------
+
+uint32_t CColumnTreeItem::GetIp() const {
+  return m_entry == CMachineRows::kNone ? 0 : m_model->m_machines->Ip(m_entry);
+}
+
+uint64_t CColumnTreeItem::GetMacKey() const {
+  return m_entry == CMachineRows::kNone ? 0 : m_model->m_machines->MacKey(m_entry);
+}
+
+CColumnTreeItem* CColumnTreeItem::parent() const { return m_parent == &m_model->m_top ? nullptr : m_parent; }
+
+CColumnTreeItem* CColumnTreeItem::child(int index) const {
+  return index >= 0 && index < childCount() ? m_children[static_cast<size_t>(index)] : nullptr;
+}
+
+int CColumnTreeItem::indexOfChild(const CColumnTreeItem* child) const {
+  if (!child || child->m_parent != this) return -1;
+  return m_model->RowOf(child);
+}
+
+const std::u16string& CColumnTreeItem::TextRef(int column) const {
+  if (column == 0 && m_entry != CMachineRows::kNone) return m_model->m_machines->Label(m_entry);
+  return column >= 0 && static_cast<size_t>(column) < m_texts.size() ? m_texts[static_cast<size_t>(column)] : kEmpty;
+}
+
+QString CColumnTreeItem::Text(int column) const { return Q(TextRef(column)); }
+
+void CColumnTreeItem::SetText(int column, const QString& text) {
+  m_model->SetItemText(this, column, text.toStdU16String());
+}
+
+void CColumnTreeItem::SetTexts(const std::vector<std::pair<int, QString>>& texts) {
+  m_model->SetItemTexts(this, texts);
+}
+
+QVariant CColumnTreeItem::data(int column, int role) const {
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return Text(column);
+    case Qt::DecorationRole:
+      if (column == 0 && m_image >= 0) return m_model->GetImage(m_image);
+      return {};
+    case Qt::TextAlignmentRole:
+      return int(HorizontalAlignment(m_model->ColumnAlignment(column)) | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+      if (column == 0 && m_model->m_highlighted == this) return m_model->m_highlightBrush;
+      return {};
+    default:
+      return {};
+  }
+}
+
+QIcon CColumnTreeItem::icon(int column) const { return data(column, Qt::DecorationRole).value<QIcon>(); }
+
+bool CColumnTreeItem::isExpanded() const {
+  return m_model->m_view && m_model->m_view->IsExpanded(m_model->IndexOf(this));
+}
+
+void CColumnTreeItem::setExpanded(bool expanded) {
+  if (m_model->m_view) m_model->m_view->SetExpanded(m_model->IndexOf(this), expanded);
+}
+
+Qt::ItemFlags CColumnTreeItem::flags() const {
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (m_editable) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+void CColumnTreeItem::setFlags(Qt::ItemFlags flags) { m_editable = flags.testFlag(Qt::ItemIsEditable); }
+
+// --- CColumnTreeModel ------------------------------------------------------------------------------------------
+
+CColumnTreeModel::CColumnTreeModel(std::shared_ptr<CMachineRows> machines, QObject* parent)
+    : QAbstractItemModel(parent), m_machines(machines ? std::move(machines) : std::make_shared<CMachineRows>()) {
+  m_machines->AddObserver(this);
+}
+
+CColumnTreeModel::~CColumnTreeModel() {
+  m_pendingChildren.clear();
+  m_pendingTexts.clear();
+  for (CColumnTreeItem* item : m_top.m_children) {
+    item->m_pendingChildren = item->m_pendingText = false;
+    FreeSubtree(item);
+  }
+  m_top.m_children.clear();
+  m_machines->RemoveObserver(this);
+}
+
+void CColumnTreeModel::SetMachineRows(std::shared_ptr<CMachineRows> machines) {
+  if (!machines || machines == m_machines) return;
+  std::vector<CColumnTreeItem*> stack(m_top.m_children.begin(), m_top.m_children.end());
+  std::vector<std::pair<CColumnTreeItem*, uint32_t>> moved;
+  while (!stack.empty()) {
+    CColumnTreeItem* item = stack.back();
+    stack.pop_back();
+    stack.insert(stack.end(), item->m_children.begin(), item->m_children.end());
+    if (item->m_entry == CMachineRows::kNone) continue;
+    const uint32_t entry = machines->Acquire(item->GetIp(), item->GetMacKey(), m_machines->Label(item->m_entry));
+    moved.emplace_back(item, entry);
+    DetachMachine(item);
+  }
+  m_machines->RemoveObserver(this);
+  m_machines = std::move(machines);
+  m_machines->AddObserver(this);
+  m_byEntry.clear();
+  for (const auto& [item, entry] : moved) AttachMachine(item, entry);
+}
+
+void CColumnTreeModel::InsertColumn(int index, const QString& title, int alignment) {
+  index = std::clamp(index, 0, ColumnCount());
+  beginInsertColumns({}, index, index);
+  m_titles.insert(m_titles.begin() + index, title);
+  m_alignments.insert(m_alignments.begin() + index, alignment);
+  endInsertColumns();
+}
+
+int CColumnTreeModel::ColumnAlignment(int column) const {
+  return column >= 0 && static_cast<size_t>(column) < m_alignments.size() ? m_alignments[static_cast<size_t>(column)]
+                                                                          : kAlignLeft;
+}
+
+QString CColumnTreeModel::ColumnTitle(int column) const {
+  return column >= 0 && column < ColumnCount() ? m_titles[static_cast<size_t>(column)] : QString();
+}
+
+void CColumnTreeModel::SetImageList(QList<QIcon> icons) { m_icons = std::move(icons); }
+
+QIcon CColumnTreeModel::GetImage(int index) const {
+  return index >= 0 && index < m_icons.size() ? m_icons[index] : QIcon();
+}
+
+void CColumnTreeModel::SetHighlightedItem(const CColumnTreeItem* item, const QBrush& brush) {
+  if (item == m_highlighted) return;
+  if (m_highlighted) QueueText(const_cast<CColumnTreeItem*>(m_highlighted));
+  m_highlighted = item;
+  m_highlightBrush = brush;
+  if (item) QueueText(const_cast<CColumnTreeItem*>(item));
+}
+
+// Insertion
+
+CColumnTreeItem* CColumnTreeModel::NewItem(CColumnTreeItem::Kind kind, int image, CColumnTreeItem* parent,
+                                           int position) {
+  CColumnTreeItem* p = parent ? parent : &m_top;
+  auto* item = new CColumnTreeItem(this, kind);
+  item->m_parent = p;
+  item->m_image = static_cast<int8_t>(std::clamp(image, -1, 127));
+  ++m_itemCount;
+  const int count = p->childCount();
+  if (position < 0 || position >= count) {
+    // An appended child waits for the next flush, so that many appends reach the view at once.
+    item->m_row = count;
+    if (p->m_staleFrom == count) p->m_staleFrom = count + 1;
+    p->m_children.push_back(item);
+    QueueChildren(p);
+    return item;
+  }
+  // An item put between others is told at once, its parent and the parent's children first.
+  Publish(p);
+  PublishChildren(p);
+  beginInsertRows(IndexKnown(p), position, position);
+  p->m_children.insert(p->m_children.begin() + position, item);
+  p->m_staleFrom = std::min(p->m_staleFrom, position);
+  ++p->m_published;
+  endInsertRows();
+  return item;
+}
+
+CColumnTreeItem* CColumnTreeModel::InsertItem(const QString& text, int image, CColumnTreeItem* parent,
+                                              int32_t userData) {
+  CColumnTreeItem* item = NewItem(CColumnTreeItem::Kind::Plain, image, parent);
+  item->m_texts.push_back(text.toStdU16String());
+  item->m_userData = userData;
+  return item;
+}
+
+CColumnTreeItem* CColumnTreeModel::InsertGroupItem(const QString& name, CColumnTreeItem* parent, int32_t groupId,
+                                                   int image) {
+  CColumnTreeItem* item = NewItem(CColumnTreeItem::Kind::Group, image, parent);
+  item->m_texts.push_back(name.toStdU16String());
+  item->m_userData = groupId;
+  m_groups[groupId].push_back(item);
+  return item;
+}
+
+CColumnTreeItem* CColumnTreeModel::InsertMachineItem(const QString& label, CColumnTreeItem* parent, uint32_t ip,
+                                                     const uint8_t mac[6], int image, int position) {
+  const uint32_t entry = m_machines->Acquire(ip, IsMacZero(mac) ? 0 : MacToKey(mac), label.toStdU16String());
+  CColumnTreeItem* item = NewItem(CColumnTreeItem::Kind::Machine, image, parent, position);
+  AttachMachine(item, entry);
+  return item;
+}
+
+CColumnTreeItem* CColumnTreeModel::InsertMachineItem(const CMachineControl& record, CColumnTreeItem* parent,
+                                                     int image) {
+  const uint32_t entry = m_machines->Acquire(record);
+  CColumnTreeItem* item = NewItem(CColumnTreeItem::Kind::Machine, image, parent);
+  AttachMachine(item, entry);
+  return item;
+}
+
+// The tree's items of one entry are chained in the order they were made.
+void CColumnTreeModel::AttachMachine(CColumnTreeItem* machine, uint32_t entry) {
+  machine->m_entry = entry;
+  machine->m_nextSame = nullptr;
+  if (m_byEntry.size() <= entry) m_byEntry.resize(std::max<size_t>(m_machines->Capacity(), entry + 1), nullptr);
+  CColumnTreeItem** link = &m_byEntry[entry];
+  while (*link) link = &(*link)->m_nextSame;
+  *link = machine;
+}
+
+void CColumnTreeModel::DetachMachine(CColumnTreeItem* machine) {
+  const uint32_t entry = machine->m_entry;
+  if (entry == CMachineRows::kNone) return;
+  if (entry < m_byEntry.size()) {
+    for (CColumnTreeItem** link = &m_byEntry[entry]; *link; link = &(*link)->m_nextSame) {
+      if (*link == machine) {
+        *link = machine->m_nextSame;
+        break;
+      }
+    }
+  }
+  machine->m_entry = CMachineRows::kNone;
+  machine->m_nextSame = nullptr;
+  m_machines->Release(entry);
+}
+
+void CColumnTreeModel::SetMachineKeys(CColumnTreeItem* machine, uint32_t ip, const uint8_t mac[6]) {
+  if (!machine || machine->m_entry == CMachineRows::kNone) return;
+  m_machines->SetKeys(machine->m_entry, ip, IsMacZero(mac) ? 0 : MacToKey(mac));
+}
+
+void CColumnTreeModel::UpdateMachine(CColumnTreeItem* machine, const CMachineControl& record) {
+  if (machine && machine->m_entry != CMachineRows::kNone) m_machines->Update(machine->m_entry, record);
+}
+
+void CColumnTreeModel::OnMachineLabelChanged(uint32_t entry) {
+  if (entry >= m_byEntry.size()) return;
+  for (CColumnTreeItem* item = m_byEntry[entry]; item; item = item->m_nextSame) QueueText(item);
+}
+
+void CColumnTreeModel::SetItemImage(CColumnTreeItem* item, int image) {
+  if (!item || item->m_image == image) return;
+  item->m_image = static_cast<int8_t>(std::clamp(image, -1, 127));
+  QueueText(item);
+}
+
+void CColumnTreeModel::SetItemUserData(CColumnTreeItem* item, int32_t value) {
+  if (!item) return;
+  if (item->m_kind == CColumnTreeItem::Kind::Group) {
+    std::erase(m_groups[item->m_userData], item);
+    m_groups[value].push_back(item);
+  }
+  item->m_userData = value;
+}
+
+void CColumnTreeModel::SetItemText(CColumnTreeItem* item, int column, std::u16string text) {
+  if (!item || column < 0) return;
+  if (column == 0 && item->m_entry != CMachineRows::kNone) {
+    m_machines->SetLabel(item->m_entry, text);
+    return;
+  }
+  if (static_cast<size_t>(column) >= item->m_texts.size()) item->m_texts.resize(static_cast<size_t>(column) + 1);
+  item->m_texts[static_cast<size_t>(column)] = std::move(text);
+  QueueText(item);
+}
+
+void CColumnTreeModel::SetItemTexts(CColumnTreeItem* item, const std::vector<std::pair<int, QString>>& texts) {
+  std::vector<std::pair<int, std::u16string>> wide;
+  wide.reserve(texts.size());
+  for (const auto& [column, text] : texts) wide.emplace_back(column, text.toStdU16String());
+  SetItemTexts(item, wide);
+}
+
+void CColumnTreeModel::SetItemTexts(CColumnTreeItem* item, std::vector<std::pair<int, std::u16string>>& texts) {
+  if (!item) return;
+  for (auto& [column, text] : texts) {
+    if (column < 0) continue;
+    if (column == 0 && item->m_entry != CMachineRows::kNone) {
+      m_machines->SetLabel(item->m_entry, text);
+      continue;
+    }
+    if (static_cast<size_t>(column) >= item->m_texts.size()) item->m_texts.resize(static_cast<size_t>(column) + 1);
+    item->m_texts[static_cast<size_t>(column)] = std::move(text);
+  }
+  QueueText(item);
+}
+
+// Row ring
+
+int CColumnTreeModel::NextRowSlot(CColumnTreeItem* item) {
+  if (!item) return -1;
+  item->m_ring = static_cast<int8_t>((item->m_ring + 1) % CColumnTreeItem::kRingSize);
+  return item->m_ring;
+}
+
+CColumnTreeItem* CColumnTreeModel::SetOrInsertRow(std::u16string text, int image, CColumnTreeItem* parent, int n) {
+  if (!parent || n < 0 || n >= CColumnTreeItem::kRingSize) return nullptr;
+  if (n < parent->childCount()) {
+    CColumnTreeItem* row = parent->m_children[static_cast<size_t>(n)];
+    SetItemText(row, 0, std::move(text));
+    return row;
+  }
+  CColumnTreeItem* row = NewItem(CColumnTreeItem::Kind::Row, image, parent);
+  row->m_texts.push_back(std::move(text));
+  return row;
+}
+
+// Finding
+
+CColumnTreeItem* CColumnTreeModel::GetRootItem() const { return TopLevelItem(0); }
+
+CColumnTreeItem* CColumnTreeModel::TopLevelItem(int index) const { return m_top.child(index); }
+
+bool CColumnTreeModel::IsGroupOfRoot(const CColumnTreeItem* item) const {
+  const CColumnTreeItem* root = GetRootItem();
+  return root && item->m_parent == root;
+}
+
+bool CColumnTreeModel::IsMachineOfRoot(const CColumnTreeItem* item) const {
+  return item->m_parent != &m_top && IsGroupOfRoot(item->m_parent);
+}
+
+CColumnTreeItem* CColumnTreeModel::FindGroupItem(int32_t groupId) const {
+  const auto it = m_groups.find(groupId);
+  if (it == m_groups.end()) return nullptr;
+  for (CColumnTreeItem* item : it->second) {
+    if (IsGroupOfRoot(item)) return item;
+  }
+  return nullptr;
+}
+
+CColumnTreeItem* CColumnTreeModel::FirstOfRoot(uint32_t entry) const {
+  if (entry >= m_byEntry.size()) return nullptr;
+  for (CColumnTreeItem* item = m_byEntry[entry]; item; item = item->m_nextSame) {
+    if (IsMachineOfRoot(item)) return item;
+  }
+  return nullptr;
+}
+
+CColumnTreeItem* CColumnTreeModel::FindMachineByIp(uint32_t ip) const {
+  for (uint32_t entry = m_machines->FirstWithIp(ip); entry != CMachineRows::kNone;
+       entry = m_machines->NextWithIp(entry)) {
+    if (CColumnTreeItem* item = FirstOfRoot(entry)) return item;
+  }
+  return nullptr;
+}
+
+CColumnTreeItem* CColumnTreeModel::FindMachineByMacKey(uint64_t macKey) const {
+  for (uint32_t entry = m_machines->FirstWithMac(macKey); entry != CMachineRows::kNone;
+       entry = m_machines->NextWithMac(entry)) {
+    if (CColumnTreeItem* item = FirstOfRoot(entry)) return item;
+  }
+  return nullptr;
+}
+
+CColumnTreeItem* CColumnTreeModel::FindMachine(uint32_t ip, const uint8_t mac[6]) const {
+  if (!IsMacZero(mac)) {
+    if (CColumnTreeItem* item = FindMachineByMacKey(MacToKey(mac))) return item;
+  }
+  return FindMachineByIp(ip);
+}
+
+// Moving and deleting
+
+bool CColumnTreeModel::MoveMachineToGroup(uint32_t ip, const uint8_t mac[6], int32_t groupId) {
+  CColumnTreeItem* machine = FindMachine(ip, mac);
+  if (!machine) return false;
+  CColumnTreeItem* target = FindGroupItem(groupId);
+  if (!target) target = FindGroupItem(0);
+  if (machine->parent() == target) return false;
+  CColumnTreeItem* moved = NewItem(CColumnTreeItem::Kind::Machine, machine->m_image, target);
+  moved->m_userData = machine->m_userData;
+  m_machines->Share(machine->m_entry);
+  AttachMachine(moved, machine->m_entry);
+  DeleteItem(machine);
+  return true;
+}
+
+void CColumnTreeModel::Unqueue(CColumnTreeItem* item) {
+  if (item->m_pendingChildren) std::erase(m_pendingChildren, item);
+  if (item->m_pendingText) std::erase(m_pendingTexts, item);
+  item->m_pendingChildren = item->m_pendingText = false;
+}
+
+void CColumnTreeModel::FreeSubtree(CColumnTreeItem* item) {
+  for (CColumnTreeItem* child : item->m_children) FreeSubtree(child);
+  item->m_children.clear();
+  DetachMachine(item);
+  if (item->m_kind == CColumnTreeItem::Kind::Group) {
+    const auto it = m_groups.find(item->m_userData);
+    if (it != m_groups.end()) {
+      std::erase(it->second, item);
+      if (it->second.empty()) m_groups.erase(it);
+    }
+  }
+  Unqueue(item);
+  if (m_highlighted == item) m_highlighted = nullptr;
+  if (m_itemCount > 0) --m_itemCount;
+  delete item;
+}
+
+bool CColumnTreeModel::IsKnown(const CColumnTreeItem* item) const {
+  for (; item != &m_top; item = item->m_parent) {
+    if (RowOf(item) >= item->m_parent->m_published) return false;
+  }
+  return true;
+}
+
+void CColumnTreeModel::RemoveChildren(CColumnTreeItem* parent, int first, int last) {
+  first = std::max(first, 0);
+  last = std::min(last, parent->childCount() - 1);
+  if (first > last) return;
+  const int knownLast = std::min(last, parent->m_published - 1);
+  const bool tell = first <= knownLast && IsKnown(parent);
+  if (tell) beginRemoveRows(IndexKnown(parent), first, knownLast);
+  std::vector<CColumnTreeItem*> removed(parent->m_children.begin() + first, parent->m_children.begin() + last + 1);
+  parent->m_children.erase(parent->m_children.begin() + first, parent->m_children.begin() + last + 1);
+  if (first < parent->m_published) parent->m_published -= std::min(last, parent->m_published - 1) - first + 1;
+  parent->m_staleFrom = std::min(parent->m_staleFrom, first);
+  if (tell) endRemoveRows();
+  for (CColumnTreeItem* item : removed) FreeSubtree(item);
+}
+
+void CColumnTreeModel::DeleteItem(CColumnTreeItem* item) {
+  if (!item || item == &m_top) return;
+  const int row = RowOf(item);
+  RemoveChildren(item->m_parent, row, row);
+}
+
+void CColumnTreeModel::DeleteChildren(CColumnTreeItem* item) {
+  if (item) RemoveChildren(item, 0, item->childCount() - 1);
+}
+
+void CColumnTreeModel::DeleteAllItems() {
+  beginResetModel();
+  for (CColumnTreeItem* item : m_pendingChildren) item->m_pendingChildren = false;
+  for (CColumnTreeItem* item : m_pendingTexts) item->m_pendingText = false;
+  m_pendingChildren.clear();
+  m_pendingTexts.clear();
+  m_top.m_pendingChildren = false;
+  for (CColumnTreeItem* item : m_top.m_children) FreeSubtree(item);
+  m_top.m_children.clear();
+  m_top.m_published = 0;
+  m_top.m_staleFrom = 0;
+  m_groups.clear();
+  m_highlighted = nullptr;
+  m_itemCount = 0;
+  endResetModel();
+}
+
+CColumnTreeItem* CColumnTreeModel::RebuildFromStore(const CPolicyStore& store, const QString& rootText,
+                                                    const RebuildStyle& style) {
+  DeleteAllItems();
+  beginResetModel();
+  CColumnTreeItem* root = InsertItem(rootText, style.root);
+  std::unordered_map<const CRule*, CColumnTreeItem*> groupOfRule;
+  const int32_t groups = static_cast<int32_t>(std::min<size_t>(store.GetGroupCount(), CPolicyStore::kGroupCount - 1));
+  for (int32_t index = 0; index < groups; ++index) {
+    const CMachineGroup* group = store.GetGroupRule(index);
+    if (!group || group->m_nUsed != 1) continue;
+    CColumnTreeItem* item = InsertGroupItem(Q(FromAnsi(group->GetName())), root, index, style.group);
+    item->m_editable = style.editableGroups;
+    groupOfRule[group] = item;
+  }
+  CPolicyStore::MachinePosition position;
+  store.GetFirstMachinePosition(position);
+  while (const CMachineItem* record = store.GetNextMachine(position)) {
+    if (record->m_nDeleted != 0 || record->m_nRetired != 0) continue;
+    const auto it = groupOfRule.find(record->m_pGroupRule);
+    if (it != groupOfRule.end())
+      InsertMachineItem(*record, it->second, record->m_nOnline == 1 ? style.online : style.offline);
+  }
+  // The view reads everything anew at the end of the reset.
+  for (CColumnTreeItem* item : m_pendingChildren) {
+    item->m_published = item->childCount();
+    item->m_pendingChildren = false;
+  }
+  for (CColumnTreeItem* item : m_pendingTexts) item->m_pendingText = false;
+  m_pendingChildren.clear();
+  m_pendingTexts.clear();
+  endResetModel();
+  if (CColumnTreeItem* first = FindGroupItem(0)) first->setExpanded(true);
+  root->setExpanded(true);
+  return root;
+}
+
+// Order
+
+void CColumnTreeModel::ReorderChildren(CColumnTreeItem* parent, const std::vector<CColumnTreeItem*>& order) {
+  CColumnTreeItem* p = parent ? parent : &m_top;
+  if (order.size() != p->m_children.size()) return;
+  Publish(p);
+  PublishChildren(p);
+  const bool known = IsKnown(p);
+  QList<QPersistentModelIndex> parents;
+  if (known && p != &m_top) parents << QPersistentModelIndex(IndexKnown(p));
+  if (known) emit layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
+  std::vector<std::pair<QModelIndex, CColumnTreeItem*>> persistent;
+  if (known) {
+    for (const QModelIndex& index : persistentIndexList()) {
+      CColumnTreeItem* item = ItemFromIndex(index);
+      if (item && item->m_parent == p) persistent.emplace_back(index, item);
+    }
+  }
+  p->m_children = order;
+  p->m_staleFrom = 0;
+  if (!known) return;
+  for (const auto& [index, item] : persistent)
+    changePersistentIndex(index, createIndex(RowOf(item), index.column(), item));
+  emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
+}
+
+void CColumnTreeModel::SortChildren(CColumnTreeItem* parent, int column, bool ascending) {
+  CColumnTreeItem* p = parent ? parent : &m_top;
+  std::vector<std::pair<QString, CColumnTreeItem*>> keyed;
+  keyed.reserve(p->m_children.size());
+  for (CColumnTreeItem* child : p->m_children) keyed.emplace_back(child->Text(column), child);
+  // As the platform sorts: stable, descending by the reversed comparison.
+  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+    return ascending ? CompareItems(a.first, b.first, true) < 0 : CompareItems(b.first, a.first, true) < 0;
+  });
+  std::vector<CColumnTreeItem*> order;
+  order.reserve(keyed.size());
+  for (const auto& entry : keyed) order.push_back(entry.second);
+  ReorderChildren(p, order);
+}
+
+int CColumnTreeModel::CompareItems(const QString& a, const QString& b, bool ascending) {
+  const qsizetype da = FirstDigit(a);
+  const qsizetype db = FirstDigit(b);
+  const int noCase = Sign(a.compare(b, Qt::CaseInsensitive));
+  int result = noCase;
+  if (da >= 0 || db >= 0) {
+    const QStringView prefixA = da >= 0 ? QStringView(a).left(da) : QStringView(a);
+    const QStringView prefixB = db >= 0 ? QStringView(b).left(db) : QStringView(b);
+    if (prefixA == prefixB) {
+      const int byValue = CompareNumbers(DigitRun(a, da), DigitRun(b, db));
+      if (byValue != 0) result = byValue;
+    }
+  }
+  return ascending ? result : -result;
+}
+
+// Telling the view
+
+int CColumnTreeModel::RowOf(const CColumnTreeItem* item) const {
+  CColumnTreeItem* p = item->m_parent;
+  if (!p) return 0;
+  if (p->m_staleFrom < p->childCount()) {
+    for (size_t i = static_cast<size_t>(p->m_staleFrom); i < p->m_children.size(); ++i)
+      p->m_children[i]->m_row = static_cast<int32_t>(i);
+    p->m_staleFrom = p->childCount();
+  }
+  return item->m_row;
+}
+
+QModelIndex CColumnTreeModel::IndexKnown(const CColumnTreeItem* item, int column) const {
+  if (!item || item == &m_top) return {};
+  return createIndex(RowOf(item), column, const_cast<CColumnTreeItem*>(item));
+}
+
+QModelIndex CColumnTreeModel::IndexOf(const CColumnTreeItem* item, int column) {
+  if (!item || item == &m_top || item->m_model != this) return {};
+  Publish(const_cast<CColumnTreeItem*>(item));
+  return IndexKnown(item, column);
+}
+
+void CColumnTreeModel::Publish(CColumnTreeItem* item) {
+  if (item == &m_top) return;
+  Publish(item->m_parent);
+  if (RowOf(item) >= item->m_parent->m_published) PublishChildren(item->m_parent);
+}
+
+void CColumnTreeModel::PublishChildren(CColumnTreeItem* parent) {
+  const int count = parent->childCount();
+  if (parent->m_published >= count) return;
+  beginInsertRows(IndexKnown(parent), parent->m_published, count - 1);
+  parent->m_published = count;
+  endInsertRows();
+}
+
+void CColumnTreeModel::Queued() {
+  if (m_signalled) return;
+  m_signalled = true;
+  emit updatesPending();
+}
+
+void CColumnTreeModel::QueueChildren(CColumnTreeItem* parent) {
+  if (parent->m_pendingChildren) return;
+  parent->m_pendingChildren = true;
+  m_pendingChildren.push_back(parent);
+  Queued();
+}
+
+void CColumnTreeModel::QueueText(CColumnTreeItem* item) {
+  if (item->m_pendingText) return;
+  item->m_pendingText = true;
+  m_pendingTexts.push_back(item);
+  Queued();
+}
+
+std::vector<int> CColumnTreeModel::PathOf(const CColumnTreeItem* item) const {
+  std::vector<int> path;
+  for (; item && item != &m_top; item = item->m_parent) path.push_back(RowOf(item));
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+void CColumnTreeModel::FlushUpdates() {
+  m_signalled = false;
+  // In the order the view shows them, so that the view finds each next one near the last.
+  auto inViewOrder = [this](std::vector<CColumnTreeItem*>& items) {
+    std::vector<std::pair<std::vector<int>, CColumnTreeItem*>> keyed;
+    keyed.reserve(items.size());
+    for (CColumnTreeItem* item : items) keyed.emplace_back(PathOf(item), item);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].second;
+  };
+  if (!m_pendingChildren.empty()) {
+    std::vector<CColumnTreeItem*> parents;
+    parents.swap(m_pendingChildren);
+    for (CColumnTreeItem* parent : parents) parent->m_pendingChildren = false;
+    inViewOrder(parents);
+    for (CColumnTreeItem* parent : parents) {
+      Publish(parent);
+      PublishChildren(parent);
+    }
+  }
+  if (!m_pendingTexts.empty()) {
+    std::vector<CColumnTreeItem*> items;
+    items.swap(m_pendingTexts);
+    for (CColumnTreeItem* item : items) item->m_pendingText = false;
+    inViewOrder(items);
+    const int lastColumn = ColumnCount() - 1;
+    // One range per parent, over the rows that changed.
+    for (size_t i = 0; i < items.size() && lastColumn >= 0;) {
+      CColumnTreeItem* parent = items[i]->m_parent;
+      int first = INT_MAX;
+      int last = -1;
+      for (; i < items.size() && items[i]->m_parent == parent; ++i) {
+        const int row = RowOf(items[i]);
+        if (row >= parent->m_published) continue;  // shown with its parent's new children
+        first = std::min(first, row);
+        last = std::max(last, row);
+      }
+      if (last < 0 || !IsKnown(parent)) continue;
+      emit dataChanged(createIndex(first, 0, parent->m_children[static_cast<size_t>(first)]),
+                       createIndex(last, lastColumn, parent->m_children[static_cast<size_t>(last)]));
+    }
+  }
+}
+
+// QAbstractItemModel
+
+CColumnTreeItem* CColumnTreeModel::ItemFromIndex(const QModelIndex& index) const {
+  return index.isValid() && index.model() == this ? static_cast<CColumnTreeItem*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex CColumnTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  const CColumnTreeItem* p = parent.isValid() ? ItemFromIndex(parent) : &m_top;
+  if (!p || row < 0 || row >= p->m_published || column < 0 || column >= ColumnCount()) return {};
+  return createIndex(row, column, p->m_children[static_cast<size_t>(row)]);
+}
+
+QModelIndex CColumnTreeModel::parent(const QModelIndex& index) const {
+  const CColumnTreeItem* item = ItemFromIndex(index);
+  if (!item || item->m_parent == &m_top) return {};
+  return IndexKnown(item->m_parent);
+}
+
+int CColumnTreeModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) return 0;
+  const CColumnTreeItem* p = parent.isValid() ? ItemFromIndex(parent) : &m_top;
+  return p ? p->m_published : 0;
+}
+
+int CColumnTreeModel::columnCount(const QModelIndex&) const { return ColumnCount(); }
+
+bool CColumnTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+QVariant CColumnTreeModel::data(const QModelIndex& index, int role) const {
+  const CColumnTreeItem* item = ItemFromIndex(index);
+  return item ? item->data(index.column(), role) : QVariant();
+}
+
+bool CColumnTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  CColumnTreeItem* item = ItemFromIndex(index);
+  if (!item || (role != Qt::EditRole && role != Qt::DisplayRole)) return false;
+  SetItemText(item, index.column(), value.toString().toStdU16String());
+  return true;
+}
+
+QVariant CColumnTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount()) return {};
+  if (role == Qt::DisplayRole) return m_titles[static_cast<size_t>(section)];
+  if (role == Qt::TextAlignmentRole) return int(HorizontalAlignment(ColumnAlignment(section)) | Qt::AlignVCenter);
+  return {};
+}
+
+Qt::ItemFlags CColumnTreeModel::flags(const QModelIndex& index) const {
+  const CColumnTreeItem* item = ItemFromIndex(index);
+  return item ? item->flags() : Qt::NoItemFlags;
+}

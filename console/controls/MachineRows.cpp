@@ -1,0 +1,208 @@
+#include "console/controls/MachineRows.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "common/AnsiCodec.h"
+#include "common/MachineControl.h"
+#include "common/TextHelpers.h"
+#include "res/StringTable.h"
+
+namespace {
+
+constexpr uint32_t kMachineLabel = 230;  // "%s[机器名 %s][标记名 %s][Mac %s]"
+
+// Replaces each "%s" of format in turn with the next argument; surplus markers stay empty, so a language file
+// with a wrong count of markers cannot read past the arguments.
+std::u16string FormatMarkers(std::u16string_view format, std::initializer_list<std::u16string_view> args) {
+  std::u16string out;
+  size_t length = format.size();
+  for (std::u16string_view arg : args) length += arg.size();
+  out.reserve(length);
+  auto next = args.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's') {
+      if (next != args.end()) out += *next++;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+uint64_t Fnv(uint64_t hash, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+}  // namespace
+
+void CMachineRows::AddObserver(IObserver* observer) { m_observers.push_back(observer); }
+
+void CMachineRows::RemoveObserver(IObserver* observer) { std::erase(m_observers, observer); }
+
+std::u16string CMachineRows::FormatLabel(const CMachineControl& record) {
+  std::u16string mac;
+  MacToString(record.m_mac, mac);
+  return FormatMarkers(LoadStr(kMachineLabel), {IpToWide(record.m_dwIp), FromAnsi(record.GetMachineName()),
+                                                FromAnsi(record.GetMarkName()), mac});
+}
+
+uint64_t CMachineRows::IdentityOf(const CMachineControl& record) {
+  uint64_t hash = 14695981039346656037ull;
+  hash = Fnv(hash, &record.m_dwIp, sizeof record.m_dwIp);
+  hash = Fnv(hash, record.m_mac, sizeof record.m_mac);
+  const std::string& name = record.GetMachineName();
+  const std::string& mark = record.GetMarkName();
+  hash = Fnv(hash, name.data(), name.size() + 1);  // with its terminator, so that names and marks cannot swap
+  hash = Fnv(hash, mark.data(), mark.size());
+  return hash == 0 ? 1 : hash;
+}
+
+uint32_t CMachineRows::FirstWithIp(uint32_t ip) const {
+  const auto it = m_byIp.find(ip);
+  return it == m_byIp.end() ? kNone : it->second;
+}
+
+uint32_t CMachineRows::FirstWithMac(uint64_t macKey) const {
+  if (macKey == 0) return kNone;
+  const auto it = m_byMac.find(macKey);
+  return it == m_byMac.end() ? kNone : it->second;
+}
+
+uint32_t CMachineRows::Make(uint32_t ip, uint64_t macKey) {
+  uint32_t entry;
+  if (!m_free.empty()) {
+    entry = m_free.back();
+    m_free.pop_back();
+    m_entries[entry] = Entry{};
+  } else {
+    entry = static_cast<uint32_t>(m_entries.size());
+    m_entries.emplace_back();
+  }
+  m_entries[entry].ip = ip;
+  m_entries[entry].macKey = macKey;
+  Link(entry);
+  return entry;
+}
+
+// Appends the entry to the chains of its address and its MAC.
+void CMachineRows::Link(uint32_t entry) {
+  Entry& e = m_entries[entry];
+  e.nextSameIp = kNone;
+  e.nextSameMac = kNone;
+  auto [ip, newIp] = m_byIp.try_emplace(e.ip, entry);
+  if (!newIp) {
+    uint32_t last = ip->second;
+    while (m_entries[last].nextSameIp != kNone) last = m_entries[last].nextSameIp;
+    m_entries[last].nextSameIp = entry;
+  }
+  if (e.macKey == 0) return;
+  auto [mac, newMac] = m_byMac.try_emplace(e.macKey, entry);
+  if (!newMac) {
+    uint32_t last = mac->second;
+    while (m_entries[last].nextSameMac != kNone) last = m_entries[last].nextSameMac;
+    m_entries[last].nextSameMac = entry;
+  }
+}
+
+void CMachineRows::Unlink(uint32_t entry) {
+  Entry& e = m_entries[entry];
+  if (auto ip = m_byIp.find(e.ip); ip != m_byIp.end()) {
+    if (ip->second == entry) {
+      if (e.nextSameIp == kNone) {
+        m_byIp.erase(ip);
+      } else {
+        ip->second = e.nextSameIp;
+      }
+    } else {
+      for (uint32_t at = ip->second; at != kNone; at = m_entries[at].nextSameIp) {
+        if (m_entries[at].nextSameIp == entry) {
+          m_entries[at].nextSameIp = e.nextSameIp;
+          break;
+        }
+      }
+    }
+  }
+  if (e.macKey == 0) return;
+  if (auto mac = m_byMac.find(e.macKey); mac != m_byMac.end()) {
+    if (mac->second == entry) {
+      if (e.nextSameMac == kNone) {
+        m_byMac.erase(mac);
+      } else {
+        mac->second = e.nextSameMac;
+      }
+    } else {
+      for (uint32_t at = mac->second; at != kNone; at = m_entries[at].nextSameMac) {
+        if (m_entries[at].nextSameMac == entry) {
+          m_entries[at].nextSameMac = e.nextSameMac;
+          break;
+        }
+      }
+    }
+  }
+}
+
+void CMachineRows::Relabel(uint32_t entry, std::u16string label, uint64_t identity) {
+  Entry& e = m_entries[entry];
+  e.identity = identity;
+  if (e.label == label) return;
+  e.label = std::move(label);
+  for (IObserver* observer : m_observers) observer->OnMachineLabelChanged(entry);
+}
+
+uint32_t CMachineRows::Acquire(uint32_t ip, uint64_t macKey, std::u16string_view label) {
+  uint32_t entry = FirstWithIp(ip);
+  if (entry == kNone) {
+    entry = Make(ip, macKey);
+    m_entries[entry].label = label;
+  } else {
+    SetKeys(entry, ip, macKey);
+    SetLabel(entry, label);
+  }
+  ++m_entries[entry].users;
+  return entry;
+}
+
+uint32_t CMachineRows::Acquire(const CMachineControl& record) {
+  uint32_t entry = FirstWithIp(record.m_dwIp);
+  if (entry == kNone) {
+    entry = Make(record.m_dwIp, record.MacKey());
+    m_entries[entry].identity = IdentityOf(record);
+    m_entries[entry].label = FormatLabel(record);
+  } else {
+    Update(entry, record);
+  }
+  ++m_entries[entry].users;
+  return entry;
+}
+
+void CMachineRows::Release(uint32_t entry) {
+  if (entry >= m_entries.size() || m_entries[entry].users == 0) return;
+  if (--m_entries[entry].users > 0) return;
+  Unlink(entry);
+  m_entries[entry] = Entry{};
+  m_free.push_back(entry);
+}
+
+void CMachineRows::Update(uint32_t entry, const CMachineControl& record) {
+  SetKeys(entry, record.m_dwIp, record.MacKey());
+  const uint64_t identity = IdentityOf(record);
+  if (m_entries[entry].identity != identity) Relabel(entry, FormatLabel(record), identity);
+}
+
+void CMachineRows::SetKeys(uint32_t entry, uint32_t ip, uint64_t macKey) {
+  Entry& e = m_entries[entry];
+  if (e.ip == ip && e.macKey == macKey) return;
+  Unlink(entry);
+  e.ip = ip;
+  e.macKey = macKey;
+  Link(entry);
+}
+
+void CMachineRows::SetLabel(uint32_t entry, std::u16string_view label) {
+  if (m_entries[entry].label == label) return;
+  Relabel(entry, std::u16string(label), 0);
+}

@@ -1,0 +1,46 @@
+#include "console/live/LiveRows.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/controls/ColumnTreeModel.h"
+
+bool CLiveRows::HandleRecord(const PacketHeader& header, const FieldList& fields) {
+  RecordTexts texts;
+  if (!DecodeRecordBody(m_spec.kind, header, fields, texts)) return false;
+  CLiveRows* target = this;
+  if (m_spec.routesChatBehaviour && IsChatBehaviourService(header.m_dwService)) target = m_behaviour;
+  if (target) target->ShowRecord(header, texts);
+  return true;
+}
+
+CColumnTreeItem* CLiveRows::ShowRecord(const PacketHeader& header, RecordTexts& texts) {
+  if (!texts.hasTp) return nullptr;
+  CColumnTreeItem* machine = m_tree.FindMachine(header.m_dwIp, header.m_Mac);
+  if (!machine) return nullptr;
+  DecodedRecord& d = texts.decoded;
+  CColumnTreeItem* row = m_tree.SetOrInsertRow(std::move(d.time), 0, machine, m_tree.NextRowSlot(machine));
+  if (!row) return nullptr;
+  const LiveRowLayout& at = m_spec.layout;
+  std::vector<std::pair<int, std::u16string>> cells;
+  cells.reserve(9 + m_spec.fills.size());
+  cells.emplace_back(1, std::move(d.srcIp));
+  cells.emplace_back(2, std::move(d.dstIp));
+  cells.emplace_back(at.protocol, std::move(d.protocol));
+  cells.emplace_back(at.action, std::move(d.action));
+  cells.emplace_back(at.dstPort, std::move(d.dstPort));
+  cells.emplace_back(at.srcPort, std::move(d.srcPort));
+  cells.emplace_back(at.srcMac, std::move(d.srcMac));
+  cells.emplace_back(at.dstMac, std::move(d.dstMac));
+  if (at.service >= 0) cells.emplace_back(at.service, std::move(d.service));
+  for (const LiveColumnFill& fill : m_spec.fills) {
+    std::u16string text = texts.body[fill.text];
+    if (text.empty()) {
+      for (BodyText other : fill.fallback) text += texts.body[other];
+    }
+    cells.emplace_back(fill.column, std::move(text));
+  }
+  m_tree.SetItemTexts(row, cells);
+  return row;
+}

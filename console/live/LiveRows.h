@@ -1,0 +1,36 @@
+// The row logic of a real-time log view without its window: a live record of the view's kind is decoded,
+// placed under its machine in the next slot of the machine's ring of eight rows, and its texts written into
+// the row's columns by the view's layout. The chat content view hands chat behaviour services to the behaviour
+// view's rows. This is the entry point the event link's routing reaches (through ILiveRecordSink).
+#pragma once
+
+#include "console/live/LiveViewSpec.h"
+#include "link/EventLink.h"
+
+class CColumnTreeItem;
+class CColumnTreeModel;
+
+class CLiveRows : public ILiveRecordSink {
+ public:
+  // tree must outlive the rows.
+  CLiveRows(const LiveViewSpec& spec, CColumnTreeModel& tree) : m_spec(spec), m_tree(tree) {}
+
+  const LiveViewSpec& Spec() const { return m_spec; }
+  CColumnTreeModel& Tree() const { return m_tree; }
+
+  // A record of the view's kind: true when it was decoded, false when a bad "tp" dropped it. A decoded
+  // record that names no machine of the tree is not shown.  // WM_USER+210
+  bool HandleRecord(const PacketHeader& header, const FieldList& fields);
+  void OnLiveRecord(const PacketHeader& header, const FieldList& fields) override { HandleRecord(header, fields); }
+
+  // The add-row step and the view's own columns; the row, or null when no machine matches.
+  CColumnTreeItem* ShowRecord(const PacketHeader& header, RecordTexts& texts);
+
+  // The chat content view sends chat behaviour services to these rows (the chat behaviour window's).
+  void SetBehaviourRows(CLiveRows* rows) { m_behaviour = rows; }
+
+ private:
+  const LiveViewSpec& m_spec;
+  CColumnTreeModel& m_tree;
+  CLiveRows* m_behaviour = nullptr;
+};

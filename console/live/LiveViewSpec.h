@@ -1,0 +1,50 @@
+// What sets the six real-time log views apart: the record kind, the caption, the columns, where the decoded
+// texts go and which body texts fill which column. Window-free.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/live/RecordText.h"
+
+// A column of a column-tree window: its title's string id, its width and its alignment.
+struct ColumnSpec {
+  uint32_t title;  // string id
+  int width;
+  int alignment = 0;  // CColumnTreeModel::kAlignLeft, kAlignRight or kAlignCenter
+};
+
+// Where one layout puts the decoded texts (-1: not shown). Source and destination IP are columns 1 and 2.
+struct LiveRowLayout {
+  int service;
+  int protocol;
+  int action;
+  int dstPort;
+  int srcPort;
+  int srcMac;
+  int dstMac;
+};
+
+// One column filled from the body: the first text when it is not empty, else the fallbacks joined.
+struct LiveColumnFill {
+  int column;
+  BodyText text;
+  std::vector<BodyText> fallback = {};
+};
+
+struct LiveViewSpec {
+  uint32_t kind;
+  uint32_t caption;  // string id of the frame's caption
+  std::vector<ColumnSpec> columns;
+  LiveRowLayout layout;
+  std::vector<LiveColumnFill> fills;
+  int pageColumn = -1;               // the column whose page the context menu opens
+  bool routesChatBehaviour = false;  // chat behaviour services go to the behaviour view
+
+  static const LiveViewSpec& Web();
+  static const LiveViewSpec& Chat();
+  static const LiveViewSpec& QQ();
+  static const LiveViewSpec& Game();
+  static const LiveViewSpec& UpDown();
+  static const LiveViewSpec& Mail();
+};
