@@ -790,8 +790,7 @@ void CMachineTreeView::DragMove(const QPoint& at) {
 
 void CMachineTreeView::EndDrag(const QPoint&) {
   CColumnTreeItem* dragged = m_dragging ? FindMachineItemByIp(*m_dragging) : nullptr;
-  CColumnTreeItem* target =
-      m_dropHighlight.isValid() ? m_tree->itemFromIndex(m_dropHighlight) : nullptr;
+  CColumnTreeItem* target = m_dropHighlight.isValid() ? m_tree->itemFromIndex(m_dropHighlight) : nullptr;
   m_dragging.reset();
   SetDropHighlight(nullptr);
   m_tree->viewport()->unsetCursor();

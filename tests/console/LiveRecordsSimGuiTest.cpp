@@ -16,9 +16,9 @@
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
 #include "sim/LiveRecords.h"
-#include "tests/support/TreeRows.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/SimLoginTest.h"
+#include "tests/support/TreeRows.h"
 
 namespace {
 
