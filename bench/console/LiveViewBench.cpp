@@ -1,19 +1,26 @@
-// Live web records into a shown web view of 1,000 machines (offscreen platform): each record finds its
-// machine by MAC, or by IPv4 address when its MAC is zero, and takes the next slot of the machine's ring.
-// Reports records per second, straight into the view and through the event link's parser and routing.
+// Live web records into a shown web view of 1,000, 10,000 and 30,000 machines (offscreen platform): each
+// record finds its machine by MAC, or by IPv4 address when its MAC is zero, and takes the next slot of the
+// machine's ring. Every machine's ring is full, as in steady operation, and every machine is expanded, so its
+// rows are on show. Reports records per second straight into the view, through the event link's parser and
+// routing, and over loopback from a peer through the whole event link (as fast as the peer sends, and at
+// 20,000 a second with how busy the UI thread is). Goals: the rate at 10,000 and 30,000 machines within 1.3x
+// of the rate at 1,000, at least 100,000 a second straight in at 10,000; over loopback at 10,000 machines at
+// least 50,000 a second, the UI thread below half busy at 20,000 a second.
 // The event loop turns, and so paints the view, whenever a display frame (16 ms) has passed, as it would
-// between two receives of a busy link; every machine's ring is full, as in steady operation.
+// between two receives of a busy link.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/link/LiveRecordLoad.h"
 #include "common/MachineManager.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/live/LiveLogView.h"
@@ -23,30 +30,33 @@
 
 namespace {
 
-constexpr int kMachines = 1000;
 constexpr int kGroups = 10;
-constexpr int kRecords = 4096;
 constexpr int kBatch = 64;       // records of one receive
 constexpr qint64 kFrameMs = 16;  // a display frame
 
-uint32_t MachineIp(int i) { return (10u) | (1u << 8) | ((i / 250u) << 16) | ((i % 250u + 1) << 24); }
+uint32_t MachineIp(int i) { return (10u) | ((i / 62500u) << 8) | ((i / 250u % 250u) << 16) | ((i % 250u + 1) << 24); }
 
 void MachineMac(int i, uint8_t mac[6]) {
-  const uint8_t bytes[6] = {0x00, 0x1A, 0x2B, 0x3C, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
+  const uint8_t bytes[6] = {
+      0x00, 0x1A, 0x2B, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
   std::memcpy(mac, bytes, 6);
 }
 
-struct Fixture {
-  Fixture() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QApplication>(argc, argv);
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_LiveViewBench";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+  return app;
+}
 
+struct Fixture {
+  explicit Fixture(int machines) {
+    App();
     store.CreateDefaultGroups();
     for (int g = 0; g < kGroups; ++g) store.GetGroupRule(g)->m_nUsed = 1;
-    for (int i = 0; i < kMachines; ++i) {
+    for (int i = 0; i < machines; ++i) {
       auto record = std::make_unique<CMachineItem>(&store);
       record->m_dwIp = MachineIp(i);
       uint8_t mac[6];
@@ -59,15 +69,15 @@ struct Fixture {
     }
     view = std::make_unique<CLiveLogView>(LiveViewSpec::Web());
     view->RebuildTree(store);
-    view->Tree().expandAll();
     view->resize(1280, 800);
     view->show();
     QApplication::processEvents();
 
-    // One record in eight carries a zero MAC and is placed by its address.
+    // Records for every machine in turn; one in eight carries a zero MAC and is placed by its address.
     CRequestComposer composer;
-    for (int r = 0; r < kRecords; ++r) {
-      const int machine = (r * 7919) % kMachines;
+    const int records = std::max(4096, 4 * machines);
+    for (int r = 0; r < records; ++r) {
+      const int machine = static_cast<int>((static_cast<int64_t>(r) * 7919) % machines);
       PacketHeader header;
       header.m_dwType = kRecordWeb;
       header.m_dwService = 10;
@@ -91,9 +101,12 @@ struct Fixture {
       bodies.push_back(std::move(fields));
       packets.push_back(std::move(packet));
     }
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int r = 0; r < kRecords; ++r) view->HandleRecord(headers[r], bodies[r]);
+    // Every ring full, then every machine opened.
+    for (int pass = 0; pass < 3; ++pass) {
+      for (size_t r = 0; r < headers.size(); ++r) view->HandleRecord(headers[r], bodies[r]);
     }
+    view->Tree().FlushUpdates();
+    view->Tree().expandAll();
     QApplication::processEvents();
     frame.start();
   }
@@ -105,7 +118,6 @@ struct Fixture {
     frame.restart();
   }
 
-  std::unique_ptr<QApplication> app;
   CMachineManager store;
   std::unique_ptr<CLiveLogView> view;
   std::vector<PacketHeader> headers;
@@ -114,13 +126,17 @@ struct Fixture {
   QElapsedTimer frame;
 };
 
-Fixture& Shared() {
-  static Fixture* fixture = new Fixture;  // lives until the program ends, like the windows
+// One view per machine count, kept until the program ends, like the windows.
+Fixture& Shared(int machines) {
+  static std::map<int, Fixture*> fixtures;
+  Fixture*& fixture = fixtures[machines];
+  if (!fixture) fixture = new Fixture(machines);
   return *fixture;
 }
 
+// Arg: machines in the view.
 void BM_WebRecordsIntoShownView(benchmark::State& state) {
-  Fixture& f = Shared();
+  Fixture& f = Shared(static_cast<int>(state.range(0)));
   size_t next = 0;
   int64_t records = 0;
   for (auto _ : state) {
@@ -133,10 +149,16 @@ void BM_WebRecordsIntoShownView(benchmark::State& state) {
   }
   state.SetItemsProcessed(records);
 }
-BENCHMARK(BM_WebRecordsIntoShownView)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WebRecordsIntoShownView)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->ArgName("machines")
+    ->Unit(benchmark::kMicrosecond);
 
+// Arg: machines in the view.
 void BM_WebRecordsFromTheEventLink(benchmark::State& state) {
-  Fixture& f = Shared();
+  Fixture& f = Shared(static_cast<int>(state.range(0)));
   CEventLink link;
   link.SetSink(kRecordWeb, f.view.get());
   std::vector<uint8_t> buffer;
@@ -157,6 +179,36 @@ void BM_WebRecordsFromTheEventLink(benchmark::State& state) {
   }
   state.SetItemsProcessed(records);
 }
-BENCHMARK(BM_WebRecordsFromTheEventLink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WebRecordsFromTheEventLink)->Arg(1000)->Arg(10000)->ArgName("machines")->Unit(benchmark::kMicrosecond);
+
+// The view as the link's sink, counting what reaches it.
+struct CountingView : ILiveRecordSink {
+  explicit CountingView(CLiveLogView& shown) : view(shown) {}
+  void OnLiveRecord(const PacketHeader& header, const FieldList& fields) override {
+    view.OnLiveRecord(header, fields);
+    ++count;
+  }
+  CLiveLogView& view;
+  int64_t count = 0;
+};
+
+// Args: machines in the view; records per second the peer sends at, 0 for as fast as it can.
+void BM_WebRecordsOverLoopbackIntoShownView(benchmark::State& state) {
+  Fixture& f = Shared(static_cast<int>(state.range(0)));
+  CountingView sink(*f.view);
+  CEventLink link;
+  link.SetSink(kRecordWeb, &sink);
+  const int64_t perSecond = state.range(1);
+  // A second's worth at a set rate; a burst of the same size flat out.
+  const int64_t perIteration = perSecond > 0 ? perSecond : 100000;
+  RunLiveRecordLoad(state, link, f.packets, perIteration, perSecond, [&] { return sink.count; });
+}
+BENCHMARK(BM_WebRecordsOverLoopbackIntoShownView)
+    ->Args({10000, 0})
+    ->Args({10000, 20000})
+    ->ArgNames({"machines", "per_second"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Logins against the server stand-in over loopback. The first loads a generated store of 10,000 machines
+// Logins against the server stand-in over loopback. The first loads a generated store of 10,000 or 100,000 machines
 // through the command link, its worker, the reply queue and the dispatcher, and reports the time from the
 // connect to the end of the load chain (request 4368 at the server) and machines per second. The second logs
 // the whole console in (main frame, machine tree, statistics and the six real-time views, offscreen) against
@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kMachines = 10000;
-
 QApplication& App() {
   static int argc = 1;
   static char name[] = "bench_LoadChainBench";
@@ -50,8 +48,10 @@ QApplication& App() {
   return app;
 }
 
+// Arg: machines the stand-in serves.
 void BM_LoginLoadsGeneratedStore(benchmark::State& state) {
   App();
+  const int kMachines = static_cast<int>(state.range(0));
   const auto server = StartServer(kMachines);
   if (!server) {
     state.SkipWithError("the server stand-in did not start");
@@ -81,7 +81,12 @@ void BM_LoginLoadsGeneratedStore(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(kMachines) * state.iterations());
   state.counters["machines"] = kMachines;
 }
-BENCHMARK(BM_LoginLoadsGeneratedStore)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoginLoadsGeneratedStore)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("machines")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM").
 int64_t StatusKb(const std::string& field) {
