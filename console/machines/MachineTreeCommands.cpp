@@ -341,7 +341,7 @@ CMachineItem* CMachineTreeCommands::SelectedRecord(CColumnTreeItem*& item) {
 }
 
 std::optional<std::pair<int32_t, uint32_t>> CMachineTreeCommands::LevelTarget() {
-  const QTreeWidgetItem* item = view_.Tree().currentItem();
+  const CColumnTreeItem* item = view_.Tree().currentItem();
   switch (view_.GetItemLevel(item)) {
     case CMachineTreeView::kLevelMachine: {
       CColumnTreeItem* machine = nullptr;

@@ -175,9 +175,9 @@ TEST_F(ConsoleAppTest, BackupEditorsOpenFromTheMenuBarAndTheTreeWithTheirPresets
   CMachineTreeView* view = frame->MachineTreeView();
   auto* commands = view->findChild<CMachineTreeCommands*>();
   ASSERT_NE(commands, nullptr);
-  QTreeWidgetItem* group = view->RootItem()->child(0);
+  CColumnTreeItem* group = view->RootItem()->child(0);
   ASSERT_GT(group->childCount(), 1);
-  QTreeWidgetItem* machine = group->child(1);
+  CColumnTreeItem* machine = group->child(1);
   const uint32_t address = CColumnTreeCtrl::ItemOf(machine)->GetIp();
   std::vector<uint32_t> groupMachines;
   for (int i = 0; i < group->childCount(); ++i)
@@ -204,7 +204,7 @@ TEST_F(ConsoleAppTest, BackupEditorsOpenFromTheMenuBarAndTheTreeWithTheirPresets
     }
     return nullptr;
   };
-  const auto treeEntry = [&](QTreeWidgetItem* item, int id) {
+  const auto treeEntry = [&](CColumnTreeItem* item, int id) {
     view->Tree().setCurrentItem(item);
     return FindById<QAction>(commands->PrepareMenu(item), id);
   };
