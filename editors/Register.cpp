@@ -12,6 +12,7 @@
 #include "editors/admin/SelectDirDlg.h"
 #include "editors/admin/SystemSetDlg.h"
 #include "editors/admin/UserManagerSetDlg.h"
+#include "editors/advrule/AllControlsSheet.h"
 #include "editors/backup/IPSimpleBackRuleDlg.h"
 #include "editors/backup/IPWebPageBackRuleDlg.h"
 #include "editors/bandwidth/FluxRuleControlDlg.h"
@@ -117,6 +118,8 @@ void RegisterEditorDialogs(CMainFrame& frame) {
     CIPWebPageBackRuleDlg dialog(context.m_parent, context, args.group, args.address);
     dialog.exec();
   });
+  frame.SetDialogOpener(ids::ID_ADVANCED_RULE,
+                        [](const ConsoleContext& context, const Args&) { RunAllControlsSheet(context); });
   RegisterAdministrationDialogs(frame);
   RegisterPolicyDialogs(frame);
 }

@@ -36,8 +36,6 @@ constexpr int kRefreshGroupsMs = 2200;
 
 // Commands whose dialogs do not exist yet: their entries stay in the menus, disabled.
 constexpr std::array kLaterCommands = {
-    ids::ID_TREE_ROOT_ADVANCED_RULES,
-    ids::ID_TREE_GROUP_ADVANCED_RULES,
     ids::ID_TREE_ROOT_LOG_QUERY,
     ids::ID_TREE_ROOT_HTTP_FILE_QUERY,
     ids::ID_TREE_ROOT_OTHER_FILE_QUERY,
@@ -239,6 +237,9 @@ void CMachineTreeCommands::UpdateEnabled() {
     switch (id) {
       case ids::ID_TREE_GLOBAL_RULE:
         return frameHas(hooks_.globalRule, ids::ID_TREE_FRAME_GLOBAL_RULE);
+      case ids::ID_TREE_ROOT_ADVANCED_RULES:
+      case ids::ID_TREE_GROUP_ADVANCED_RULES:
+        return frameHas(hooks_.advancedRules, ids::ID_TREE_ADVANCED_RULES);
       case ids::ID_TREE_GROUP_RULE:
         return frameHas(hooks_.groupRule, ids::ID_TREE_FRAME_GROUP_RULE);
       case ids::ID_TREE_SINGLE_RULE:
@@ -373,6 +374,9 @@ void CMachineTreeCommands::OnCommand(int id) {
       return Refresh();
     case ids::ID_TREE_GLOBAL_RULE:
       return GlobalRule();
+    case ids::ID_TREE_ROOT_ADVANCED_RULES:
+    case ids::ID_TREE_GROUP_ADVANCED_RULES:
+      return AdvancedRules();
     case ids::ID_TREE_RESET_BOUND_IPS:
       return ResetBoundIps();
     case ids::ID_TREE_SEND_TO_ALL:
@@ -470,6 +474,11 @@ void CMachineTreeCommands::Sort(int mode) {
 
 void CMachineTreeCommands::GlobalRule() {
   if (hooks_.globalRule && CheckRule(kAllGroups)) hooks_.globalRule();
+}
+
+// The sheet checks what the user may manage; the command itself checks nothing.
+void CMachineTreeCommands::AdvancedRules() {
+  if (hooks_.advancedRules) hooks_.advancedRules();
 }
 
 void CMachineTreeCommands::ResetBoundIps() {

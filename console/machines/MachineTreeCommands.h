@@ -26,6 +26,7 @@ class QMenu;
 // frame's own.
 struct TreeCommandHooks {
   std::function<void()> globalRule;                                 // the frame's global rule command
+  std::function<void()> advancedRules;                              // the frame's advanced-rule command
   std::function<void(int32_t group)> groupRule;                     // the group rule dialog for the group
   std::function<void(int32_t group, uint32_t address)> singleRule;  // the single-machine rule dialog
   // The machine backup and the full-page backup dialogs, with the presets of the item's level: a machine's
@@ -100,6 +101,7 @@ class CMachineTreeCommands : public QObject {
   void Refresh();
   void Sort(int mode);
   void GlobalRule();
+  void AdvancedRules();
   void ResetBoundIps();
   void SendMessage(int id);
   void DeleteGroupMachines();

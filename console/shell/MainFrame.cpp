@@ -582,6 +582,7 @@ bool CMainFrame::StartMachineDocument(LoginDialog login) {
   // The tree's context menus open the frame's dialogs; their entries follow what the frame offers.
   TreeCommandHooks hooks = MachineDialogHooks(*m_treeView);
   hooks.globalRule = [this] { OnCommand(ids::ID_GLOBAL_RULE); };
+  hooks.advancedRules = [this] { OnCommand(ids::ID_ADVANCED_RULE); };
   hooks.groupRule = [this](int32_t group) { OpenGroupRule(group); };
   hooks.singleRule = [this](int32_t group, uint32_t address) { OpenSingleMachineRule(group, address); };
   hooks.backupRule = [this](int32_t group, uint32_t address) { OpenDialog(ids::ID_BACKUP_RULE, {group, address}); };

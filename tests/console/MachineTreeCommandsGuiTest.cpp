@@ -128,6 +128,7 @@ class MachineTreeCommandsTest : public TreeViewTest {
   TreeCommandHooks RecordingHooks() {
     TreeCommandHooks hooks;
     hooks.globalRule = [this] { hooksRun.push_back("global"); };
+    hooks.advancedRules = [this] { hooksRun.push_back("advanced"); };
     hooks.groupRule = [this](int32_t g) { hooksRun.push_back("group " + std::to_string(g)); };
     hooks.singleRule = [this](int32_t g, uint32_t ip) {
       hooksRun.push_back("single " + std::to_string(g) + " " + IpToString(ip));
@@ -170,6 +171,9 @@ const CommandCase kCases[] = {
     {"ResetBoundAddresses", ids::ID_TREE_RESET_BOUND_IPS, Root, MSG_RESET_BOUND_IPS, nullptr, {true, false, false}},
     {"GlobalRule", ids::ID_TREE_GLOBAL_RULE, Machine50, 0, "global", {true, false, false}},
     {"Libraries", ids::ID_TREE_LIBRARIES, Group5, 0, "libraries", {true, false, false}},
+    // The sheet shows what the user may manage: the commands check nothing.
+    {"AdvancedRulesOfTheRoot", ids::ID_TREE_ROOT_ADVANCED_RULES, Root, 0, "advanced", {true, true, true}},
+    {"AdvancedRulesOfAGroup", ids::ID_TREE_GROUP_ADVANCED_RULES, Group5, 0, "advanced", {true, true, true}},
     {"AddMachineToAll", ids::ID_TREE_ADD_MACHINE, Root, 0, "add -1", {true, false, false}},
     {"AddMachineToGroup5", ids::ID_TREE_ADD_MACHINE, Group5, 0, "add 5", {true, true, false}},
     {"GroupRule", ids::ID_TREE_GROUP_RULE, Group5, 0, "group 5", {true, true, false}},
@@ -331,13 +335,14 @@ TEST_F(MachineTreeCommandsTest, MenusFollowTheItemLevelAndListGroupsToMoveTo) {
   // Commands of later dialogs and those without a hook stay in the menus, disabled.
   QMenu* root = commands->Menu(ids::IDR_TREE_MENU_ROOT);
   commands->PrepareMenu(view.RootItem());
-  for (int id : {ids::ID_TREE_ROOT_ADVANCED_RULES, ids::ID_TREE_ROOT_LOG_QUERY, ids::ID_TREE_CHAT_QUERY,
-                 ids::ID_TREE_SEND_TO_ALL, ids::ID_TREE_FIND_MACHINE}) {
+  for (int id :
+       {ids::ID_TREE_ROOT_LOG_QUERY, ids::ID_TREE_CHAT_QUERY, ids::ID_TREE_SEND_TO_ALL, ids::ID_TREE_FIND_MACHINE}) {
     ASSERT_NE(Action(root, id), nullptr) << id;
     EXPECT_FALSE(Action(root, id)->isEnabled()) << id;
   }
-  for (int id : {ids::ID_TREE_GLOBAL_RULE, ids::ID_TREE_BACKUP_RULE, ids::ID_TREE_PAGE_MONITORING,
-                 ids::ID_TREE_LIBRARIES, ids::ID_TREE_ADD_GROUP, ids::ID_TREE_RESET_BOUND_IPS, ids::ID_TREE_REFRESH}) {
+  for (int id :
+       {ids::ID_TREE_GLOBAL_RULE, ids::ID_TREE_BACKUP_RULE, ids::ID_TREE_PAGE_MONITORING, ids::ID_TREE_LIBRARIES,
+        ids::ID_TREE_ROOT_ADVANCED_RULES, ids::ID_TREE_ADD_GROUP, ids::ID_TREE_RESET_BOUND_IPS, ids::ID_TREE_REFRESH}) {
     EXPECT_TRUE(Action(root, id)->isEnabled()) << id;
   }
   // Choosing an entry runs its command on the selected item.

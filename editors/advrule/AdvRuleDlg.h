@@ -1,0 +1,82 @@
+// One page of the advanced-rule sheet: the rules of one rule set by name, adding, renaming and deleting them,
+// the time period and weekdays of the selected rule, its part editors, and "保存规则", which sends the whole
+// list as request 278. The page changes the console's copy at once; the server learns of it only through the
+// save. It keeps the rule set's (type, id) and the current rule's name and looks both up whenever it acts.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/shell/ConsoleContext.h"
+#include "editors/advrule/core/AdvRuleEdits.h"
+
+class CAdvRule;
+class CAdvRuleManager;
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QTimeEdit;
+
+class CAdvRuleDlg : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The title is cut to 55 characters. type 50 with id -1 is the whole network's page, type 20 a group's.
+  CAdvRuleDlg(QWidget* parent, const ConsoleContext& context, std::u16string_view title, int32_t type, int32_t id);
+
+  QString Title() const { return m_title; }
+  int32_t RuleType() const { return m_nRuleType; }
+  int32_t RuleId() const { return m_nRuleId; }
+  // Set by every change and by showing a rule; cleared once the list has been handed to the logged-in link.
+  bool IsModified() const { return m_bModified; }
+  // The rule shown and edited, looked up by name; null when there is none.
+  CAdvRule* CurrentRule() const;
+  void SetClock(CSendInterval::Clock clock) { m_lastSave.SetClock(std::move(clock)); }
+
+ signals:
+  // "取消": the sheet closes.
+  void CancelPressed();
+
+ private:
+  CAdvRuleManager* RuleList() const;
+  // The current rule, or box 159.
+  CAdvRule* RuleOrBox();
+  void ShowRule(const CAdvRule& rule);
+  void MakeCurrent(const std::string& name);
+  QListWidgetItem* SelectedEntry() const;
+  QListWidgetItem* AppendEntry(const std::string& name);
+  // Box 160 when an entry begins with the name.
+  bool IsNameRefused(const std::u16string& name);
+
+  void OnSelChangeRuleList();
+  void OnAddRule();
+  void OnRenameRule();
+  void OnDeleteRule();
+  void OnUseTimePeriod();
+  void OnWeekday(int day);
+  void OnStartTimeChange();
+  void OnEndTimeChange();
+  // A part editor of the rule: it changes the rule in place, so the page is modified whichever button closed it.
+  template <typename Editor>
+  void OnPartEditor();
+  void OnMaskEditorPending();
+  void OnSaveRule();
+
+  const ConsoleContext m_context;
+  QString m_title;
+  const int32_t m_nRuleType;
+  const int32_t m_nRuleId;
+  bool m_bModified = false;
+  std::optional<std::string> m_current;  // the current rule's name (ANSI)
+  CSendInterval m_lastSave;
+
+  QListWidget* m_names;
+  QLineEdit* m_name;
+  QCheckBox* m_useTime;
+  QCheckBox* m_days[7];
+  QTimeEdit* m_start;
+  QTimeEdit* m_end;
+};

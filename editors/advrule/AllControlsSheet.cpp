@@ -1,0 +1,43 @@
+#include "editors/advrule/AllControlsSheet.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "common/MachineManager.h"
+#include "console/controls/ConsoleIcons.h"
+#include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
+#include "console/machines/MachineDlgChecks.h"
+#include "editors/advrule/AdvRuleDlg.h"
+#include "editors/advrule/core/AdvRulePages.h"
+#include "res/ids/AdvRuleIds.h"
+#include "res/ids/MainFrameIds.h"
+
+CAllControlsSheet::CAllControlsSheet(QWidget* parent, const ConsoleContext& context, int firstPage)
+    : QDialog(parent), m_tabs(new QTabWidget(this)) {
+  setWindowTitle(Str(ids::IDS_AR_SHEET_CAPTION));
+  setWindowIcon(ConsoleIcon(ids::IDR_MAINFRAME));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(m_tabs);
+  BuildPages(context);
+  if (firstPage >= 0 && firstPage < PageCount()) m_tabs->setCurrentIndex(firstPage);
+}
+
+void CAllControlsSheet::BuildPages(const ConsoleContext& context) {
+  for (const AdvRulePageKey& key : AdvRulePages(context.m_store)) {
+    auto* page = new CAdvRuleDlg(m_tabs, context, key.title, key.type, key.id);
+    connect(page, &CAdvRuleDlg::CancelPressed, this, &QDialog::reject);
+    m_tabs->addTab(page, page->Title());
+    m_pages.push_back(page);
+  }
+}
+
+void RunAllControlsSheet(const ConsoleContext& context) {
+  CAllControlsSheet sheet(context.m_parent, context);
+  if (sheet.PageCount() == 0) {
+    const bool loggedIn = CheckLinkReady(context.m_link) == 0;
+    ShowStringBox(context.m_parent, loggedIn ? ids::IDS_AR_NO_RIGHT : ids::IDS_AR_NOT_LOGGED_IN);
+    return;
+  }
+  sheet.exec();
+}
