@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "common/AdvRuleManager.h"
@@ -22,8 +23,10 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/MachineDlgChecks.h"
+#include "editors/advrule/AdvAppRuleDlg.h"
 #include "editors/advrule/AdvPartDlgs.h"
 #include "editors/advrule/core/AdvRulePages.h"
+#include "editors/backup/AdvInfoBackRuleDlg.h"
 #include "editors/values/ValueDlgs.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
@@ -88,15 +91,15 @@ CAdvRuleDlg::CAdvRuleDlg(QWidget* parent, const ConsoleContext& context, std::u1
     void (CAdvRuleDlg::*open)();
   };
   const PartButton partButtons[] = {
-      {IDC_AR_IP_RULE, &CAdvRuleDlg::OnPartEditor<CAdvIPRuleDlg>},
-      {IDC_AR_PORT_RULE, &CAdvRuleDlg::OnPartEditor<CAdvPortRuleDlg>},
-      {IDC_AR_KEY_WORD, &CAdvRuleDlg::OnPartEditor<CAdvKeyWordDlg>},
-      {IDC_AR_FILE_DOWN, &CAdvRuleDlg::OnPartEditor<CAdvFileDownDlg>},
-      {IDC_AR_FILE_UP, &CAdvRuleDlg::OnPartEditor<CAdvFileRuleUPDlg>},
-      {IDC_AR_SEND_MAIL, &CAdvRuleDlg::OnPartEditor<CAdvSendMailRuleDlg>},
-      {IDC_AR_RECEIVE_MAIL, &CAdvRuleDlg::OnPartEditor<CAdvRecvMailRuleDlg>},
-      {IDC_AR_APP_RULE, &CAdvRuleDlg::OnMaskEditorPending},
-      {IDC_AR_BACKUP_RULE, &CAdvRuleDlg::OnMaskEditorPending},
+      {IDC_AR_IP_RULE, &CAdvRuleDlg::OnEditor<CAdvIPRuleDlg>},
+      {IDC_AR_PORT_RULE, &CAdvRuleDlg::OnEditor<CAdvPortRuleDlg>},
+      {IDC_AR_KEY_WORD, &CAdvRuleDlg::OnEditor<CAdvKeyWordDlg>},
+      {IDC_AR_FILE_DOWN, &CAdvRuleDlg::OnEditor<CAdvFileDownDlg>},
+      {IDC_AR_FILE_UP, &CAdvRuleDlg::OnEditor<CAdvFileRuleUPDlg>},
+      {IDC_AR_SEND_MAIL, &CAdvRuleDlg::OnEditor<CAdvSendMailRuleDlg>},
+      {IDC_AR_RECEIVE_MAIL, &CAdvRuleDlg::OnEditor<CAdvRecvMailRuleDlg>},
+      {IDC_AR_APP_RULE, &CAdvRuleDlg::OnEditor<CAdvAppRuleDlg>},
+      {IDC_AR_BACKUP_RULE, &CAdvRuleDlg::OnEditor<CAdvInfoBackRuleDlg>},
   };
   auto* parts = new QGridLayout;
   for (size_t i = 0; i < std::size(partButtons); ++i) {
@@ -321,15 +324,14 @@ void CAdvRuleDlg::OnEndTimeChange() {
 }
 
 template <typename Editor>
-void CAdvRuleDlg::OnPartEditor() {
+void CAdvRuleDlg::OnEditor() {
   CAdvRule* rule = RuleOrBox();
   if (!rule) return;
   Editor editor(this, *rule);
-  editor.exec();
-  m_bModified = true;
+  const bool accepted = editor.exec() == QDialog::Accepted;
+  // A part editor has changed the rule in place whichever button closed it; a mask editor writes on OK only.
+  if (accepted || std::is_base_of_v<CAdvPartDlg, Editor>) m_bModified = true;
 }
-
-void CAdvRuleDlg::OnMaskEditorPending() { RuleOrBox(); }
 
 void CAdvRuleDlg::OnSaveRule() {
   if (!m_bModified) return;

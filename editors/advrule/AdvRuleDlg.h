@@ -59,10 +59,10 @@ class CAdvRuleDlg : public QWidget {
   void OnWeekday(int day);
   void OnStartTimeChange();
   void OnEndTimeChange();
-  // A part editor of the rule: it changes the rule in place, so the page is modified whichever button closed it.
+  // An editor of a part of the current rule; the part editors change the rule in place, so the page is modified
+  // whichever button closed them.
   template <typename Editor>
-  void OnPartEditor();
-  void OnMaskEditorPending();
+  void OnEditor();
   void OnSaveRule();
 
   const ConsoleContext m_context;

@@ -18,11 +18,14 @@
 #include "common/MachineManager.h"
 #include "common/XMLparse/XmlElement.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/MachineTreeEx.h"
 #include "console/controls/Str.h"
+#include "editors/advrule/AdvAppRuleDlg.h"
 #include "editors/advrule/AdvRuleDlg.h"
 #include "editors/advrule/AllControlsSheet.h"
 #include "link/MessageTypes.h"
 #include "res/ids/AdvRuleIds.h"
+#include "res/ids/BackupRuleIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/LinkCapture.h"
@@ -33,6 +36,8 @@ namespace {
 
 using namespace ids;
 using namespace std::chrono_literals;
+
+constexpr int64_t Bit(int bit) { return int64_t{1} << bit; }
 
 // The first child with a tag, or null.
 const CXmlElement* Child(const CXmlElement* element, std::u16string_view tag) {
@@ -77,12 +82,17 @@ class AdvRuleSheetTest : public ::testing::Test {
     answer.OnDialog(IDD_ADD_ADV_RULE).SetText(IDC_ADV_RULE_NAME, name).Ok();
   }
   std::vector<DecodedPacket> Sent() { return sent(capture.net.Last()); }
-  // The rule list that the one request 278 sent since the last look carries.
-  std::unique_ptr<CXmlElement> SentList() {
+  // Saves the page a second after the last save and takes the one request 278 it sends: the part of the first
+  // rule of its list with the tag, or null.
+  const CXmlElement* SavedPart(const QWidget& page, std::u16string_view tag) {
+    now += 1s;
+    Click(page, IDC_AR_SAVE);
     const std::vector<DecodedPacket> packets = Sent();
-    if (packets.size() != 1 || packets[0].header.m_dwType != MSG_ADVANCED_RULE) return nullptr;
-    const std::string* xml = FindField("xml", packets[0].fields);
-    return xml ? XmlParseBytes(xml->data(), xml->size()) : nullptr;
+    const std::string* xml = packets.size() == 1 && packets[0].header.m_dwType == MSG_ADVANCED_RULE
+                                 ? FindField("xml", packets[0].fields)
+                                 : nullptr;
+    m_saved = xml ? XmlParseBytes(xml->data(), xml->size()) : nullptr;
+    return m_saved && !m_saved->Children().empty() ? Child(m_saved->Children().front(), tag) : nullptr;
   }
 
   CMachineManager manager;
@@ -90,6 +100,7 @@ class AdvRuleSheetTest : public ::testing::Test {
   TestContext context{manager, capture.link};
   std::chrono::steady_clock::time_point now{};
   SentSince sent;
+  std::unique_ptr<CXmlElement> m_saved;  // the rule list of the last save
 };
 
 TEST_F(AdvRuleSheetTest, TheSheetHoldsThePagesTheUserMayManage) {
@@ -324,12 +335,9 @@ TEST_F(AdvRuleSheetTest, ANewRuleGoesOutWithTheDefaultTimeRule) {
   AnswerName(answer, "night");
   Click(*page, IDC_AR_ADD);
   EXPECT_TRUE(answer.Done());
-  Click(*page, IDC_AR_SAVE);
-  const auto list = SentList();
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->Children().size(), 1u);
-  const CXmlElement* time = Child(list->Children()[0], u"TimeRule");
+  const CXmlElement* time = SavedPart(*page, u"TimeRule");
   ASSERT_NE(time, nullptr);
+  EXPECT_EQ(m_saved->Children().size(), 1u);
   EXPECT_EQ(time->GetAttribute(u"TR"), u"0/31/8/0/0/18/0/0/night");
 }
 
@@ -347,11 +355,7 @@ TEST_F(AdvRuleSheetTest, AnEditorClosedWithCancelMarksThePageSoItsAddressGoesWit
   Click(*page, IDC_AR_IP_RULE);
   EXPECT_TRUE(answer.Done());
   EXPECT_TRUE(page->IsModified());
-  now += 1s;
-  Click(*page, IDC_AR_SAVE);
-  const auto list = SentList();
-  ASSERT_NE(list, nullptr);
-  const CXmlElement* ip = Child(list->Children().front(), u"IPRule");
+  const CXmlElement* ip = SavedPart(*page, u"IPRule");
   ASSERT_NE(ip, nullptr);
   EXPECT_EQ(ip->GetAttribute(u"m_nCtrlType"), u"1");
   EXPECT_EQ(Child(ip, u"CIPMangager")->GetAttribute(u"V"), u"10.0.0.7");
@@ -371,6 +375,55 @@ TEST_F(AdvRuleSheetTest, ASaveWhileNotLoggedInShows140AndKeepsThePageModified) {
   Click(*page, IDC_AR_SAVE);  // at once: nothing went out before
   EXPECT_EQ(Sent().size(), 1u);
   EXPECT_FALSE(page->IsModified());
+}
+
+TEST(AdvAppRuleDlgTest, OkChangesOnlyTheBoxedBitsOfTheMaskAndCancelNothing) {
+  CAdvRule rule(nullptr);
+  const int64_t stored = Bit(0) | Bit(16) | Bit(35) | Bit(63);
+  rule.m_nAS = stored;
+  {
+    CAdvAppRuleDlg dialog(nullptr, rule);
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<CMachineTreeEx*>(), nullptr);
+    QCheckBox* skype = FindById<QCheckBox>(&dialog, 1242);
+    EXPECT_FALSE(skype->isVisible());
+    EXPECT_TRUE(skype->isChecked());
+    FindById<QCheckBox>(&dialog, 1291)->setChecked(true);
+    dialog.reject();
+  }
+  EXPECT_EQ(rule.m_nAS, stored);
+  CAdvAppRuleDlg dialog(nullptr, rule);
+  FindById<QCheckBox>(&dialog, 1073)->setChecked(false);
+  FindById<QCheckBox>(&dialog, 1291)->setChecked(true);
+  FindById<QPushButton>(&dialog, 1)->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(rule.m_nAS, Bit(16) | Bit(31) | Bit(35) | Bit(63));
+}
+
+TEST_F(AdvRuleSheetTest, TheMaskEditorsMarkThePageOnlyOnOk) {
+  CAdvRule& rule = AddRule(-1, "r");
+  const auto page = Page(-1);
+  Click(*page, IDC_AR_SAVE);
+  ASSERT_EQ(Sent().size(), 1u);
+  DialogAnswerer answer;
+  answer.OnDialog(IDD_ADV_APP_RULE).SetChecked(1291, true).Cancel();
+  answer.OnDialog(IDD_ADV_INFO_BACK_RULE).Cancel();
+  Click(*page, IDC_AR_APP_RULE);
+  Click(*page, IDC_AR_BACKUP_RULE);
+  EXPECT_TRUE(answer.Done());
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_EQ(rule.m_nAS, 0);
+
+  answer.OnDialog(IDD_ADV_APP_RULE).SetChecked(1291, true).Ok();
+  answer.OnDialog(IDD_ADV_INFO_BACK_RULE).SetChecked(1240, false).Ok();  // bit 49
+  Click(*page, IDC_AR_APP_RULE);
+  Click(*page, IDC_AR_BACKUP_RULE);
+  EXPECT_TRUE(answer.Done());
+  EXPECT_TRUE(page->IsModified());
+  const CXmlElement* app = SavedPart(*page, u"AppRule");
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->GetAttribute(u"AS"), u"2147483648");
+  EXPECT_EQ(app->GetAttribute(u"AB"), QString::number(CAdvRule::kDefaultBackupMask & ~Bit(49)).toStdU16String());
 }
 
 }  // namespace
