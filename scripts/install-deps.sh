@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6opengl6-dev libgl-dev
   libxlsxwriter-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libminizip-dev
   clang-14 libclang-rt-14-dev clang-format-14
   libpugixml-dev zlib1g-dev libssl-dev
   fonts-noto-cjk tango-icon-theme iproute2

@@ -5,6 +5,7 @@
 #include "logs/models/LogPageSort.h"
 #include "logs/records/LogViewerKind.h"
 #include "res/ids/LiveIds.h"
+#include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 
 namespace {
@@ -14,26 +15,27 @@ CLogViewerDlg::Spec MakeSpec() {
   return {IDD_FILE_LOG,
           IDS_FILE_VIEWER_CAPTION,
           &kFileViewer,
-          {{IDS_LOG_COL_SERIAL, 50, true},
-           {IDS_LOG_COL_IP, 60},
-           {IDS_LOG_COL_HOST, 60},
-           {IDS_LOG_COL_MAC, 50},
-           {IDS_LOG_COL_ACCOUNT, 50},
-           {IDS_LOG_COL_DST_IP, 70},
-           {IDS_LOG_COL_SERVICE, 70},
-           {IDS_LOG_COL_FILE_NAME, 100},
-           {IDS_LOG_COL_FILE_SIZE, 100, true},
-           {IDS_LOG_COL_TITLE, 100},
-           {IDS_LOG_COL_ACTION, 50},
-           {IDS_LOG_COL_PROTOCOL, 50},
-           {IDS_LOG_COL_TIME, 100},
-           {IDS_LOG_COL_SRC_PORT, 70, true},
-           {IDS_LOG_COL_DST_PORT, 70, true},
-           {IDS_LOG_COL_REMARK, 100}},
+          {{IDS_LOG_COL_SERIAL, 50, true, u"序号:%s\r\n"},
+           {IDS_LOG_COL_IP, 60, false, u"内部IP:%s\r\n"},
+           {IDS_LOG_COL_HOST, 60, false, u"机器名:%s\r\n"},
+           {IDS_LOG_COL_MAC, 50, false, u"MAC地址:%s\r\n"},
+           {IDS_LOG_COL_ACCOUNT, 50, false, u"帐号:%s\r\n"},
+           {IDS_LOG_COL_DST_IP, 70, false, u"目的IP:%s\r\n"},
+           {IDS_LOG_COL_SERVICE, 70, false, u"服务类型:%s\r\n"},
+           {IDS_LOG_COL_FILE_NAME, 100, false, u"文件名:%s\r\n"},
+           {IDS_LOG_COL_FILE_SIZE, 100, true, u"文件大小:%s\r\n"},
+           {IDS_LOG_COL_TITLE, 100, false, u"标题:%s \r\n"},
+           {IDS_LOG_COL_ACTION, 50, false, u"操作类型:%s \r\n"},
+           {IDS_LOG_COL_PROTOCOL, 50, false, u"协议类型:%s \r\n"},
+           {IDS_LOG_COL_TIME, 100, false, u"时间:%s\r\n"},
+           {IDS_LOG_COL_SRC_PORT, 70, true, u"源端口:%s\r\n"},
+           {IDS_LOG_COL_DST_PORT, 70, true, u"目的端口:%s \r\n"},
+           {IDS_LOG_COL_REMARK, 100, false, u"备注:%s \r\n"}},
           {{ID_OPEN_PAGE, IDS_MENU_OPEN_PAGE},
            {ID_OPEN_FOLDER, IDS_LOG_OPEN_FOLDER},
            {ID_OPEN_BACKUP, IDS_LOG_OPEN_BACKUP}},
-          ID_OPEN_PAGE};
+          ID_OPEN_PAGE,
+          IDS_FILE_TEXT_FILTER};
 }
 
 }  // namespace

@@ -20,9 +20,11 @@
 #include "console/session/ConsoleSettings.h"
 #include "console/shell/ConsoleContext.h"
 #include "console/shell/ExternalProgram.h"
+#include "logs/export/PageExportCommands.h"
 #include "logs/models/LogOpenActions.h"
 #include "logs/models/LogPageSort.h"
 #include "logs/records/LogViewerKind.h"
+#include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 
 namespace {
@@ -119,12 +121,10 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, const ConsoleContext& context, Spe
   connect(m_buttons[ids::IDC_LOG_FIRST], &QPushButton::clicked, core, &CLogViewerCore::FirstPage);
   connect(m_buttons[ids::IDC_LOG_LAST], &QPushButton::clicked, core, &CLogViewerCore::LastPageCommand);
   connect(m_buttons[ids::IDC_LOG_GOTO], &QPushButton::clicked, this, [this] { m_core->GoToPage(m_goTo->text()); });
-  for (const int id : {ids::IDC_LOG_PREVIEW, ids::IDC_LOG_PRINT, ids::IDC_LOG_SAVE_EXCEL, ids::IDC_LOG_SAVE_TEXT}) {
-    m_buttons[id]->setEnabled(false);
-    connect(m_buttons[id], &QPushButton::clicked, this, [this, id] {
-      if (const auto it = m_exports.find(id); it != m_exports.end()) it->second(*this);
-    });
-  }
+  connect(m_buttons[ids::IDC_LOG_SAVE_TEXT], &QPushButton::clicked, this, &CLogViewerDlg::OnSaveText);
+  connect(m_buttons[ids::IDC_LOG_SAVE_EXCEL], &QPushButton::clicked, this, &CLogViewerDlg::OnSaveExcel);
+  connect(m_buttons[ids::IDC_LOG_PREVIEW], &QPushButton::clicked, this, &CLogViewerDlg::OnPreview);
+  connect(m_buttons[ids::IDC_LOG_PRINT], &QPushButton::clicked, this, &CLogViewerDlg::OnPreview);
   connect(core, &CLogViewerCore::counterChanged, m_counter, &QLineEdit::setText);
   connect(core, &CLogViewerCore::pageShown, this, [this](int page) { m_page->setText(QString::number(page)); });
 
@@ -184,12 +184,20 @@ void CLogViewerDlg::BuildMenu() {
           [this, menu](const QPoint& at) { menu->popup(m_list->viewport()->mapToGlobal(at)); });
 }
 
-void CLogViewerDlg::SetPageExport(int commandId, PageExport exporter) {
-  const auto button = m_buttons.find(commandId);
-  if (button == m_buttons.end() || !exporter) return;
-  m_exports[commandId] = std::move(exporter);
-  button->second->setEnabled(true);
+void CLogViewerDlg::OnSaveText() {
+  TextExportSpec text;
+  for (const Column& column : m_spec.columns) text.formats.push_back(column.textFormat);
+  text.filter = m_spec.textFilter;
+  text.proposed = ExportTimeText() + QStringLiteral("log.txt");
+  text.done = ids::IDS_TEXT_SAVED;
+  SavePageAsText(this, *m_list, text);
 }
+
+void CLogViewerDlg::OnSaveExcel() {
+  SavePageAsWorkbook(this, *m_list, QString::fromStdString(m_core->Filter().GetLogPath().string()));
+}
+
+void CLogViewerDlg::OnPreview() { PreviewPage(this, *m_list); }
 
 void CLogViewerDlg::ClearPage() {
   m_list->clearContents();

@@ -8,10 +8,10 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "logs/models/LogViewerCore.h"
@@ -30,6 +30,7 @@ class CLogViewerDlg : public QDialog, private ILogPage {
     uint32_t title;  // string id
     int width;       // pixels of the original interface font; 1 hides the column
     bool numeric = false;
+    std::u16string_view textFormat;  // the column's line in the text export, with one "%s"
   };
   struct MenuEntry {
     int command;
@@ -42,16 +43,12 @@ class CLogViewerDlg : public QDialog, private ILogPage {
     std::vector<Column> columns;  // column 0 is the serial number
     std::vector<MenuEntry> menu;  // the list's context menu; none when empty
     int doubleClickCommand = 0;
+    uint32_t textFilter = 0;  // string id of the text export's filter
   };
-  // An export of the page shown (1112, 1113, 1053 or 1111).
-  using PageExport = std::function<void(CLogViewerDlg& viewer)>;
 
   // The reader starts at once.
   CLogViewerDlg(QWidget* parent, const ConsoleContext& context, Spec spec, LogCondition condition);
   ~CLogViewerDlg() override;
-
-  // The export's button stays disabled until one is set.
-  void SetPageExport(int commandId, PageExport exporter);
 
   CLogViewerCore& Core() { return *m_core; }
   CEditListCtrl* List() const { return m_list; }
@@ -62,6 +59,11 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   void OnPauseResume();
   void OnExit();
   void OnColumnClick(int column);
+  // The page shown as a text file (1112) or a workbook (1113) behind a save dialog, and its print preview (1053
+  // and 1111).
+  void OnSaveText();
+  void OnSaveExcel();
+  void OnPreview();
 
  protected:
   // The commands of the viewer's menu; nothing happens for another one.
@@ -105,7 +107,6 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   QLineEdit* m_page = nullptr;
   QLineEdit* m_goTo = nullptr;
   std::map<int, QPushButton*> m_buttons;
-  std::map<int, PageExport> m_exports;
   int m_sortColumn = -1;
   bool m_ascending = true;
   // Last: its reader is stopped and joined before the list goes.

@@ -2,6 +2,7 @@
 
 #include "logs/records/LogViewerKind.h"
 #include "res/ids/LiveIds.h"
+#include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 
 namespace {
@@ -11,18 +12,29 @@ CLogViewerDlg::Spec MakeSpec(bool hideTitle) {
   return {IDD_LOOK_LOG,
           IDS_RECORD_VIEWER_CAPTION,
           &kRecordViewer,
-          {{IDS_LOG_COL_SERIAL, 50, true},   {IDS_LOG_COL_IP, 60},
-           {IDS_LOG_COL_HOST, 60},           {IDS_LOG_COL_MAC, 50},
-           {IDS_LOG_COL_ACCOUNT, 80},        {IDS_LOG_COL_SRC_IP, 70},
-           {IDS_LOG_COL_DST_IP, 70},         {IDS_LOG_COL_SERVICE, 70},
-           {IDS_LOG_COL_CONTENT, 150},       {IDS_LOG_COL_RECEIVER, 50},
-           {IDS_LOG_COL_SENDER, 50},         {IDS_LOG_COL_TITLE, hideTitle ? 1 : 100},
-           {IDS_LOG_COL_ACTION, 50},         {IDS_LOG_COL_PROTOCOL, 50},
-           {IDS_LOG_COL_TIME, 100},          {IDS_LOG_COL_SRC_PORT, 70, true},
-           {IDS_LOG_COL_DST_PORT, 70, true}, {IDS_LOG_COL_SRC_MAC, 70},
-           {IDS_LOG_COL_DST_MAC, 70},        {IDS_LOG_COL_REMARK, 300}},
+          {{IDS_LOG_COL_SERIAL, 50, true, u"序号:%s\r\n"},
+           {IDS_LOG_COL_IP, 60, false, u"内部IP:%s\r\n"},
+           {IDS_LOG_COL_HOST, 60, false, u"机器名:%s\r\n"},
+           {IDS_LOG_COL_MAC, 50, false, u"MAC地址:%s\r\n"},
+           {IDS_LOG_COL_ACCOUNT, 80, false, u"帐号:%s\r\n"},
+           {IDS_LOG_COL_SRC_IP, 70, false, u"源IP:%s\r\n"},
+           {IDS_LOG_COL_DST_IP, 70, false, u"目的IP:%s\r\n"},
+           {IDS_LOG_COL_SERVICE, 70, false, u"服务类型:%s\r\n"},
+           {IDS_LOG_COL_CONTENT, 150, false, u"监控内容:%s\r\n"},
+           {IDS_LOG_COL_RECEIVER, 50, false, u"接收方:%s\r\n"},
+           {IDS_LOG_COL_SENDER, 50, false, u"发送方:%s\r\n"},
+           {IDS_LOG_COL_TITLE, hideTitle ? 1 : 100, false, u"标题:%s\r\n"},
+           {IDS_LOG_COL_ACTION, 50, false, u"操作类型:%s\r\n"},
+           {IDS_LOG_COL_PROTOCOL, 50, false, u"协议类型:%s\r\n"},
+           {IDS_LOG_COL_TIME, 100, false, u"时间:%s\r\n"},
+           {IDS_LOG_COL_SRC_PORT, 70, true, u"源端口:%s\r\n"},
+           {IDS_LOG_COL_DST_PORT, 70, true, u"目的端口:%s\r\n"},
+           {IDS_LOG_COL_SRC_MAC, 70, false, u"源MAC地址:%s\r\n"},
+           {IDS_LOG_COL_DST_MAC, 70, false, u"目的MAC地址:%s\r\n"},
+           {IDS_LOG_COL_REMARK, 300, false, u"备注:%s\r\n"}},
           {{ID_OPEN_PAGE, IDS_MENU_OPEN_PAGE}},
-          ID_OPEN_PAGE};
+          ID_OPEN_PAGE,
+          IDS_LOG_TEXT_FILTER};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "logs/viewers/WarnLogLookDlg.h"
 
 #include "logs/records/LogViewerKind.h"
+#include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 
 namespace {
@@ -10,16 +11,17 @@ CLogViewerDlg::Spec MakeSpec() {
   return {IDD_WARN_LOG,
           IDS_ALARM_VIEWER_CAPTION,
           &kAlarmViewer,
-          {{IDS_LOG_COL_SERIAL, 50, true},
-           {IDS_LOG_COL_IP, 100},
-           {IDS_LOG_COL_MAC, 100},
-           {IDS_LOG_COL_ACCOUNT, 100},
-           {IDS_LOG_COL_SERVICE, 100},
-           {IDS_LOG_COL_TIME, 100},
-           {IDS_LOG_COL_ACTION, 100},
-           {IDS_LOG_COL_ALARM, 300}},
+          {{IDS_LOG_COL_SERIAL, 50, true, u"序号:%s\r\n"},
+           {IDS_LOG_COL_IP, 100, false, u"内部IP:%s\r\n"},
+           {IDS_LOG_COL_MAC, 100, false, u"MAC地址:%s\r\n"},
+           {IDS_LOG_COL_ACCOUNT, 100, false, u"帐号:%s\r\n"},
+           {IDS_LOG_COL_SERVICE, 100, false, u"服务类型:%s\r\n"},
+           {IDS_LOG_COL_TIME, 100, false, u"时间:%s\r\n"},
+           {IDS_LOG_COL_ACTION, 100, false, u"操作类型:%s\r\n"},
+           {IDS_LOG_COL_ALARM, 300, false, u"报警信息:%s\r\n"}},
           {},
-          0};
+          0,
+          IDS_LOG_TEXT_FILTER};
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The four record viewers over day folders written by the stand-in's writer: the counter and the pages, Enter as
 // go-to, the sort of the page, the close that waits for the reader, the columns and export buttons of each
-// viewer, and what their open commands start (recorded, not started).
+// viewer (the exports themselves: PageExportGuiTest), and what their open commands start (recorded, not started).
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -227,7 +227,7 @@ TEST_F(ViewerTest, ClosingWaitsUntilTheReaderHasEnded) {
   EXPECT_EQ(viewer->List()->rowCount(), 1);
 }
 
-TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExportsWaitForTheirHandlers) {
+TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExports) {
   Write({Record(kRecordAlarm, 205, {{"winfo", "IP 改了"}})}, ".warn");
   auto records = Open<CLookLogDlg>(true);
   auto files = Open<CFileLogLookDlg>();
@@ -249,19 +249,12 @@ TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExportsWaitForTheirHandlers) {
     EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(0)->text(), Str(IDS_LOG_COL_SERIAL));
     EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(c.columns - 1)->text(), Str(c.lastTitle));
     for (int button : {IDC_LOG_SAVE_TEXT, IDC_LOG_SAVE_EXCEL, IDC_LOG_PREVIEW, IDC_LOG_PRINT})
-      EXPECT_FALSE(FindById<QPushButton>(c.viewer, button)->isEnabled()) << c.id << " " << button;
+      EXPECT_TRUE(FindById<QPushButton>(c.viewer, button)->isEnabled()) << c.id << " " << button;
   }
   EXPECT_EQ(records->List()->columnWidth(record_row::kTitle + 1), 1);
   EXPECT_EQ(alarms->List()->item(0, alarm_row::kService + 1)->text(), U("报警:修改IP"));
   EXPECT_EQ(alarms->List()->item(0, alarm_row::kInfo + 1)->text(), U("IP 改了"));
   (void)SaveScreenshot(*alarms, "log-viewer-alarms", QSize(1000, 300));
-
-  int exported = 0;
-  records->SetPageExport(IDC_LOG_SAVE_TEXT, [&](CLogViewerDlg& viewer) { exported += &viewer == records.get(); });
-  auto* saveText = FindById<QPushButton>(records.get(), IDC_LOG_SAVE_TEXT);
-  ASSERT_TRUE(saveText->isEnabled());
-  QTest::mouseClick(saveText, Qt::LeftButton);
-  EXPECT_EQ(exported, 1);
 }
 
 TEST_F(ViewerTest, TheRecordViewerOpensPagesOnlyAsWebAddresses) {

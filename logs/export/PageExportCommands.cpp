@@ -1,0 +1,73 @@
+#include "logs/export/PageExportCommands.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTableView>
+
+#include "common/TextHelpers.h"
+#include "console/controls/InterfaceFileDialog.h"
+#include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
+#include "console/machines/MachineTreeText.h"
+#include "logs/export/ExportFile.h"
+#include "logs/export/PageCopy.h"
+#include "logs/export/PagePrint.h"
+#include "logs/export/PageText.h"
+#include "logs/export/PageWorkbook.h"
+#include "res/StringTable.h"
+#include "res/ids/LogExportIds.h"
+
+namespace {
+
+QString Filter(uint32_t id) { return QString::fromStdU16String(QtNameFilter(LoadStr(id))); }
+
+QString WithPath(uint32_t id, const QString& path) {
+  return QString::fromStdU16String(FormatText(LoadStr(id), {path.toStdU16String()}));
+}
+
+void Report(QWidget* parent, bool written, uint32_t done, const QString& path) {
+  if (written) {
+    ShowMessageBox(parent, {WithPath(done, path), QString(), BoxButtons::Ok, QMessageBox::Information});
+  } else {
+    ShowMessageBox(parent, WithPath(ids::IDS_EXPORT_WRITE_FAILED, path));
+  }
+}
+
+std::vector<int> ColumnWidths(const QTableView& list) {
+  std::vector<int> widths;
+  for (int column = 0; column < list.model()->columnCount(); ++column)
+    widths.push_back(list.horizontalHeader()->sectionSize(column));
+  return widths;
+}
+
+}  // namespace
+
+QString ExportTimeText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")); }
+
+void SavePageAsText(QWidget* parent, const QTableView& list, const TextExportSpec& spec) {
+  const QString path = AskSavePath(parent, spec.proposed, Filter(spec.filter), QStringLiteral("txt"));
+  if (path.isEmpty()) return;
+  Report(parent, SaveExportFile(path, PageText(*list.model(), spec.formats)), spec.done, path);
+}
+
+void SavePageAsWorkbook(QWidget* parent, const QTableView& list, const QString& folder) {
+  const QString name = ExportTimeText() + QStringLiteral("log.xlsx");
+  const QString proposed = folder.isEmpty() ? name : folder + u'/' + name;
+  const QString path = AskSavePath(parent, proposed, Filter(ids::IDS_EXCEL_FILTER), QStringLiteral("xlsx"));
+  if (path.isEmpty()) return;
+  Report(parent, WritePageWorkbook(*list.model(), path), ids::IDS_EXCEL_SAVED, path);
+}
+
+void PreviewPage(QWidget* parent, const QTableView& list) {
+  QPrinter printer;
+  printer.setPageOrientation(QPageLayout::Landscape);
+  QPrintPreviewDialog preview(&printer, parent);
+  const CPageCopy page(*list.model());
+  const std::vector<int> widths = ColumnWidths(list);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                   [&page, &widths](QPrinter* target) { PrintPage(*target, page, widths); });
+  preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+  preview.exec();
+}

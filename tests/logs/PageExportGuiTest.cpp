@@ -1,0 +1,338 @@
+// The record viewers' page exports: the text file in the ANSI code page with each viewer's lines, the workbook
+// read back from its archive, the failures that name the file, and the print preview that prints what it shows.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/AnsiCodec.h"
+#include "common/MachineManager.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/EditListCtrl.h"
+#include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
+#include "logs/export/PagePrint.h"
+#include "logs/records/LogViewerKind.h"
+#include "logs/viewers/FileLogLookDlg.h"
+#include "logs/viewers/LookLogDlg.h"
+#include "logs/viewers/MailLogLookDlg.h"
+#include "logs/viewers/WarnLogLookDlg.h"
+#include "res/ids/LogExportIds.h"
+#include "res/ids/LogViewerIds.h"
+#include "tests/logs/StoredLogs.h"
+#include "tests/support/DialogAnswerer.h"
+#include "tests/support/LinkCapture.h"
+#include "tests/support/TestContext.h"
+#include "tests/support/WorkbookReader.h"
+
+namespace {
+
+using namespace ids;
+using stored::Record;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::string ReadBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+QString WithPath(uint32_t id, const QString& path) { return Str(id).replace(QStringLiteral("%s"), path); }
+
+// A page painted on no device: the texts each page shows, in the order painted.
+class TextRecorder : public QPaintDevice {
+ public:
+  std::vector<QStringList> pages{{}};
+
+  QPaintEngine* paintEngine() const override { return &m_engine; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+        return 1200;
+      case PdmHeight:
+        return 800;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return 96;
+      case PdmDepth:
+        return 32;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+      default:
+        return 1000;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    explicit Engine(TextRecorder& device) : m_device(device) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { m_device.pages.back() << item.text(); }
+    Type type() const override { return User; }
+
+   private:
+    TextRecorder& m_device;
+  };
+  mutable Engine m_engine{*this};
+};
+
+class PageExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMessageBoxResponder([this](const BoxRequest& box) {
+      m_boxes << box.text;
+      return QMessageBox::Ok;
+    });
+  }
+  void TearDown() override { SetMessageBoxResponder({}); }
+
+  void Write(const std::vector<LiveRecord>& records, const char* extension = ".data") {
+    ASSERT_TRUE(m_folder.Days().Append("20240115", extension, records));
+  }
+  template <typename Viewer, typename... Args>
+  std::unique_ptr<Viewer> Open(Args... args) {
+    auto viewer = std::make_unique<Viewer>(nullptr, m_context.m_context, args..., stored::WholeDay(m_folder.Path()));
+    QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
+    viewer->show();
+    EXPECT_TRUE(ended.wait(20000));
+    return viewer;
+  }
+  // Clicks an export button and answers its save dialog with path, checking what the dialog proposes.
+  static void SaveAs(QWidget& viewer, int button, const QString& path, const QString& filter, const QString& proposed) {
+    DialogAnswerer answer;
+    answer.OnDialog<QFileDialog>()
+        .Then([&](QWidget& window) {
+          auto& files = static_cast<QFileDialog&>(window);
+          EXPECT_EQ(files.nameFilters(), QStringList{filter});
+          EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(proposed))
+                          .match(files.selectedFiles().value(0))
+                          .hasMatch())
+              << files.selectedFiles().value(0).toStdString();
+          // Typed into the name box as a user does, so that the dialog's folder loading keeps the name.
+          auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+          name->setFocus();
+          QTest::qWait(50);
+          name->setText(path);
+        })
+        .Ok();
+    QTest::mouseClick(FindById<QPushButton>(&viewer, button), Qt::LeftButton);
+    EXPECT_TRUE(answer.Done());
+  }
+  QString Target(const char* name) const { return QString::fromStdString(m_target / name); }
+
+  stored::QueryFolder m_folder;
+  TempFolder m_target;
+  CMachineManager m_store;
+  LinkCapture m_capture;
+  TestContext m_context{m_store, m_capture.link};
+  QStringList m_boxes;
+};
+
+TEST_F(PageExportTest, EachViewerWritesItsLinesInTheAnsiCodePage) {
+  Write({Record(kRecordWeb, 10, {{"tp", stored::kTp}, {"webhost", "a.com"}, {"url", "/首页"}})});
+  Write({Record(kRecordBackup, 120,
+                {{"fi", "pc1/512/0/0/1/1025/10.0.0.2/25/6/报价.eml/\\20240115\\mail"},
+                 {"msubject", "报价"},
+                 {"mfrom", "a@x"},
+                 {"mto", "b@x"}})},
+        ".file");
+  Write({Record(kRecordAlarm, 205, {{"winfo", "IP 改了"}})}, ".warn");
+  auto records = Open<CLookLogDlg>(false);
+  auto files = Open<CFileLogLookDlg>();
+  auto mails = Open<CMailLogLookDlg>();
+  auto alarms = Open<CWarnLogLookDlg>();
+  struct Case {
+    CLogViewerDlg* viewer;
+    const char* filter;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {records.get(), "日志文件 (*.txt)",
+       u"序号:0\r\n内部IP:192.168.1.20\r\n机器名:pc1\r\nMAC地址:00:1A:2B:3C:4D:5E\r\n帐号:\r\n"
+       u"源IP:10.0.0.1\r\n目的IP:10.0.0.2\r\n服务类型:浏览网页\r\n监控内容:\r\n接收方:a.com\r\n"
+       u"发送方:10.0.0.1\r\n标题:/首页\r\n操作类型:备份|放行\r\n协议类型:tcp\r\n时间:2024-01-15 12:00:00\r\n"
+       u"源端口:1025\r\n目的端口:80\r\n源MAC地址:00:11:22:33:44:55\r\n目的MAC地址:66:77:88:99:AA:BB\r\n备注:\r\n"},
+      {files.get(), "文件日志转文本 (*.txt)",
+       u"序号:0\r\n内部IP:192.168.1.20\r\n机器名:pc1\r\nMAC地址:00:1A:2B:3C:4D:5E\r\n帐号:\r\n"
+       u"目的IP:10.0.0.2\r\n服务类型:SMTP 发邮件\r\n文件名:报价.eml\r\n文件大小:512\r\n标题: \r\n"
+       u"操作类型:备份|放行 \r\n协议类型:tcp \r\n时间:2024-01-15 12:00:00\r\n源端口:1025\r\n目的端口:25 \r\n"
+       u"备注:\\20240115\\mail \r\n"},
+      {mails.get(), "文件日志转文本 (*.txt)",
+       u"序号:0\r\n内部IP:192.168.1.20\r\n机器名:pc1\r\nMAC地址:00:1A:2B:3C:4D:5E\r\nMAC帐号:\r\n"
+       u"目的IP:10.0.0.2\r\n服务类型:SMTP 发邮件\r\n文件名:报价.eml\r\n文件大小:512\r\n标题:报价 \r\n"
+       u"发件人:a@x \r\n收件人:b@x \r\n抄送: \r\n暗送: \r\n操作类型:备份|放行 \r\n协议类型:tcp \r\n"
+       u"时间:2024-01-15 12:00:00\r\n源端口:1025\r\n目的端口:25 \r\n备注:\\20240115\\mail \r\n"},
+      {alarms.get(), "日志文件 (*.txt)",
+       u"序号:0\r\n内部IP:192.168.1.20\r\nMAC地址:00:1A:2B:3C:4D:5E\r\n帐号:\r\n服务类型:报警:修改IP\r\n"
+       u"时间:2024-01-15 12:00:00\r\n操作类型:备份|放行\r\n报警信息:IP 改了\r\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString path = Target(("page" + std::to_string(n++) + ".txt").c_str());
+    SaveAs(*c.viewer, IDC_LOG_SAVE_TEXT, path, U(c.filter), QStringLiteral(".*/\\d{14}log\\.txt"));
+    EXPECT_EQ(ReadBytes(path), ToAnsi(c.text)) << GetControlId(c.viewer);
+    EXPECT_EQ(m_boxes.value(0), WithPath(IDS_TEXT_SAVED, path));
+    m_boxes.clear();
+  }
+  // CP936 without a byte-order mark: "序号" is D0F2 BAC5.
+  EXPECT_EQ(ReadBytes(Target("page0.txt")).substr(0, 4), "\xD0\xF2\xBA\xC5");
+}
+
+TEST_F(PageExportTest, AnEmptyPageGivesAnEmptyFileAndASortedPageItsOrder) {
+  auto empty = Open<CWarnLogLookDlg>();
+  const QString none = Target("none.txt");
+  SaveAs(*empty, IDC_LOG_SAVE_TEXT, none, U("日志文件 (*.txt)"), QStringLiteral(".*log\\.txt"));
+  EXPECT_TRUE(QFileInfo::exists(none));
+  EXPECT_EQ(ReadBytes(none), "");
+  EXPECT_EQ(m_boxes, QStringList{WithPath(IDS_TEXT_SAVED, none)});
+
+  Write({Record(kRecordAlarm, 205, {{"winfo", "b"}}), Record(kRecordAlarm, 205, {{"winfo", "c"}}),
+         Record(kRecordAlarm, 205, {{"winfo", "a"}})},
+        ".warn");
+  auto alarms = Open<CWarnLogLookDlg>();
+  alarms->OnColumnClick(alarm_row::kInfo + 1);
+  const QString sorted = Target("sorted.txt");
+  SaveAs(*alarms, IDC_LOG_SAVE_TEXT, sorted, U("日志文件 (*.txt)"), QStringLiteral(".*log\\.txt"));
+  const std::u16string text = FromAnsi(ReadBytes(sorted));
+  const size_t a = text.find(u"报警信息:a\r\n"), b = text.find(u"报警信息:b\r\n"), c = text.find(u"报警信息:c\r\n");
+  ASSERT_NE(c, std::u16string::npos);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_EQ(text.find(u"序号:2\r\n"), 0u);
+}
+
+TEST_F(PageExportTest, AFileThatCannotBeWrittenIsNamedAndNothingIsReportedDone) {
+  Write({Record(kRecordAlarm, 205, {{"winfo", "x"}})}, ".warn");
+  auto alarms = Open<CWarnLogLookDlg>();
+  struct Case {
+    int button;
+    QString path;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {IDC_LOG_SAVE_TEXT, Target("missing/page.txt"), "日志文件 (*.txt)"},
+      {IDC_LOG_SAVE_EXCEL, Target("missing/page.xlsx"), "日志excel (*.xlsx)"},
+  };
+  for (const Case& c : cases) {
+    m_boxes.clear();
+    SaveAs(*alarms, c.button, c.path, U(c.filter), QStringLiteral(".*"));
+    EXPECT_EQ(m_boxes, QStringList{WithPath(IDS_EXPORT_WRITE_FAILED, c.path)});
+  }
+  EXPECT_FALSE(QFileInfo::exists(Target("missing")));
+}
+
+TEST_F(PageExportTest, TheWorkbookHoldsTheHeadingsAndEveryColumnFromRowTwo) {
+  // The chat query's viewer hides the title column (1 pixel wide): it is exported like the others.
+  Write({Record(kRecordWeb, 10, {{"tp", stored::kTp}, {"webhost", "a.com"}, {"url", "/首页"}}),
+         Record(kRecordWeb, 10, {{"tp", stored::kTp}, {"webhost", "b.com"}, {"url", "/x&<y>"}})});
+  auto viewer = Open<CLookLogDlg>(true);
+  ASSERT_EQ(viewer->List()->columnWidth(record_row::kTitle + 1), 1);
+  const QString path = Target("page.xlsx");
+  const QString folder = QRegularExpression::escape(QString::fromStdString(m_folder.Path().string()));
+  SaveAs(*viewer, IDC_LOG_SAVE_EXCEL, path, U("日志excel (*.xlsx)"), folder + QStringLiteral("/\\d{14}log\\.xlsx"));
+  EXPECT_EQ(m_boxes, QStringList{WithPath(IDS_EXCEL_SAVED, path)});
+
+  EXPECT_EQ(WorkbookSheetNames(path.toStdString()), std::vector<std::string>{"第1页"});
+  const std::map<std::string, std::string> cells = WorkbookCells(path.toStdString());
+  EXPECT_EQ(cells.at("A1"), "序号");
+  EXPECT_EQ(cells.at("B1"), "IP");
+  EXPECT_EQ(cells.at("T1"), "备注");
+  EXPECT_EQ(cells.at("A2"), "0");
+  EXPECT_EQ(cells.at("A3"), "1");
+  EXPECT_EQ(cells.at("L2"), "/首页");
+  EXPECT_EQ(cells.at("L3"), "/x&<y>");
+  // Every cell is text, also the numbers; empty texts leave their cells out.
+  EXPECT_EQ(cells.at("Q2"), "80");
+  EXPECT_EQ(cells.count("I2"), 0u);
+  EXPECT_EQ(cells.count("A4"), 0u);
+}
+
+TEST_F(PageExportTest, APrintedPageRepeatsTheHeadingsAboveItsRows) {
+  QStandardItemModel page(45, 3);
+  page.setHorizontalHeaderLabels({U("序号"), U("IP"), U("备注")});
+  for (int row = 0; row < page.rowCount(); ++row) {
+    page.setItem(row, 0, new QStandardItem(QString::number(row)));
+    page.setItem(row, 1, new QStandardItem(QStringLiteral("10.0.0.%1").arg(row)));
+    page.setItem(row, 2, new QStandardItem(QStringLiteral("hidden")));
+  }
+  TextRecorder device;
+  QPainter painter(&device);
+  const QRectF area(0, 0, device.width(), device.height());
+  const int widths[] = {50, 100, 1};
+  const PrintLayout layout = LayOutPrint(page, widths, area, QFontMetricsF(painter.font(), &device));
+  ASSERT_GE(layout.pages, 2);
+  for (int index = 0; index < layout.pages; ++index) {
+    if (index > 0) device.pages.emplace_back();
+    PaintPrintPage(painter, page, layout, index);
+  }
+  painter.end();
+  const int perPage = layout.rowsPerPage;
+  EXPECT_EQ(device.pages[0].mid(0, 4), (QStringList{U("序号"), U("IP"), QStringLiteral("0"), "10.0.0.0"}));
+  EXPECT_EQ(device.pages[1].mid(0, 4),
+            (QStringList{U("序号"), U("IP"), QString::number(perPage), QStringLiteral("10.0.0.%1").arg(perPage)}));
+  EXPECT_EQ(device.pages.back().back(), "10.0.0.44");
+  // The 1-pixel column has no room for a text.
+  for (const QStringList& texts : device.pages) EXPECT_FALSE(texts.contains(QStringLiteral("hidden")));
+}
+
+TEST_F(PageExportTest, PreviewAndPrintShowThePageAsItWasWhenTheyOpened) {
+  for (int i = 0; i < 3; ++i) Write({Record(kRecordAlarm, 205, {{"winfo", "x"}})}, ".warn");
+  auto alarms = Open<CWarnLogLookDlg>();
+  for (const int button : {IDC_LOG_PREVIEW, IDC_LOG_PRINT}) {
+    const QString pdf = Target(button == IDC_LOG_PREVIEW ? "preview.pdf" : "print.pdf");
+    int shown = 0;
+    DialogAnswerer answer;
+    answer.OnDialog<QPrintPreviewDialog>()
+        .Then([&](QWidget& window) {
+          auto* preview = window.findChild<QPrintPreviewWidget*>();
+          ASSERT_NE(preview, nullptr);
+          shown = preview->pageCount();
+          // Rows that reach the list while the preview is open join neither the preview nor the print.
+          CEditListCtrl& list = *alarms->List();
+          for (int row = 0; row < 500; ++row) {
+            list.insertRow(list.rowCount());
+            list.setItem(list.rowCount() - 1, 0, new QTableWidgetItem(QStringLiteral("late")));
+          }
+          preview->updatePreview();
+          EXPECT_EQ(preview->pageCount(), shown);
+          QPrinter* printer = static_cast<QPrintPreviewDialog&>(window).printer();
+          printer->setOutputFormat(QPrinter::PdfFormat);
+          printer->setOutputFileName(pdf);
+          preview->print();
+        })
+        .Cancel();
+    QTest::mouseClick(FindById<QPushButton>(alarms.get(), button), Qt::LeftButton);
+    EXPECT_TRUE(answer.Done());
+    EXPECT_EQ(shown, 1);
+    const std::string printed = ReadBytes(pdf);
+    const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page[^s]"));
+    EXPECT_EQ(QString::fromLatin1(printed).count(pageObject), shown) << button;
+    alarms->List()->setRowCount(3);
+  }
+}
+
+}  // namespace
