@@ -1,5 +1,6 @@
 #include "console/controls/ColumnTreeCtrl.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -317,5 +318,11 @@ void CColumnTreeCtrl::rowsInserted(const QModelIndex& parent, int start, int end
 void CColumnTreeCtrl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
   // Items the tree does not lay out are not painted: nothing to search for or repaint.
   if (topLeft.isValid() && !InLayout(topLeft)) return;
+  // Rows have no children, no editors and one height: a repaint is all they need.
+  const CColumnTreeItem* item = m_model->ItemFromIndex(topLeft);
+  if (item && item->GetKind() == CColumnTreeItem::Kind::Row && !QAccessible::isActive()) {
+    viewport()->update();
+    return;
+  }
   QTreeView::dataChanged(topLeft, bottomRight, roles);
 }

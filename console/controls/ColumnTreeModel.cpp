@@ -10,7 +10,19 @@
 
 namespace {
 
-const std::u16string kEmpty;
+// The texts of an item's block (CColumnTreeItem::m_texts).
+size_t TextCount(const char16_t* block) { return block ? block[0] : 0; }
+
+size_t TextEnd(const char16_t* block, size_t i) {
+  return (static_cast<size_t>(block[1 + 2 * i]) << 16) | block[2 + 2 * i];
+}
+
+std::u16string_view TextAt(const char16_t* block, size_t i) {
+  const size_t count = TextCount(block);
+  if (i >= count) return {};
+  const size_t begin = i == 0 ? 0 : TextEnd(block, i - 1);
+  return {block + 1 + 2 * count + begin, TextEnd(block, i) - begin};
+}
 
 Qt::Alignment HorizontalAlignment(int alignment) {
   switch (alignment) {
@@ -79,12 +91,15 @@ int CColumnTreeItem::indexOfChild(const CColumnTreeItem* child) const {
   return m_model->RowOf(child);
 }
 
-const std::u16string& CColumnTreeItem::TextRef(int column) const {
+std::u16string_view CColumnTreeItem::TextView(int column) const {
   if (column == 0 && m_entry != CMachineRows::kNone) return m_model->m_machines->Label(m_entry);
-  return column >= 0 && static_cast<size_t>(column) < m_texts.size() ? m_texts[static_cast<size_t>(column)] : kEmpty;
+  return column >= 0 ? TextAt(m_texts.get(), static_cast<size_t>(column)) : std::u16string_view();
 }
 
-QString CColumnTreeItem::Text(int column) const { return Q(TextRef(column)); }
+QString CColumnTreeItem::Text(int column) const {
+  const std::u16string_view text = TextView(column);
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
 
 void CColumnTreeItem::SetText(int column, const QString& text) {
   m_model->SetItemText(this, column, text.toStdU16String());
@@ -141,7 +156,7 @@ CColumnTreeModel::~CColumnTreeModel() {
   m_pendingChildren.clear();
   m_pendingTexts.clear();
   for (CColumnTreeItem* item : m_top.m_children) {
-    item->m_pendingChildren = item->m_pendingText = false;
+    item->m_pendingChildren = false;
     FreeSubtree(item);
   }
   m_top.m_children.clear();
@@ -218,6 +233,7 @@ CColumnTreeItem* CColumnTreeModel::NewItem(CColumnTreeItem::Kind kind, int image
     return item;
   }
   // An item put between others is told at once, its parent and the parent's children first.
+  FlushTexts();
   Publish(p);
   PublishChildren(p);
   beginInsertRows(IndexKnown(p), position, position);
@@ -231,7 +247,8 @@ CColumnTreeItem* CColumnTreeModel::NewItem(CColumnTreeItem::Kind kind, int image
 CColumnTreeItem* CColumnTreeModel::InsertItem(const QString& text, int image, CColumnTreeItem* parent,
                                               int32_t userData) {
   CColumnTreeItem* item = NewItem(CColumnTreeItem::Kind::Plain, image, parent);
-  item->m_texts.push_back(text.toStdU16String());
+  std::vector<std::pair<int, std::u16string>> cells = {{0, text.toStdU16String()}};
+  Pack(item, cells);
   item->m_userData = userData;
   return item;
 }
@@ -239,7 +256,8 @@ CColumnTreeItem* CColumnTreeModel::InsertItem(const QString& text, int image, CC
 CColumnTreeItem* CColumnTreeModel::InsertGroupItem(const QString& name, CColumnTreeItem* parent, int32_t groupId,
                                                    int image) {
   CColumnTreeItem* item = NewItem(CColumnTreeItem::Kind::Group, image, parent);
-  item->m_texts.push_back(name.toStdU16String());
+  std::vector<std::pair<int, std::u16string>> cells = {{0, name.toStdU16String()}};
+  Pack(item, cells);
   item->m_userData = groupId;
   m_groups[groupId].push_back(item);
   return item;
@@ -322,8 +340,8 @@ void CColumnTreeModel::SetItemText(CColumnTreeItem* item, int column, std::u16st
     m_machines->SetLabel(item->m_entry, text);
     return;
   }
-  if (static_cast<size_t>(column) >= item->m_texts.size()) item->m_texts.resize(static_cast<size_t>(column) + 1);
-  item->m_texts[static_cast<size_t>(column)] = std::move(text);
+  std::vector<std::pair<int, std::u16string>> cells = {{column, std::move(text)}};
+  Pack(item, cells);
   QueueText(item);
 }
 
@@ -336,16 +354,45 @@ void CColumnTreeModel::SetItemTexts(CColumnTreeItem* item, const std::vector<std
 
 void CColumnTreeModel::SetItemTexts(CColumnTreeItem* item, std::vector<std::pair<int, std::u16string>>& texts) {
   if (!item) return;
-  for (auto& [column, text] : texts) {
-    if (column < 0) continue;
-    if (column == 0 && item->m_entry != CMachineRows::kNone) {
-      m_machines->SetLabel(item->m_entry, text);
-      continue;
+  if (item->m_entry != CMachineRows::kNone) {
+    for (auto& [column, text] : texts) {
+      if (column == 0) m_machines->SetLabel(item->m_entry, text);
     }
-    if (static_cast<size_t>(column) >= item->m_texts.size()) item->m_texts.resize(static_cast<size_t>(column) + 1);
-    item->m_texts[static_cast<size_t>(column)] = std::move(text);
   }
+  Pack(item, texts);
   QueueText(item);
+}
+
+// One new block for the texts given and the texts kept; a later cell for a column wins over an earlier one.
+// A machine's label is its entry's and never kept here.
+void CColumnTreeModel::Pack(CColumnTreeItem* item, std::vector<std::pair<int, std::u16string>>& cells) {
+  const char16_t* old = item->m_texts.get();
+  const bool machine = item->m_entry != CMachineRows::kNone;
+  size_t count = TextCount(old);
+  for (const auto& [column, text] : cells) {
+    if (column >= 0 && !(machine && column == 0)) count = std::max(count, static_cast<size_t>(column) + 1);
+  }
+  count = std::min<size_t>(count, 0xFFFF);
+  std::vector<std::u16string_view> texts(count);
+  for (size_t i = 0; i < TextCount(old) && i < count; ++i) texts[i] = TextAt(old, i);
+  for (const auto& [column, text] : cells) {
+    if (column >= 0 && static_cast<size_t>(column) < count && !(machine && column == 0))
+      texts[static_cast<size_t>(column)] = text;
+  }
+  size_t length = 0;
+  for (std::u16string_view text : texts) length += text.size();
+  auto block = std::make_unique<char16_t[]>(1 + 2 * count + length);
+  block[0] = static_cast<char16_t>(count);
+  char16_t* at = block.get() + 1 + 2 * count;
+  size_t end = 0;
+  for (size_t i = 0; i < count; ++i) {
+    std::copy(texts[i].begin(), texts[i].end(), at);
+    at += texts[i].size();
+    end += texts[i].size();
+    block[1 + 2 * i] = static_cast<char16_t>(end >> 16);
+    block[2 + 2 * i] = static_cast<char16_t>(end & 0xFFFF);
+  }
+  item->m_texts = std::move(block);
 }
 
 // Row ring
@@ -357,14 +404,20 @@ int CColumnTreeModel::NextRowSlot(CColumnTreeItem* item) {
 }
 
 CColumnTreeItem* CColumnTreeModel::SetOrInsertRow(std::u16string text, int image, CColumnTreeItem* parent, int n) {
+  std::vector<std::pair<int, std::u16string>> cells = {{0, std::move(text)}};
+  return SetOrInsertRow(cells, image, parent, n);
+}
+
+CColumnTreeItem* CColumnTreeModel::SetOrInsertRow(std::vector<std::pair<int, std::u16string>>& cells, int image,
+                                                  CColumnTreeItem* parent, int n) {
   if (!parent || n < 0 || n >= CColumnTreeItem::kRingSize) return nullptr;
   if (n < parent->childCount()) {
     CColumnTreeItem* row = parent->m_children[static_cast<size_t>(n)];
-    SetItemText(row, 0, std::move(text));
+    SetItemTexts(row, cells);
     return row;
   }
   CColumnTreeItem* row = NewItem(CColumnTreeItem::Kind::Row, image, parent);
-  row->m_texts.push_back(std::move(text));
+  Pack(row, cells);
   return row;
 }
 
@@ -441,8 +494,7 @@ bool CColumnTreeModel::MoveMachineToGroup(uint32_t ip, const uint8_t mac[6], int
 
 void CColumnTreeModel::Unqueue(CColumnTreeItem* item) {
   if (item->m_pendingChildren) std::erase(m_pendingChildren, item);
-  if (item->m_pendingText) std::erase(m_pendingTexts, item);
-  item->m_pendingChildren = item->m_pendingText = false;
+  item->m_pendingChildren = false;
 }
 
 void CColumnTreeModel::FreeSubtree(CColumnTreeItem* item) {
@@ -473,6 +525,7 @@ void CColumnTreeModel::RemoveChildren(CColumnTreeItem* parent, int first, int la
   first = std::max(first, 0);
   last = std::min(last, parent->childCount() - 1);
   if (first > last) return;
+  FlushTexts();
   const int knownLast = std::min(last, parent->m_published - 1);
   const bool tell = first <= knownLast && IsKnown(parent);
   if (tell) beginRemoveRows(IndexKnown(parent), first, knownLast);
@@ -497,7 +550,6 @@ void CColumnTreeModel::DeleteChildren(CColumnTreeItem* item) {
 void CColumnTreeModel::DeleteAllItems() {
   beginResetModel();
   for (CColumnTreeItem* item : m_pendingChildren) item->m_pendingChildren = false;
-  for (CColumnTreeItem* item : m_pendingTexts) item->m_pendingText = false;
   m_pendingChildren.clear();
   m_pendingTexts.clear();
   m_top.m_pendingChildren = false;
@@ -538,7 +590,6 @@ CColumnTreeItem* CColumnTreeModel::RebuildFromStore(const CPolicyStore& store, c
     item->m_published = item->childCount();
     item->m_pendingChildren = false;
   }
-  for (CColumnTreeItem* item : m_pendingTexts) item->m_pendingText = false;
   m_pendingChildren.clear();
   m_pendingTexts.clear();
   endResetModel();
@@ -552,6 +603,7 @@ CColumnTreeItem* CColumnTreeModel::RebuildFromStore(const CPolicyStore& store, c
 void CColumnTreeModel::ReorderChildren(CColumnTreeItem* parent, const std::vector<CColumnTreeItem*>& order) {
   CColumnTreeItem* p = parent ? parent : &m_top;
   if (order.size() != p->m_children.size()) return;
+  FlushTexts();
   Publish(p);
   PublishChildren(p);
   const bool known = IsKnown(p);
@@ -656,60 +708,76 @@ void CColumnTreeModel::QueueChildren(CColumnTreeItem* parent) {
 }
 
 void CColumnTreeModel::QueueText(CColumnTreeItem* item) {
-  if (item->m_pendingText) return;
-  item->m_pendingText = true;
-  m_pendingTexts.push_back(item);
+  // Without an event loop to flush it, the queue stays bounded all the same.
+  constexpr size_t kMaxPendingTexts = 1 << 16;
+  if (m_pendingTexts.size() >= kMaxPendingTexts) FlushTexts();
+  m_pendingTexts.push_back({item->m_parent, RowOf(item)});
   Queued();
 }
 
-std::vector<int> CColumnTreeModel::PathOf(const CColumnTreeItem* item) const {
-  std::vector<int> path;
-  for (; item && item != &m_top; item = item->m_parent) path.push_back(RowOf(item));
-  std::reverse(path.begin(), path.end());
+CColumnTreeModel::Path CColumnTreeModel::PathOf(const CColumnTreeItem* item) const {
+  std::array<int32_t, 16> up;
+  size_t depth = 0;
+  for (; item && item != &m_top && depth < up.size(); item = item->m_parent) up[depth++] = RowOf(item);
+  Path path;
+  path.fill(-1);
+  for (size_t i = 0; i < path.size() && i < depth; ++i) path[i] = up[depth - 1 - i];
   return path;
 }
 
 void CColumnTreeModel::FlushUpdates() {
   m_signalled = false;
-  // In the order the view shows them, so that the view finds each next one near the last.
-  auto inViewOrder = [this](std::vector<CColumnTreeItem*>& items) {
-    std::vector<std::pair<std::vector<int>, CColumnTreeItem*>> keyed;
-    keyed.reserve(items.size());
-    for (CColumnTreeItem* item : items) keyed.emplace_back(PathOf(item), item);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].second;
-  };
   if (!m_pendingChildren.empty()) {
     std::vector<CColumnTreeItem*> parents;
     parents.swap(m_pendingChildren);
-    for (CColumnTreeItem* parent : parents) parent->m_pendingChildren = false;
-    inViewOrder(parents);
+    std::vector<std::pair<Path, CColumnTreeItem*>> keyed;
+    keyed.reserve(parents.size());
     for (CColumnTreeItem* parent : parents) {
+      parent->m_pendingChildren = false;
+      keyed.emplace_back(PathOf(parent), parent);
+    }
+    // In the order the view shows them, so that the view finds each next one near the last.
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [path, parent] : keyed) {
       Publish(parent);
       PublishChildren(parent);
     }
   }
-  if (!m_pendingTexts.empty()) {
-    std::vector<CColumnTreeItem*> items;
-    items.swap(m_pendingTexts);
-    for (CColumnTreeItem* item : items) item->m_pendingText = false;
-    inViewOrder(items);
-    const int lastColumn = ColumnCount() - 1;
-    // One range per parent, over the rows that changed.
-    for (size_t i = 0; i < items.size() && lastColumn >= 0;) {
-      CColumnTreeItem* parent = items[i]->m_parent;
-      int first = INT_MAX;
-      int last = -1;
-      for (; i < items.size() && items[i]->m_parent == parent; ++i) {
-        const int row = RowOf(items[i]);
-        if (row >= parent->m_published) continue;  // shown with its parent's new children
-        first = std::min(first, row);
-        last = std::max(last, row);
-      }
-      if (last < 0 || !IsKnown(parent)) continue;
-      emit dataChanged(createIndex(first, 0, parent->m_children[static_cast<size_t>(first)]),
-                       createIndex(last, lastColumn, parent->m_children[static_cast<size_t>(last)]));
-    }
+  FlushTexts();
+}
+
+void CColumnTreeModel::FlushTexts() {
+  const int lastColumn = ColumnCount() - 1;
+  if (m_pendingTexts.empty() || lastColumn < 0) {
+    m_pendingTexts.clear();
+    return;
+  }
+  std::vector<PendingText> pending;
+  pending.swap(m_pendingTexts);
+  std::sort(pending.begin(), pending.end(), [](const PendingText& a, const PendingText& b) {
+    return a.parent != b.parent ? std::less<>()(a.parent, b.parent) : a.row < b.row;
+  });
+  // One range per parent, over the rows that changed and that the view knows, in the order the view shows them.
+  struct Range {
+    Path path;
+    CColumnTreeItem* parent;
+    int first;
+    int last;
+  };
+  std::vector<Range> ranges;
+  for (size_t i = 0; i < pending.size();) {
+    CColumnTreeItem* parent = pending[i].parent;
+    const int first = pending[i].row;
+    int last = first;
+    for (; i < pending.size() && pending[i].parent == parent; ++i) last = pending[i].row;
+    last = std::min(last, parent->m_published - 1);
+    if (first <= last && IsKnown(parent)) ranges.push_back({PathOf(parent), parent, first, last});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.path < b.path; });
+  for (const Range& range : ranges) {
+    const auto& children = range.parent->m_children;
+    emit dataChanged(createIndex(range.first, 0, children[static_cast<size_t>(range.first)]),
+                     createIndex(range.last, lastColumn, children[static_cast<size_t>(range.last)]));
   }
 }
 

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ class CColumnTreeItem {
 
   QString Text(int column) const;  // empty beyond the item's texts
   QString text(int column) const { return Text(column); }
-  const std::u16string& TextRef(int column) const;
+  std::u16string_view TextView(int column) const;
   // Sets one or several texts; the view repaints the item once.
   void SetText(int column, const QString& text);
   void SetTexts(const std::vector<std::pair<int, QString>>& texts);
@@ -78,7 +79,8 @@ class CColumnTreeItem {
   CColumnTreeModel* m_model;
   CColumnTreeItem* m_parent = nullptr;
   std::vector<CColumnTreeItem*> m_children;
-  std::vector<std::u16string> m_texts;
+  // The texts in one block: their count, each one's end (two units), then the texts one after another.
+  std::unique_ptr<char16_t[]> m_texts;
   CColumnTreeItem* m_nextSame = nullptr;  // machines: the tree's next item of the same entry
   int32_t m_userData = 0;
   uint32_t m_entry = CMachineRows::kNone;
@@ -90,7 +92,6 @@ class CColumnTreeItem {
   int8_t m_ring = -1;
   bool m_editable = false;
   bool m_pendingChildren = false;  // queued: children beyond m_published
-  bool m_pendingText = false;      // queued: texts the view has not repainted
 };
 
 class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObserver {
@@ -151,6 +152,9 @@ class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObser
   // new child. A machine never holds more than eight rows.
   int NextRowSlot(CColumnTreeItem* item);
   CColumnTreeItem* SetOrInsertRow(std::u16string text, int image, CColumnTreeItem* parent, int n);
+  // The same with every text of the record at once; cells holds column 0.
+  CColumnTreeItem* SetOrInsertRow(std::vector<std::pair<int, std::u16string>>& cells, int image,
+                                  CColumnTreeItem* parent, int n);
 
   // The first top-level item ("所有机器" in the views), or null.
   CColumnTreeItem* GetRootItem() const;
@@ -232,12 +236,17 @@ class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObser
   void PublishChildren(CColumnTreeItem* parent);
   void QueueChildren(CColumnTreeItem* parent);
   void QueueText(CColumnTreeItem* item);
+  // Tells the view of the changed texts now: before rows move or go, which the queue names by position.
+  void FlushTexts();
   void Queued();
-  std::vector<int> PathOf(const CColumnTreeItem* item) const;
+  // The item's position from the top, as far down as the tree goes: sorts in the order the view shows items.
+  using Path = std::array<int32_t, 4>;
+  Path PathOf(const CColumnTreeItem* item) const;
   bool IsGroupOfRoot(const CColumnTreeItem* item) const;
   bool IsMachineOfRoot(const CColumnTreeItem* item) const;
   CColumnTreeItem* FirstOfRoot(uint32_t entry) const;
   void Unqueue(CColumnTreeItem* item);
+  void Pack(CColumnTreeItem* item, std::vector<std::pair<int, std::u16string>>& cells);
   void OnMachineLabelChanged(uint32_t entry) override;
 
   std::shared_ptr<CMachineRows> m_machines;
@@ -252,6 +261,11 @@ class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObser
   std::unordered_map<int32_t, std::vector<CColumnTreeItem*>> m_groups;
   std::vector<CColumnTreeItem*> m_byEntry;  // the first machine item of each entry
   std::vector<CColumnTreeItem*> m_pendingChildren;
-  std::vector<CColumnTreeItem*> m_pendingTexts;
+  // Changed texts by parent and position; many records of one row name it many times.
+  struct PendingText {
+    CColumnTreeItem* parent;
+    int32_t row;
+  };
+  std::vector<PendingText> m_pendingTexts;
   bool m_signalled = false;
 };

@@ -20,11 +20,10 @@ CColumnTreeItem* CLiveRows::ShowRecord(const PacketHeader& header, RecordTexts& 
   CColumnTreeItem* machine = m_tree.FindMachine(header.m_dwIp, header.m_Mac);
   if (!machine) return nullptr;
   DecodedRecord& d = texts.decoded;
-  CColumnTreeItem* row = m_tree.SetOrInsertRow(std::move(d.time), 0, machine, m_tree.NextRowSlot(machine));
-  if (!row) return nullptr;
   const LiveRowLayout& at = m_spec.layout;
   std::vector<std::pair<int, std::u16string>> cells;
-  cells.reserve(9 + m_spec.fills.size());
+  cells.reserve(10 + m_spec.fills.size());
+  cells.emplace_back(0, std::move(d.time));
   cells.emplace_back(1, std::move(d.srcIp));
   cells.emplace_back(2, std::move(d.dstIp));
   cells.emplace_back(at.protocol, std::move(d.protocol));
@@ -41,6 +40,6 @@ CColumnTreeItem* CLiveRows::ShowRecord(const PacketHeader& header, RecordTexts& 
     }
     cells.emplace_back(fill.column, std::move(text));
   }
-  m_tree.SetItemTexts(row, cells);
-  return row;
+  // The slot's row takes the record's texts at once; its other columns keep theirs.
+  return m_tree.SetOrInsertRow(cells, 0, machine, m_tree.NextRowSlot(machine));
 }
