@@ -44,8 +44,9 @@ QApplication& App() {
   static char name[] = "bench_LoadChainBench";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: at exit Qt's own statics may already be gone.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // Arg: machines the stand-in serves.
