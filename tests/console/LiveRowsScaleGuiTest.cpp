@@ -158,7 +158,7 @@ TEST_F(LiveRowsScaleTest, RecordsKeepReachingTheViewsWhileAModalDialogIsOpen) {
       std::string packets;
       for (int machine = 0; machine < kMachines; ++machine) packets += Packet(machine, 0, machine + 1);
       peer->write(packets.data(), static_cast<qint64>(packets.size()));
-      QTest::qWaitFor(
+      (void)QTest::qWaitFor(
           [&] {
             int shown = 0;
             for (int machine = 0; machine < kMachines; ++machine)

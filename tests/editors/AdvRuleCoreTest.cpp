@@ -42,15 +42,15 @@ TEST(AdvPartListsTest, EachKindListsAddsRefusesAndRemovesByItsEntry) {
     uint32_t takenBox;
   };
   const Case cases[] = {
-      {"address", &rule.m_ipRule.addresses, {Ip("10.0.0.7"), 0, {}}, "10.0.0.7", {Ip("10.0.0.7"), 0, {}}, 0},
+      {"address", &rule.m_ipRule.addresses, {Ip("10.0.0.7"), 0, u""}, "10.0.0.7", {Ip("10.0.0.7"), 0, u""}, 0},
       {"address range",
        &rule.m_ipRule.ranges,
-       {Ip("10.0.0.1"), Ip("10.0.0.5"), {}},
+       {Ip("10.0.0.1"), Ip("10.0.0.5"), u""},
        "10.0.0.1/10.0.0.5",
-       {Ip("10.0.0.1"), Ip("10.0.0.9"), {}},
+       {Ip("10.0.0.1"), Ip("10.0.0.9"), u""},
        152},
-      {"port", &rule.m_tcpRule.ports, {8080, 0, {}}, "8080", {8080, 0, {}}, 0},
-      {"port range", &rule.m_udpRule.ranges, {1000, 2000, {}}, "1000/2000", {1000, 3000, {}}, 155},
+      {"port", &rule.m_tcpRule.ports, {8080, 0, u""}, "8080", {8080, 0, u""}, 0},
+      {"port range", &rule.m_udpRule.ranges, {1000, 2000, u""}, "1000/2000", {1000, 3000, u""}, 155},
       {"word", &rule.m_fileUp.block, {0, 0, u"zip"}, "zip", {0, 0, u"zip"}, 0},
   };
   for (const Case& c : cases) {
@@ -106,7 +106,7 @@ TEST(AdvRulePagesTest, PagesFollowTheUsersGroupLimitAndRuleRight) {
   const Case cases[] = {
       {-1, 1, {{50, -1}, {20, 0}, {20, 3}, {20, 5}}},  // group 99 gets no page
       {3, 1, {{20, 3}}},
-      {-1, 0, {}},
+      {-1, 0, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);

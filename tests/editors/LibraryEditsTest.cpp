@@ -57,7 +57,9 @@ TEST_F(LibraryEditsTest, LimitsOfTheKeywordAndSiteLibraries) {
     EXPECT_EQ(AddLibraryEntry(held, c.kind, c.entry, c.held, composer, Sender()), c.result);
     const bool added = c.result == LibraryAdd::kAdded;
     ASSERT_EQ(sent.size(), added ? 1u : 0u);
-    if (CStringLib* set = held.ForLibType(c.kind)) EXPECT_EQ(set->Count(), c.held + (added ? 1 : 0));
+    if (const CStringLib* set = held.ForLibType(c.kind)) {
+      EXPECT_EQ(set->Count(), c.held + (added ? 1 : 0));
+    }
     if (!added) continue;
     EXPECT_TRUE(held.ForLibType(c.kind)->Contains(c.entry));
     EXPECT_EQ(sent[0].header.m_dwType, static_cast<uint32_t>(MSG_ADD_LIBRARY_WORD));
