@@ -6,14 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "capture/AdaptInfo.h"
 #include "capture/CaptureThreads.h"
 #include "capture/Driver.h"
 #include "capture/Ring.h"
 #include "capture/SystemAdapters.h"
 
 namespace {
-
-constexpr uint32_t kMaxAddresses = 5;
 
 bool Control(const char* file, int line, uint32_t code, const void* in, uint32_t inLength, void* out,
              uint32_t outLength, uint32_t* returned = nullptr) {
@@ -180,22 +179,7 @@ bool QXCAP_CreateResetServerEvent(CapResetEventRecord& record) {
 bool QXCAP_GetAdaptInfoEx(const char16_t* name, uint32_t nameBytes, ADAPTINFO* out) {
   uint8_t exchange[kCapAdaptInfoIoSize];
   if (!CallDriver(ZUZUZUVO_GET_ADAPTINFO, name, nameBytes, exchange, sizeof exchange)) return false;
-  std::memcpy(out, exchange + 4, sizeof *out);
-
-  const std::vector<SystemAdapter> table = ReadSystemAdapters();
-  const auto match = std::find_if(table.begin(), table.end(), [&](const SystemAdapter& adapter) {
-    return std::memcmp(adapter.mac, out->byMac, 6) == 0;
-  });
-  if (match == table.end()) return false;
-  const uint32_t addresses = std::min<uint32_t>(static_cast<uint32_t>(match->addresses.size()), kMaxAddresses);
-  for (uint32_t i = 0; i < addresses; ++i) {
-    out->dwIp[i] = match->addresses[i].first;
-    out->dwMask[i] = match->addresses[i].second;
-  }
-  out->dwIpCount = addresses;
-  const uint32_t gateways = std::min<uint32_t>(static_cast<uint32_t>(match->gateways.size()), kMaxAddresses);
-  for (uint32_t i = 0; i < gateways; ++i) out->dwGateway[i] = match->gateways[i];
-
+  if (!CompleteAdaptInfo(exchange, ReadSystemAdapters(), *out)) return false;
   std::memcpy(exchange + 4, out, sizeof *out);
   return CallDriver(ZUZUZUVO_SET_ADAPTINFO, exchange, sizeof exchange, nullptr, 0);
 }

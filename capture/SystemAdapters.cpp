@@ -11,31 +11,21 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
 std::mutex g_mutex;
 std::optional<std::vector<SystemAdapter>> g_fake;
 
-// Default routes by interface name, from the kernel's routing table.
-std::map<std::string, std::vector<uint32_t>> ReadGateways() {
-  std::map<std::string, std::vector<uint32_t>> gateways;
+std::string ReadRouteTable() {
+  std::string text;
   FILE* file = std::fopen("/proc/net/route", "re");
-  if (!file) return gateways;
-  char line[512];
-  if (!std::fgets(line, sizeof line, file)) {  // column titles
-    std::fclose(file);
-    return gateways;
-  }
-  while (std::fgets(line, sizeof line, file)) {
-    char name[IF_NAMESIZE + 1] = {};
-    unsigned destination = 0, gateway = 0, flags = 0;
-    if (std::sscanf(line, "%16s %x %x %x", name, &destination, &gateway, &flags) != 4) continue;
-    // The file shows each address as the hexadecimal of its in-memory (network order) value.
-    if (destination == 0 && (flags & RTF_GATEWAY) && (flags & RTF_UP)) gateways[name].push_back(gateway);
-  }
+  if (!file) return text;
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
   std::fclose(file);
-  return gateways;
+  return text;
 }
 
 std::vector<SystemAdapter> ReadRealTable() {
@@ -69,7 +59,7 @@ std::vector<SystemAdapter> ReadRealTable() {
     table[index].addresses.emplace_back(address, mask);
   }
   freeifaddrs(list);
-  for (auto& [name, gateways] : ReadGateways()) {
+  for (auto& [name, gateways] : ParseDefaultRoutes(ReadRouteTable())) {
     const size_t index = indexOf(name.c_str());
     if (index < names.size()) table[index].gateways = gateways;
   }
@@ -77,6 +67,23 @@ std::vector<SystemAdapter> ReadRealTable() {
 }
 
 }  // namespace
+
+std::map<std::string, std::vector<uint32_t>> ParseDefaultRoutes(std::string_view text) {
+  std::map<std::string, std::vector<uint32_t>> gateways;
+  bool titles = true;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string line(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (std::exchange(titles, false)) continue;
+    char name[IF_NAMESIZE + 1] = {};
+    unsigned destination = 0, gateway = 0, flags = 0;
+    if (std::sscanf(line.c_str(), "%16s %x %x %x", name, &destination, &gateway, &flags) != 4) continue;
+    // The file shows each address as the hexadecimal of its in-memory (network order) value.
+    if (destination == 0 && (flags & RTF_GATEWAY) && (flags & RTF_UP)) gateways[name].push_back(gateway);
+  }
+  return gateways;
+}
 
 std::vector<SystemAdapter> ReadSystemAdapters() {
   {

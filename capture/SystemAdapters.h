@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,5 +17,8 @@ struct SystemAdapter {
 };
 
 std::vector<SystemAdapter> ReadSystemAdapters();
+// The default routes by interface name from the text of /proc/net/route (a line of column titles, then one
+// route a line); a line that does not read as a route is skipped.
+std::map<std::string, std::vector<uint32_t>> ParseDefaultRoutes(std::string_view text);
 // Replaces the table for tests; nullopt restores the real one.
 void SetSystemAdaptersForTest(std::optional<std::vector<SystemAdapter>> adapters);

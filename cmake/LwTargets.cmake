@@ -48,24 +48,37 @@ function(lw_add_to_label_target target label)
   add_dependencies(lw_tests_${label} ${target})
 endfunction()
 
-# lw_add_fuzzer(NAME SOURCES <files> LIBS <targets> CORPUS <dir>)
+# lw_add_fuzzer(NAME SOURCES <files> LIBS <targets> CORPUS <dir> [MAX_LEN <bytes>] [SECONDS <s>] [LONG_INPUTS])
 # With LW_FUZZ the target is a libFuzzer program; otherwise it links a small driver that replays the corpus.
-# Either way ctest replays the committed corpus; with LW_FUZZ it also fuzzes for a short, bounded time.
+# Either way ctest replays the committed corpus; with LW_FUZZ it also fuzzes for SECONDS (30 unless given) with
+# inputs of at most MAX_LEN bytes (4,096 unless given). LONG_INPUTS lets the fuzzer try long inputs from the start
+# (-len_control=0), for inputs whose interesting shapes are long: whole packets, files.
 function(lw_add_fuzzer name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "LONG_INPUTS" "CORPUS;MAX_LEN;SECONDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   add_dependencies(lw_fuzzers ${name})
   if(LW_FUZZ)
+    if(NOT F_MAX_LEN)
+      set(F_MAX_LEN 4096)
+    endif()
+    if(NOT F_SECONDS)
+      set(F_SECONDS 30)
+    endif()
+    set(shape -max_len=${F_MAX_LEN})
+    if(F_LONG_INPUTS)
+      list(APPEND shape -len_control=0)
+    endif()
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${F_CORPUS})
     # New inputs go to a scratch folder in the build tree (the first folder named); the committed corpus stays as it is.
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-artifacts ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
-    add_test(NAME ${name}.run COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 -timeout=10
+    add_test(NAME ${name}.run COMMAND ${name} -max_total_time=${F_SECONDS} ${shape} -rss_limit_mb=2048 -timeout=10
              -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-artifacts/${name}-
              ${CMAKE_BINARY_DIR}/fuzz-corpus/${name} ${F_CORPUS})
-    set_tests_properties(${name}.run PROPERTIES LABELS "fuzz;fuzz-run" TIMEOUT 120)
+    math(EXPR limit "${F_SECONDS} + 120")
+    set_tests_properties(${name}.run PROPERTIES LABELS "fuzz;fuzz-run" TIMEOUT ${limit})
   else()
     target_link_libraries(${name} PRIVATE lw_fuzz_replay)
     add_test(NAME ${name}.replay COMMAND ${name} ${F_CORPUS})

@@ -151,10 +151,9 @@ RegKeys ParseRegistryText(std::string_view text) {
     line = Trimmed(line);
     if (line.starts_with('[')) {
       current = nullptr;
-      if (line.ends_with(']') && line.size() > 2) {
-        const std::u16string path = FromUtf8(line.substr(1, line.size() - 2));
-        current = &keys[std::u16string(NormalKeyPath(path))];
-      }
+      // A path of backslashes alone names no key, as SetValue refuses it.
+      const std::u16string path = line.ends_with(']') ? FromUtf8(line.substr(1, line.size() - 2)) : u"";
+      if (!NormalKeyPath(path).empty()) current = &keys[std::u16string(NormalKeyPath(path))];
       continue;
     }
     if (current == nullptr) continue;  // comments, blank lines and values outside any key

@@ -90,6 +90,8 @@ TEST(FileRegistry, AMissingFileHasNoValues) {
 TEST(FileRegistry, ReadsHandWrittenFilesAndSkipsDamagedLines) {
   const RegKeys keys = ParseRegistryText(
       "\"Orphan\"=dword:00000001\r\n"
+      "[\\\\]\r\n"  // backslashes name no key: the file could not give the value back
+      "\"NoKey\"=dword:00000001\r\n"
       "[HKEY_LOCAL_MACHINE\\K]\r\n"
       "; a comment\r\n"
       "  \"Good\" = dword:7  \r\n"
