@@ -106,7 +106,7 @@ TEST(AdvRulePagesTest, PagesFollowTheUsersGroupLimitAndRuleRight) {
   const Case cases[] = {
       {-1, 1, {{50, -1}, {20, 0}, {20, 3}, {20, 5}}},  // group 99 gets no page
       {3, 1, {{20, 3}}},
-      {-1, 0, u""},
+      {-1, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
