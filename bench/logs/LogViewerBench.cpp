@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/logs/MillionRecords.h"
+#include "bench/logs/OffscreenApp.h"
 #include "common/MachineManager.h"
 #include "console/controls/EditListCtrl.h"
 #include "console/controls/MessageBox.h"
@@ -23,11 +24,7 @@ using bench_logs::MillionRecords;
 
 struct Fixture {
   Fixture() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QApplication>(argc, argv);
+    OffscreenApp();
     // Sorting more than 1,000 stored rows asks first: the answer is yes.
     SetMessageBoxResponder([](const BoxRequest&) { return QMessageBox::Yes; });
   }
@@ -51,7 +48,6 @@ struct Fixture {
     return viewer;
   }
 
-  std::unique_ptr<QApplication> app;
   CMachineManager store;
   LinkCapture capture;
   TestContext context{store, capture.link};

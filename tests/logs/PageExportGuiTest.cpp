@@ -2,7 +2,6 @@
 // read back from its archive, the failures that name the file, and the print preview that prints what it shows.
 #include <QApplication>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -33,8 +32,10 @@
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 #include "tests/logs/StoredLogs.h"
+#include "tests/support/BoxLog.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/LinkCapture.h"
+#include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/WorkbookReader.h"
 
@@ -102,14 +103,6 @@ class TextRecorder : public QPaintDevice {
 
 class PageExportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetMessageBoxResponder([this](const BoxRequest& box) {
-      m_boxes << box.text;
-      return QMessageBox::Ok;
-    });
-  }
-  void TearDown() override { SetMessageBoxResponder({}); }
-
   void Write(const std::vector<LiveRecord>& records, const char* extension = ".data") {
     ASSERT_TRUE(m_folder.Days().Append("20240115", extension, records));
   }
@@ -124,21 +117,12 @@ class PageExportTest : public ::testing::Test {
   // Clicks an export button and answers its save dialog with path, checking what the dialog proposes.
   static void SaveAs(QWidget& viewer, int button, const QString& path, const QString& filter, const QString& proposed) {
     DialogAnswerer answer;
-    answer.OnDialog<QFileDialog>()
-        .Then([&](QWidget& window) {
-          auto& files = static_cast<QFileDialog&>(window);
-          EXPECT_EQ(files.nameFilters(), QStringList{filter});
-          EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(proposed))
-                          .match(files.selectedFiles().value(0))
-                          .hasMatch())
-              << files.selectedFiles().value(0).toStdString();
-          // Typed into the name box as a user does, so that the dialog's folder loading keeps the name.
-          auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-          name->setFocus();
-          QTest::qWait(50);
-          name->setText(path);
-        })
-        .Ok();
+    AnswerSaveDialog(answer, path, [&](QFileDialog& files) {
+      EXPECT_EQ(files.nameFilters(), QStringList{filter});
+      const QString name = files.selectedFiles().value(0);
+      EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(proposed)).match(name).hasMatch())
+          << name.toStdString();
+    });
     QTest::mouseClick(FindById<QPushButton>(&viewer, button), Qt::LeftButton);
     EXPECT_TRUE(answer.Done());
   }
@@ -149,7 +133,7 @@ class PageExportTest : public ::testing::Test {
   CMachineManager m_store;
   LinkCapture m_capture;
   TestContext m_context{m_store, m_capture.link};
-  QStringList m_boxes;
+  BoxLog m_boxes;
 };
 
 TEST_F(PageExportTest, EachViewerWritesItsLinesInTheAnsiCodePage) {
@@ -195,8 +179,8 @@ TEST_F(PageExportTest, EachViewerWritesItsLinesInTheAnsiCodePage) {
     const QString path = Target(("page" + std::to_string(n++) + ".txt").c_str());
     SaveAs(*c.viewer, IDC_LOG_SAVE_TEXT, path, U(c.filter), QStringLiteral(".*/\\d{14}log\\.txt"));
     EXPECT_EQ(ReadBytes(path), ToAnsi(c.text)) << GetControlId(c.viewer);
-    EXPECT_EQ(m_boxes.value(0), WithPath(IDS_TEXT_SAVED, path));
-    m_boxes.clear();
+    EXPECT_EQ(m_boxes.Texts().value(0), WithPath(IDS_TEXT_SAVED, path));
+    m_boxes.Clear();
   }
   // CP936 without a byte-order mark: "序号" is D0F2 BAC5.
   EXPECT_EQ(ReadBytes(Target("page0.txt")).substr(0, 4), "\xD0\xF2\xBA\xC5");
@@ -208,7 +192,7 @@ TEST_F(PageExportTest, AnEmptyPageGivesAnEmptyFileAndASortedPageItsOrder) {
   SaveAs(*empty, IDC_LOG_SAVE_TEXT, none, U("日志文件 (*.txt)"), QStringLiteral(".*log\\.txt"));
   EXPECT_TRUE(QFileInfo::exists(none));
   EXPECT_EQ(ReadBytes(none), "");
-  EXPECT_EQ(m_boxes, QStringList{WithPath(IDS_TEXT_SAVED, none)});
+  EXPECT_EQ(m_boxes.Texts(), QStringList{WithPath(IDS_TEXT_SAVED, none)});
 
   Write({Record(kRecordAlarm, 205, {{"winfo", "b"}}), Record(kRecordAlarm, 205, {{"winfo", "c"}}),
          Record(kRecordAlarm, 205, {{"winfo", "a"}})},
@@ -238,9 +222,9 @@ TEST_F(PageExportTest, AFileThatCannotBeWrittenIsNamedAndNothingIsReportedDone) 
       {IDC_LOG_SAVE_EXCEL, Target("missing/page.xlsx"), "日志excel (*.xlsx)"},
   };
   for (const Case& c : cases) {
-    m_boxes.clear();
+    m_boxes.Clear();
     SaveAs(*alarms, c.button, c.path, U(c.filter), QStringLiteral(".*"));
-    EXPECT_EQ(m_boxes, QStringList{WithPath(IDS_EXPORT_WRITE_FAILED, c.path)});
+    EXPECT_EQ(m_boxes.Texts(), QStringList{WithPath(IDS_EXPORT_WRITE_FAILED, c.path)});
   }
   EXPECT_FALSE(QFileInfo::exists(Target("missing")));
 }
@@ -254,7 +238,7 @@ TEST_F(PageExportTest, TheWorkbookHoldsTheHeadingsAndEveryColumnFromRowTwo) {
   const QString path = Target("page.xlsx");
   const QString folder = QRegularExpression::escape(QString::fromStdString(m_folder.Path().string()));
   SaveAs(*viewer, IDC_LOG_SAVE_EXCEL, path, U("日志excel (*.xlsx)"), folder + QStringLiteral("/\\d{14}log\\.xlsx"));
-  EXPECT_EQ(m_boxes, QStringList{WithPath(IDS_EXCEL_SAVED, path)});
+  EXPECT_EQ(m_boxes.Texts(), QStringList{WithPath(IDS_EXCEL_SAVED, path)});
 
   EXPECT_EQ(WorkbookSheetNames(path.toStdString()), std::vector<std::string>{"第1页"});
   const std::map<std::string, std::string> cells = WorkbookCells(path.toStdString());

@@ -1,0 +1,55 @@
+// The flux window's list below its window: the rows of the flux statistics in a table model, filled by a reading
+// thread one day file at a time and ended by the totals, then sorted by a column on request. The thread hands
+// each day's rows to the UI thread by queued call; the model counts as reading until the totals are listed.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "logs/records/FluxStats.h"
+#include "logs/records/LogCondition.h"
+
+class CFluxModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  // The columns: serial, address, name, MAC, traffic, clicks, online time, date.
+  static constexpr int kColumns = 8;
+
+  explicit CFluxModel(QObject* parent = nullptr);
+  // Stops the reader between files and waits for it.
+  ~CFluxModel() override;
+
+  // Starts the reader once, on the query's day folders.
+  void Start(const LogCondition& condition);
+  // Until the totals are listed.
+  bool IsReading() const { return m_reading; }
+
+  // Sorts the rows by column: the serial, clicks, traffic and online time as numbers, the others as text with
+  // case ignored; descending reverses the order.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  const FluxRow& Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
+
+ signals:
+  void readerEnded();
+
+ private:
+  void Append(std::vector<FluxRow>&& rows);
+  void OnReaderEnded();
+
+  std::vector<FluxRow> m_rows;
+  bool m_reading = false;
+  std::atomic<bool> m_stop{false};
+  std::thread m_reader;
+};

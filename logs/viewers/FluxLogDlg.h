@@ -1,0 +1,39 @@
+// The flux statistics window (template 190, "流量统计窗口"): the rows of the query's day files, one per machine
+// and day, ended by each machine's totals, in a table over the flux model. While its reader runs, closing,
+// sorting and the exports are ignored.
+#pragma once
+
+#include <QDialog>
+
+#include "logs/records/LogCondition.h"
+
+class CFluxModel;
+class QTableView;
+
+class CFluxLogDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The reader starts at once; the condition's account and keyword sets are not used.
+  CFluxLogDlg(QWidget* parent, LogCondition condition);
+  ~CFluxLogDlg() override;
+
+  CFluxModel& Model() const { return *m_model; }
+  QTableView* List() const { return m_list; }
+
+  // A click on a column heading: the same column again turns the order round, another sorts ascending.
+  void OnColumnClick(int column);
+  void OnSaveText();
+  void OnSaveExcel();
+  void OnPreview();
+
+ protected:
+  void done(int result) override;
+
+ private:
+  const LogCondition m_condition;
+  CFluxModel* m_model = nullptr;
+  QTableView* m_list = nullptr;
+  int m_sortColumn = 0;
+  bool m_ascending = true;
+};

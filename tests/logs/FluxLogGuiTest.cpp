@@ -1,0 +1,198 @@
+// The flux statistics window over day files written by the stand-in's writer: the texts of its cells, the sort
+// by number and by text, the close that waits for the reader, and its text and workbook exports.
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "common/AnsiCodec.h"
+#include "common/TextHelpers.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/MessageBox.h"
+#include "console/controls/Str.h"
+#include "logs/models/FluxModel.h"
+#include "logs/records/LogFilter.h"
+#include "logs/viewers/FluxLogDlg.h"
+#include "res/ids/LogExportIds.h"
+#include "res/ids/LogViewerIds.h"
+#include "sim/DayFiles.h"
+#include "tests/support/BoxLog.h"
+#include "tests/support/DialogAnswerer.h"
+#include "tests/support/SaveDialogAnswer.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WorkbookReader.h"
+
+namespace {
+
+using namespace ids;
+
+constexpr uint64_t kAllMachines = uint64_t{1} << CLogFilter::kAllMachinesBit;
+
+FluxStat Stat(const char* ip, const char* name, uint64_t bytes, uint32_t clicks, uint64_t onlineMs) {
+  FluxStat stat;
+  stat.ip = *ParseIp(ip);
+  stat.name = name;
+  const uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  std::memcpy(stat.mac, mac, 6);
+  stat.bytes = bytes;
+  stat.clicks = clicks;
+  stat.onlineMs = onlineMs;
+  return stat;
+}
+
+std::string ReadBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FluxLogTest : public ::testing::Test {
+ protected:
+  LogCondition Query() const {
+    LogCondition condition;
+    condition.serviceMask = kAllMachines;
+    condition.folder = m_folder.Path();
+    condition.start = CDayFiles::FileTime(2024, 1, 14);
+    condition.end = CDayFiles::FileTime(2024, 1, 15, 23, 59, 59);
+    return condition;
+  }
+  // The window, shown, once its reader has ended.
+  std::unique_ptr<CFluxLogDlg> Open() {
+    auto window = std::make_unique<CFluxLogDlg>(nullptr, Query());
+    QSignalSpy ended(&window->Model(), &CFluxModel::readerEnded);
+    window->show();
+    EXPECT_TRUE(ended.wait(20000));
+    return window;
+  }
+  static QString Cell(const CFluxLogDlg& window, int row, int column) {
+    return window.Model().index(row, column).data().toString();
+  }
+  static QStringList Column(const CFluxLogDlg& window, int column) {
+    QStringList texts;
+    for (int row = 0; row < window.Model().rowCount(); ++row) texts << Cell(window, row, column);
+    return texts;
+  }
+  // Clicks an export button and answers its save dialog with path.
+  static void SaveAs(QWidget& window, int button, const QString& path, const QString& filter) {
+    DialogAnswerer answer;
+    AnswerSaveDialog(answer, path, [&](QFileDialog& files) { EXPECT_EQ(files.nameFilters(), QStringList{filter}); });
+    QTest::mouseClick(FindById<QPushButton>(&window, button), Qt::LeftButton);
+    EXPECT_TRUE(answer.Done());
+  }
+
+  TempFolder m_folder;
+  CDayFiles m_days{m_folder.Path()};
+  TempFolder m_target;
+  BoxLog m_boxes;
+};
+
+TEST_F(FluxLogTest, TheCellsShowTrafficAndOnlineTimeInTheirUnitsAndTheTotalsFollow) {
+  ASSERT_TRUE(m_days.WriteFlux("20240114", {Stat("10.0.0.1", "front", 3 * (uint64_t{1} << 29), 7, 3'723'000)}));
+  ASSERT_TRUE(m_days.WriteFlux("20240115", {Stat("10.0.0.1", "renamed", 1536, 3, 0)}));
+  auto window = Open();
+  EXPECT_EQ(window->windowTitle(), Str(IDS_FLUX_CAPTION));
+  EXPECT_EQ(window->List()->model()->headerData(4, Qt::Horizontal).toString(), QString::fromUtf8("当天流量"));
+  ASSERT_EQ(window->Model().rowCount(), 4);
+  const QStringList firstDay = {
+      "0",       "10.0.0.1", "front", "00:1A:2B:3C:4D:5E", "1 G: 512M:0 K", "7", QString::fromUtf8("1小时:02分钟:03秒"),
+      "20240114"};
+  const QStringList heading = {"2", QString::fromUtf8("总计统计信息"), "", "", "", "", "", ""};
+  const QStringList total = {"3",
+                             "10.0.0.1",
+                             "front",
+                             "00:1A:2B:3C:4D:5E",
+                             "1 G: 512M:1 K",
+                             "10",
+                             QString::fromUtf8("1小时:02分钟:03秒"),
+                             "20240114~20240115"};
+  for (int column = 0; column < CFluxModel::kColumns; ++column) {
+    EXPECT_EQ(Cell(*window, 0, column), firstDay[column]) << column;
+    EXPECT_EQ(Cell(*window, 2, column), heading[column]) << column;
+    EXPECT_EQ(Cell(*window, 3, column), total[column]) << column;
+  }
+  EXPECT_EQ(Cell(*window, 1, 4), "0 G: 0M:1 K");
+  (void)SaveScreenshot(*window, "flux-log", QSize(1100, 300));
+}
+
+TEST_F(FluxLogTest, NumbersSortAsNumbersAndTheFirstClickOnTheSerialTurnsItRound) {
+  const uint64_t gib = uint64_t{1} << 30;
+  ASSERT_TRUE(m_days.WriteFlux(
+      "20240115", {Stat("10.0.0.9", "b", 10 * gib, 9, 3'600'000), Stat("10.0.0.10", "A", 2 * gib, 10, 36'000'000),
+                   Stat("10.0.0.2", "c", 0, 100, 600'000)}));
+  auto window = Open();
+  // The list starts sorted by serial, ascending: the first click on it sorts descending.
+  window->OnColumnClick(0);
+  EXPECT_EQ(Column(*window, 0), (QStringList{"6", "5", "4", "3", "2", "1", "0"}));
+  // Rows 0 to 2 are the machines' days, 3 the totals heading and 4 to 6 the totals of 10.0.0.2, .9 and .10. Each
+  // case starts from the serial order (another column sorts ascending first); equal rows keep their order.
+  struct Case {
+    int column;
+    QStringList serials;
+  };
+  const Case cases[] = {
+      {4, {"3", "2", "4", "1", "6", "0", "5"}},  // traffic: the heading (no number), 0 G, 2 G, 10 G
+      {5, {"3", "0", "5", "1", "6", "2", "4"}},  // clicks: the heading's empty text counts 0, then 9, 10, 100
+      {6, {"3", "2", "4", "0", "5", "1", "6"}},  // online time: 10 minutes, an hour, 10 hours
+      {2, {"3", "1", "6", "0", "5", "2", "4"}},  // names, case ignored: "", A, b, c
+  };
+  for (const Case& c : cases) {
+    window->OnColumnClick(0);
+    window->OnColumnClick(c.column);
+    EXPECT_EQ(Column(*window, 0), c.serials) << c.column;
+  }
+  // Descending, the largest first: "10 G" before "2 G".
+  window->OnColumnClick(4);
+  window->OnColumnClick(4);
+  EXPECT_EQ(Column(*window, 4).mid(0, 3), (QStringList{"10 G: 0M:0 K", "10 G: 0M:0 K", "2 G: 0M:0 K"}));
+}
+
+TEST_F(FluxLogTest, ClosingAndSortingWaitForTheReader) {
+  ASSERT_TRUE(m_days.WriteFlux("20240115", {Stat("10.0.0.1", "a", 1, 1, 1)}));
+  CFluxLogDlg window(nullptr, Query());
+  window.show();
+  // The reader's end reaches the window only through its event loop: until then it counts as reading.
+  ASSERT_TRUE(window.Model().IsReading());
+  window.OnColumnClick(0);
+  window.reject();
+  EXPECT_TRUE(window.isVisible());
+  QSignalSpy ended(&window.Model(), &CFluxModel::readerEnded);
+  ASSERT_TRUE(ended.wait(20000));
+  EXPECT_EQ(Column(window, 0), (QStringList{"0", "1", "2"}));
+  window.reject();
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FluxLogTest, TheExportsWriteTheListInItsOrder) {
+  ASSERT_TRUE(m_days.WriteFlux("20240115", {Stat("10.0.0.1", "前台", 1536, 2, 61'000)}));
+  auto window = Open();
+  window->OnColumnClick(0);
+  const QString text = QString::fromStdString(m_target / "flux.txt");
+  SaveAs(*window, IDC_LOG_SAVE_TEXT, text, QString::fromUtf8("流量统计日志文件 (*.txt)"));
+  EXPECT_EQ(ReadBytes(text),
+            ToAnsi(u"序号:2  内部IP:10.0.0.1  机器名:前台  MAC地址:00:1A:2B:3C:4D:5E  流量:0 G: 0M:1 K  "
+                   u"点击次数:2  在线时间:0小时:01分钟:01秒  日期:20240114~20240115\r\n"
+                   u"序号:1  内部IP:总计统计信息  机器名:  MAC地址:  流量:  点击次数:  在线时间:  日期:\r\n"
+                   u"序号:0  内部IP:10.0.0.1  机器名:前台  MAC地址:00:1A:2B:3C:4D:5E  流量:0 G: 0M:1 K  "
+                   u"点击次数:2  在线时间:0小时:01分钟:01秒  日期:20240115\r\n"));
+  EXPECT_EQ(m_boxes.Texts().value(0), Str(IDS_FLUX_TEXT_SAVED).replace(QStringLiteral("%s"), text));
+
+  const QString workbook = QString::fromStdString(m_target / "flux.xlsx");
+  SaveAs(*window, IDC_LOG_SAVE_EXCEL, workbook, QString::fromUtf8("日志excel (*.xlsx)"));
+  EXPECT_EQ(m_boxes.Texts().value(1), Str(IDS_EXCEL_SAVED).replace(QStringLiteral("%s"), workbook));
+  const std::map<std::string, std::string> cells = WorkbookCells(workbook.toStdString());
+  EXPECT_EQ(cells.at("A1"), "序号");
+  EXPECT_EQ(cells.at("G1"), "在线时间");
+  EXPECT_EQ(cells.at("A2"), "2");
+  EXPECT_EQ(cells.at("B3"), "总计统计信息");
+  EXPECT_EQ(cells.at("C4"), "前台");
+  EXPECT_EQ(cells.at("H4"), "20240115");
+}
+
+}  // namespace
