@@ -304,29 +304,38 @@ bool CreateDirectoryTree(const std::string& path) {
 namespace {
 
 // root is the destination of the outermost call: a destination inside the source would otherwise be
-// copied into itself without end.
-void CopyTree(const std::filesystem::path& source, const std::filesystem::path& destination,
+// copied into itself without end. False when a folder or a file could not be read, made or copied.
+bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& destination,
               const std::filesystem::path& root) {
   namespace fs = std::filesystem;
-  CreateDirectoryTree(destination.string());
   std::error_code error;
-  for (fs::directory_iterator it(source, error), end; !error && it != end; it.increment(error)) {
+  CreateDirectoryTree(destination.string());
+  bool whole = fs::is_directory(destination, error);
+  fs::directory_iterator it(source, error);
+  if (error) return false;
+  for (fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) return false;
     const fs::path& from = it->path();
     std::error_code entryError;
     const fs::file_status status = it->symlink_status(entryError);
-    if (entryError) continue;
+    if (entryError) {
+      whole = false;
+      continue;
+    }
     if (fs::is_directory(status)) {
-      if (!fs::equivalent(from, root, entryError)) CopyTree(from, destination / from.filename(), root);
+      if (!fs::equivalent(from, root, entryError)) whole = CopyTree(from, destination / from.filename(), root) && whole;
     } else if (fs::is_regular_file(status)) {
-      fs::copy_file(from, destination / from.filename(), fs::copy_options::overwrite_existing, entryError);
+      whole = fs::copy_file(from, destination / from.filename(), fs::copy_options::overwrite_existing, entryError) &&
+              !entryError && whole;
     }
   }
+  return !error && whole;
 }
 
 }  // namespace
 
-void CopyDirectoryTree(const std::string& source, const std::string& destination) {
-  CopyTree(source, destination, destination);
+bool CopyDirectoryTree(const std::string& source, const std::string& destination) {
+  return CopyTree(source, destination, destination);
 }
 
 std::string IpToString(uint32_t addressNetworkOrder) {

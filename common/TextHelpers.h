@@ -65,7 +65,9 @@ std::optional<size_t> FindAnsiNoCase(std::string_view text, std::string_view nee
 
 // Folders. Paths use '/' on this platform.
 bool CreateDirectoryTree(const std::string& path);
-void CopyDirectoryTree(const std::string& source, const std::string& destination);
+// Copies every file and folder of source into destination, replacing files of the same name; a destination
+// inside source is left out. True when every file was copied (links and special files are not copied).
+bool CopyDirectoryTree(const std::string& source, const std::string& destination);
 
 // Dotted IPv4 forms of addresses kept in network byte order.
 std::string IpToString(uint32_t addressNetworkOrder);

@@ -14,3 +14,6 @@ void UseInterfaceLanguage(QFileDialog& dialog);
 // A save-file dialog in the interface language proposing a file name, with a filter and the extension that a
 // name typed without one gets; the chosen path, or an empty text on Cancel.
 QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& suffix);
+// A folder dialog in the interface language, showing folders only, opened at start; the chosen folder, or an
+// empty text on Cancel.
+QString AskFolderPath(QWidget* parent, const QString& title, const QString& start);

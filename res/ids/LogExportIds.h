@@ -30,7 +30,8 @@ inline constexpr int IDC_EXPORT_LOG_FOLDER = 1120;
 inline constexpr int IDC_EXPORT_LOG_BROWSE = 1117;
 inline constexpr int IDC_EXPORT_LOG_PROGRESS = 1049;
 inline constexpr int IDC_EXPORT_LOG_START = 1053;
-inline constexpr int IDS_EXPORT_LOG_DONE = 184;  // "成功:日志导出成功!"
+inline constexpr int IDS_EXPORT_LOG_DONE = 184;      // "成功:日志导出成功!"
+inline constexpr int IDS_EXPORT_LOG_NO_RIGHT = 416;  // the console user may not read every group's logs
 inline constexpr int IDS_EXPORT_LOG_CAPTION = 61958;
 inline constexpr int IDS_EXPORT_LOG_FROM = 61959;
 inline constexpr int IDS_EXPORT_LOG_TO = 61960;
@@ -39,8 +40,10 @@ inline constexpr int IDS_EXPORT_LOG_FOLDER_GROUP = 61962;
 inline constexpr int IDS_EXPORT_LOG_BROWSE = 61963;
 inline constexpr int IDS_EXPORT_LOG_START = 61964;
 inline constexpr int IDS_EXPORT_LOG_CANCEL = 61965;
-inline constexpr int IDS_EXPORT_LOG_BROWSE_TITLE = 61966;  // "选择日志的保存路径"
-inline constexpr int IDS_EXPORT_LOG_COPY_FAILED = 61967;   // a file of the server's logs could not be copied
-inline constexpr int IDS_EXPORT_LOG_NESTED = 61968;        // a target inside the server's log folder
+inline constexpr int IDS_EXPORT_LOG_BROWSE_TITLE = 61966;      // "选择日志的保存路径"
+inline constexpr int IDS_EXPORT_LOG_COPY_FAILED = 61967;       // a file of the server's logs could not be copied
+inline constexpr int IDS_EXPORT_LOG_NESTED = 61968;            // a target inside the server's log folder
+inline constexpr int IDS_EXPORT_LOG_TRANSFER_FAILED = 61969;   // "%d" the exit code, "%s" the folder
+inline constexpr int IDS_EXPORT_LOG_TRANSFER_CRASHED = 61970;  // "%s" the folder
 
 }  // namespace ids

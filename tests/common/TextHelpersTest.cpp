@@ -277,14 +277,26 @@ TEST_F(DirectoryTree, CopyDirectoryTree) {
   Write(root_ / "dst" / "x" / "one.txt", "old");
   const auto destination = root_ / "dst" / "x";
 
-  CopyDirectoryTree((root_ / "src").string(), destination.string());
+  EXPECT_TRUE(CopyDirectoryTree((root_ / "src").string(), destination.string()));
   EXPECT_EQ(Read(destination / "one.txt"), "1");
   EXPECT_EQ(Read(destination / "sub" / "two.txt"), "2");
 
   // A destination inside the source is not copied into itself.
-  CopyDirectoryTree((root_ / "src").string(), (root_ / "src" / "sub" / "copy").string());
+  EXPECT_TRUE(CopyDirectoryTree((root_ / "src").string(), (root_ / "src" / "sub" / "copy").string()));
   EXPECT_EQ(Read(root_ / "src" / "sub" / "copy" / "one.txt"), "1");
   EXPECT_FALSE(std::filesystem::exists(root_ / "src" / "sub" / "copy" / "sub" / "copy"));
+
+  // What cannot be copied is reported: a missing source, a destination under a file, a file in the way of a
+  // folder.
+  EXPECT_FALSE(CopyDirectoryTree((root_ / "missing").string(), (root_ / "out").string()));
+  EXPECT_FALSE(CopyDirectoryTree((root_ / "src").string(), (root_ / "src" / "one.txt" / "out").string()));
+  std::filesystem::create_directories(root_ / "in" / "sub");
+  Write(root_ / "in" / "sub" / "three.txt", "3");
+  std::filesystem::create_directories(root_ / "out2");
+  Write(root_ / "out2" / "sub", "a file where the folder goes");
+  Write(root_ / "in" / "four.txt", "4");
+  EXPECT_FALSE(CopyDirectoryTree((root_ / "in").string(), (root_ / "out2").string()));
+  EXPECT_EQ(Read(root_ / "out2" / "four.txt"), "4");
 }
 
 TEST(IpText, DottedForms) {

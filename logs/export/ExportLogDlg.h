@@ -1,0 +1,56 @@
+// The log export dialog (template 166, "日志导出"): the server's stored logs into a folder of the user's choice.
+// On the server's machine the server's log folder is copied on a thread of its own; from another machine the log
+// transfer program fetches the days of the picked range, every kind (SUBTYPE:ALL), into target/<server>. Success
+// (box 184) is reported only once every file was copied or the program ended with code 0; the dialog then
+// closes. The export needs the right to read the logs of every group (else box 416).
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <thread>
+
+struct ConsoleContext;
+struct TransferEnd;
+class QDateTimeEdit;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class CExportLogDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // onServer: the console runs on the server's machine.
+  CExportLogDlg(QWidget* parent, const ConsoleContext& context, int onServer);
+  // Waits for a copy that still runs.
+  ~CExportLogDlg() override;
+
+  void OnBrowse();
+  void OnExport();
+  // A copy or a transfer is under way.
+  bool IsExporting() const { return m_exporting; }
+
+ protected:
+  // Closing waits for a copy; a transfer goes on without the dialog.
+  void done(int result) override;
+
+ private:
+  void CopyServerFolder(const QString& serverFolder, const QString& target);
+  void OnCopied(bool whole, const QString& target);
+  void OnTransferEnded(const TransferEnd& end, const QString& target);
+  void SetExporting(bool exporting);
+  void Succeeded();
+
+  const ConsoleContext& m_context;
+  const int m_onServer;
+  QDateTimeEdit* m_from = nullptr;
+  QDateTimeEdit* m_to = nullptr;
+  QLineEdit* m_folder = nullptr;
+  QProgressBar* m_progress = nullptr;
+  QPushButton* m_start = nullptr;
+  QPushButton* m_browse = nullptr;
+  bool m_exporting = false;
+  bool m_copying = false;
+  std::thread m_copy;
+};

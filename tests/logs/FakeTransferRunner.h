@@ -1,0 +1,42 @@
+// A runner of the log transfer program for the tests: it records each start (the program and its arguments)
+// and keeps its end handler, so that a test ends the transfer when and how it likes. It puts itself in place of
+// the process runner while it lives.
+#pragma once
+
+#include <QStringList>
+
+#include <vector>
+
+#include "logs/query/TransferRunner.h"
+
+class FakeTransferRunner : public ITransferRunner {
+ public:
+  struct Launch {
+    QString program;
+    QStringList arguments;
+    EndHandler onEnd;
+  };
+
+  FakeTransferRunner() { SetTransferRunner(this); }
+  ~FakeTransferRunner() override { SetTransferRunner(nullptr); }
+  FakeTransferRunner(const FakeTransferRunner&) = delete;
+  FakeTransferRunner& operator=(const FakeTransferRunner&) = delete;
+
+  bool Start(QWidget*, const QString& program, const QStringList& arguments, EndHandler onEnd) override {
+    m_starts.push_back({program, arguments, std::move(onEnd)});
+    return true;
+  }
+
+  const std::vector<Launch>& Starts() const { return m_starts; }
+  // Ends start index with code (crashed when crashed is set).
+  void End(size_t index, int code, bool crashed = false, const QString& message = {}) {
+    TransferEnd end;
+    end.exitCode = code;
+    end.crashed = crashed;
+    end.message = message;
+    m_starts.at(index).onEnd(end);
+  }
+
+ private:
+  std::vector<Launch> m_starts;
+};
