@@ -63,6 +63,48 @@ CMachineItem* CPolicyStore::FindMachineByName(std::string_view name) const {
   return nullptr;
 }
 
+void CPolicyStore::FindMachinesByName(std::string_view name, std::unordered_set<uint32_t>& addresses) const {
+  if (name.empty()) return;
+  std::lock_guard hold(lock_);
+  for (const auto& [ip, record] : byIp_) {
+    if (EqualsNoCase(record->GetMachineName(), name)) addresses.insert(ip);
+  }
+}
+
+void CPolicyStore::FindMachinesByMark(std::string_view mark, std::unordered_set<uint32_t>& addresses) const {
+  if (mark.empty()) return;
+  std::lock_guard hold(lock_);
+  for (const auto& [ip, record] : byIp_) {
+    if (EqualsNoCase(record->GetMarkName(), mark)) addresses.insert(ip);
+  }
+}
+
+void CPolicyStore::RestrictIpSetToReadableGroups(std::unordered_set<uint32_t>& addresses) const {
+  std::lock_guard hold(lock_);
+  if (!purView_ || purView_->m_bReadLog != 1) {
+    addresses.clear();
+    return;
+  }
+  if (purView_->GetOPGid() == -1) return;
+  std::erase_if(addresses, [this](uint32_t ip) {
+    const auto found = byIp_.find(ip);
+    return found == byIp_.end() || !purView_->MayReadLog({}, NormalGroup(found->second->m_nGroup));
+  });
+}
+
+void CPolicyStore::RestrictMacSetToReadableGroups(std::unordered_set<uint64_t>& keys) const {
+  std::lock_guard hold(lock_);
+  if (!purView_ || purView_->m_bReadLog != 1) {
+    keys.clear();
+    return;
+  }
+  if (purView_->GetOPGid() == -1) return;
+  std::erase_if(keys, [this](uint64_t key) {
+    const auto found = byMac_.find(key);
+    return found == byMac_.end() || !purView_->MayReadLog({}, NormalGroup(found->second->m_nGroup));
+  });
+}
+
 bool CPolicyStore::IsHeld(const CMachineItem* record) const {
   auto it = byIp_.find(record->m_dwIp);
   return it != byIp_.end() && it->second.get() == record;

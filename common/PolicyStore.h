@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/CriticalLock.h"
@@ -64,6 +65,16 @@ class CPolicyStore {
   CMachineItem* FindMachineByMacKey(uint64_t key) const;
   // The first record whose machine name equals name ignoring ASCII case.
   CMachineItem* FindMachineByName(std::string_view name) const;
+  // The address of every record whose machine name (mark name) equals name (ANSI) ignoring ASCII case joins
+  // addresses; an empty name adds none.
+  void FindMachinesByName(std::string_view name, std::unordered_set<uint32_t>& addresses) const;
+  void FindMachinesByMark(std::string_view mark, std::unordered_set<uint32_t>& addresses) const;
+
+  // The log-reading right of the logged-in user over a set of machines: without the right (only the value 1
+  // grants it) the set is emptied; under a group limit only the members whose record the store holds in a
+  // group the user may read stay. A set of IPv4 addresses, or of MAC keys.
+  void RestrictIpSetToReadableGroups(std::unordered_set<uint32_t>& addresses) const;
+  void RestrictMacSetToReadableGroups(std::unordered_set<uint64_t>& keys) const;
 
   // Takes ownership and indexes the record by IP and, unless its MAC is zero, by MAC. A record already held
   // under the same IP is replaced and destroyed, so an address is counted once. Returns the record held.

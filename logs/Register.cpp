@@ -2,11 +2,43 @@
 
 #include "console/shell/MainFrame.h"
 #include "logs/export/ExportLogDlg.h"
+#include "logs/query/LogQueryDlgs.h"
 #include "res/ids/MainFrameIds.h"
 
+namespace {
+
+using Args = CMainFrame::DialogArgs;
+
+// A query dialog of the 日志管理 menu, with the presets of the tree's commands; it reads the frame's
+// console-on-server flag as it opens.
+template <typename Dialog>
+void RegisterQuery(CMainFrame& frame, int commandId) {
+  frame.SetDialogOpener(commandId, [&frame](const ConsoleContext& context, const Args& args) {
+    Dialog dialog(context.m_parent, context, frame.ConsoleOnServer(), args.group, args.address);
+    dialog.exec();
+  });
+}
+
+// The flux statistics window that the flux query opens; its command stays disabled while there is none.
+CFluxQueryDlg::Viewer FluxViewer() { return {}; }
+
+}  // namespace
+
 void RegisterLogDialogs(CMainFrame& frame) {
-  // The record viewers open from the query dialogs, whose commands join here as they are built.
-  frame.SetDialogOpener(ids::ID_EXPORT_LOG, [&frame](const ConsoleContext& context, const CMainFrame::DialogArgs&) {
+  RegisterQuery<CLogQueryDlg>(frame, ids::ID_LOG_QUERY);
+  RegisterQuery<CWarnLogQueryDlg>(frame, ids::ID_WARN_QUERY);
+  RegisterQuery<CQueryChatLogDlg>(frame, ids::ID_CHAT_QUERY);
+  RegisterQuery<CMailLogQueryDlg>(frame, ids::ID_MAIL_QUERY);
+  RegisterQuery<CQueryHttpFileDlg>(frame, ids::ID_HTTP_FILE_QUERY);
+  RegisterQuery<CQueryFtpFileDlg>(frame, ids::ID_FTP_FILE_QUERY);
+  RegisterQuery<CWebPageQueryDlg>(frame, ids::ID_WEB_PAGE_QUERY);
+  if (CFluxQueryDlg::Viewer viewer = FluxViewer()) {
+    frame.SetDialogOpener(ids::ID_FLUX_QUERY, [&frame, viewer](const ConsoleContext& context, const Args& args) {
+      CFluxQueryDlg dialog(context.m_parent, context, frame.ConsoleOnServer(), viewer, args.group, args.address);
+      dialog.exec();
+    });
+  }
+  frame.SetDialogOpener(ids::ID_EXPORT_LOG, [&frame](const ConsoleContext& context, const Args&) {
     CExportLogDlg dialog(context.m_parent, context, frame.ConsoleOnServer());
     dialog.exec();
   });

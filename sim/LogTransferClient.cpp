@@ -4,6 +4,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -133,8 +135,10 @@ int Transfer::Chunk(const FieldList& fields, QString& message) {
     OpenFile file;
     file.path = *path;
     file.target = m_command.folder / *relative;
+    // A name of this program's own: two transfers into one folder (the HTTP file query starts two) may bring
+    // the same file at once, and each renames a whole copy.
     file.partial = file.target;
-    file.partial += kPartialSuffix;
+    file.partial += kPartialSuffix + std::to_string(getpid());
     std::error_code error;
     fs::create_directories(file.target.parent_path(), error);
     file.out.open(file.partial, std::ios::binary | std::ios::trunc);

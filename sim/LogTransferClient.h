@@ -41,7 +41,7 @@ bool ParseTransferCommandLine(const QStringList& arguments, TransferCommandLine&
 // or "..", an empty part or a '\'.
 std::optional<std::filesystem::path> SafeRelativePath(std::string_view path);
 
-// The suffix of a file still being written.
+// The suffix of a file still being written, before the program's process id.
 inline constexpr const char* kPartialSuffix = ".part";
 
 // Runs the transfer; the exit code, with a message for the user unless it is kTransferDone.

@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "common/AnsiCodec.h"
@@ -34,27 +33,35 @@ constexpr int32_t kListedGroups = 99;  // a list of groups offers indexes 0 to 9
 constexpr int kRefreshOnlineMs = 2000;
 constexpr int kRefreshGroupsMs = 2200;
 
-// Commands whose dialogs do not exist yet: their entries stay in the menus, disabled.
-constexpr std::array kLaterCommands = {
-    ids::ID_TREE_ROOT_LOG_QUERY,
-    ids::ID_TREE_ROOT_HTTP_FILE_QUERY,
-    ids::ID_TREE_ROOT_OTHER_FILE_QUERY,
-    ids::ID_TREE_ROOT_MAIL_QUERY,
-    ids::ID_TREE_GROUP_LOG_QUERY,
-    ids::ID_TREE_GROUP_HTTP_FILE_QUERY,
-    ids::ID_TREE_GROUP_OTHER_FILE_QUERY,
-    ids::ID_TREE_GROUP_MAIL_QUERY,
-    ids::ID_TREE_MACHINE_LOG_QUERY,
-    ids::ID_TREE_MACHINE_HTTP_FILE_QUERY,
-    ids::ID_TREE_MACHINE_OTHER_FILE_QUERY,
-    ids::ID_TREE_MACHINE_MAIL_QUERY,
-    ids::ID_TREE_ALARM_QUERY,
-    ids::ID_TREE_FULL_PAGE_QUERY,
-    ids::ID_TREE_CHAT_QUERY,
+// The tree's query commands: the level each needs (the table's three sets of four), and the frame's dialog.
+enum class QueryLevel { kRoot, kGroup, kMachine, kAny };
+struct TreeQuery {
+  int id;
+  QueryLevel level;
+  int frameCommand;
+};
+constexpr TreeQuery kTreeQueries[] = {
+    {ids::ID_TREE_ROOT_LOG_QUERY, QueryLevel::kRoot, ids::ID_TREE_FRAME_LOG_QUERY},
+    {ids::ID_TREE_ROOT_HTTP_FILE_QUERY, QueryLevel::kRoot, ids::ID_TREE_FRAME_HTTP_FILE_QUERY},
+    {ids::ID_TREE_ROOT_OTHER_FILE_QUERY, QueryLevel::kRoot, ids::ID_TREE_FRAME_FTP_FILE_QUERY},
+    {ids::ID_TREE_ROOT_MAIL_QUERY, QueryLevel::kRoot, ids::ID_TREE_FRAME_MAIL_QUERY},
+    {ids::ID_TREE_GROUP_LOG_QUERY, QueryLevel::kGroup, ids::ID_TREE_FRAME_LOG_QUERY},
+    {ids::ID_TREE_GROUP_HTTP_FILE_QUERY, QueryLevel::kGroup, ids::ID_TREE_FRAME_HTTP_FILE_QUERY},
+    {ids::ID_TREE_GROUP_OTHER_FILE_QUERY, QueryLevel::kGroup, ids::ID_TREE_FRAME_FTP_FILE_QUERY},
+    {ids::ID_TREE_GROUP_MAIL_QUERY, QueryLevel::kGroup, ids::ID_TREE_FRAME_MAIL_QUERY},
+    {ids::ID_TREE_MACHINE_LOG_QUERY, QueryLevel::kMachine, ids::ID_TREE_FRAME_LOG_QUERY},
+    {ids::ID_TREE_MACHINE_HTTP_FILE_QUERY, QueryLevel::kMachine, ids::ID_TREE_FRAME_HTTP_FILE_QUERY},
+    {ids::ID_TREE_MACHINE_OTHER_FILE_QUERY, QueryLevel::kMachine, ids::ID_TREE_FRAME_FTP_FILE_QUERY},
+    {ids::ID_TREE_MACHINE_MAIL_QUERY, QueryLevel::kMachine, ids::ID_TREE_FRAME_MAIL_QUERY},
+    {ids::ID_TREE_ALARM_QUERY, QueryLevel::kAny, ids::ID_TREE_FRAME_WARN_QUERY},
+    {ids::ID_TREE_FULL_PAGE_QUERY, QueryLevel::kAny, ids::ID_TREE_FRAME_WEB_PAGE_QUERY},
+    {ids::ID_TREE_CHAT_QUERY, QueryLevel::kAny, ids::ID_TREE_FRAME_CHAT_QUERY},
 };
 
-bool IsLaterCommand(int id) {
-  return std::find(kLaterCommands.begin(), kLaterCommands.end(), id) != kLaterCommands.end();
+const TreeQuery* FindTreeQuery(int id) {
+  for (const TreeQuery& query : kTreeQueries)
+    if (query.id == id) return &query;
+  return nullptr;
 }
 
 QAction* AddCommand(QMenu* menu, int id, const QString& text) {
@@ -79,7 +86,7 @@ void AddSortMenu(QMenu* menu) {
     AddCommand(sort, ids::ID_TREE_SORT_BY_NAME + mode, ids::IDS_TREE_MENU_SORT_FIRST + mode);
 }
 
-// The query entries of a menu, disabled until the query dialogs exist.
+// The query entries of a menu: the level's four, then the alarm, full-page and chat queries.
 void AddQueries(QMenu* menu, int firstQuery) {
   menu->addSeparator();
   for (int i = 0; i < 4; ++i) AddCommand(menu, firstQuery + i, ids::IDS_TREE_MENU_LOG_QUERY + i);
@@ -233,7 +240,7 @@ void CMachineTreeCommands::UpdateEnabled() {
     return static_cast<bool>(hook) && (!hooks_.frameCommandAvailable || hooks_.frameCommandAvailable(frameCommand));
   };
   auto available = [&](int id) {
-    if (IsLaterCommand(id)) return false;
+    if (const TreeQuery* query = FindTreeQuery(id)) return frameHas(hooks_.logQuery, query->frameCommand);
     switch (id) {
       case ids::ID_TREE_GLOBAL_RULE:
         return frameHas(hooks_.globalRule, ids::ID_TREE_FRAME_GLOBAL_RULE);
@@ -316,6 +323,12 @@ bool CMachineTreeCommands::CheckRule(int32_t group) {
   return false;
 }
 
+bool CMachineTreeCommands::CheckLog(int32_t group) {
+  if (view_.CanQueryGroup(GroupName(group), group)) return true;
+  ShowStringBox(&view_, ids::IDS_TREE_NO_RIGHT);
+  return false;
+}
+
 bool CMachineTreeCommands::CheckLink() {
   if (m_context.m_link.GetState() >= CMachineTreeView::kLoggedInState) return true;
   // The link would drop the request: the user learns that the server was not told.
@@ -360,9 +373,9 @@ std::optional<std::pair<int32_t, uint32_t>> CMachineTreeCommands::LevelTarget() 
 // Commands
 
 void CMachineTreeCommands::OnCommand(int id) {
-  if (IsLaterCommand(id)) return;
   if (id >= ids::ID_TREE_MOVE_FIRST && id <= ids::ID_TREE_MOVE_LAST) return MoveMachine(id - ids::ID_TREE_MOVE_FIRST);
   if (id >= ids::ID_TREE_SORT_BY_NAME && id <= ids::ID_TREE_SORT_BY_MARK) return Sort(id - ids::ID_TREE_SORT_BY_NAME);
+  if (FindTreeQuery(id)) return LogQuery(id);
   switch (id) {
     case ids::ID_TREE_ADD_GROUP:
       return AddGroup();
@@ -607,6 +620,39 @@ void CMachineTreeCommands::LevelRuleDialog(const std::function<void(int32_t grou
 
 void CMachineTreeCommands::Libraries() {
   if (hooks_.libraries && CheckRule(kAllGroups)) hooks_.libraries();
+}
+
+void CMachineTreeCommands::LogQuery(int id) {
+  const TreeQuery* query = FindTreeQuery(id);
+  if (!query || !hooks_.logQuery) return;
+  const CColumnTreeItem* item = view_.Tree().currentItem();
+  const int level = view_.GetItemLevel(item);
+  switch (query->level) {
+    case QueryLevel::kRoot:
+      if (CheckLog(kAllGroups)) hooks_.logQuery(query->frameCommand, kAllGroups, kNoAddress);
+      return;
+    case QueryLevel::kGroup: {
+      if (level != CMachineTreeView::kLevelGroup) return;
+      const int32_t group = view_.GroupOfItem(item);
+      if (CheckLog(group)) hooks_.logQuery(query->frameCommand, group, kNoAddress);
+      return;
+    }
+    case QueryLevel::kMachine: {
+      CColumnTreeItem* machine = nullptr;
+      const CMachineItem* record = SelectedRecord(machine);
+      if (!record) return;
+      const int32_t group = CPolicyStore::NormalGroup(record->m_nGroup);
+      const uint32_t address = record->m_dwIp;
+      // A machine's own four queries ask for the rule right, as they always have.
+      if (CheckRule(group)) hooks_.logQuery(query->frameCommand, group, address);
+      return;
+    }
+    case QueryLevel::kAny: {
+      const std::optional<std::pair<int32_t, uint32_t>> target = LevelTarget();
+      if (target && CheckLog(target->first)) hooks_.logQuery(query->frameCommand, target->first, target->second);
+      return;
+    }
+  }
 }
 
 void CMachineTreeCommands::MoveMachine(int32_t group) {

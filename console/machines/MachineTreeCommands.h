@@ -34,6 +34,9 @@ struct TreeCommandHooks {
   std::function<void(int32_t group, uint32_t address)> backupRule;
   std::function<void(int32_t group, uint32_t address)> pageMonitoring;
   std::function<void()> libraries;  // the frame's library command
+  // A query dialog of the frame (its command) with the presets of the command's level: a machine's group and
+  // address, a group and -1, or -1 and -1.
+  std::function<void(int frameCommand, int32_t group, uint32_t address)> logQuery;
   // The frame's send-message command: the dialog shown (created on first use) with a rebuilt tree.
   std::function<CSendMsgDlg*()> sendMessage;
   // The add-machine dialog filled for the group (-1 for all) and shown.
@@ -94,6 +97,10 @@ class CMachineTreeCommands : public QObject {
   std::optional<std::pair<int32_t, uint32_t>> LevelTarget();
   // A dialog of every level behind the rule right on the level's group.
   void LevelRuleDialog(const std::function<void(int32_t group, uint32_t address)>& hook);
+  // Box 143 when the console user may not read the logs of the group; -1 is the root.
+  bool CheckLog(int32_t group);
+  // A query command of the tree: its level, its right, then the frame's query dialog.
+  void LogQuery(int id);
 
   void AddGroup();
   void AddMachine();

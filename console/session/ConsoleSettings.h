@@ -3,7 +3,9 @@
 // Paths use '/'.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -62,10 +64,11 @@ class CConsoleSettings {
   std::u16string strServer;    // server address of the last login, dotted IPv4
 
   // The session's values: never stored, and the two secrets are never logged.
-  std::string PasswordDigest;     // MD5 of the password in the ANSI code page, 32 lower-case hex characters
-  std::u16string TypedPassword;   // the password as typed
-  std::u16string ServerName;      // the server's sub-folder of the log folder; empty at start
-  uint32_t LastTransferTick = 0;  // last start of the log transfer program
+  std::string PasswordDigest;    // MD5 of the password in the ANSI code page, 32 lower-case hex characters
+  std::u16string TypedPassword;  // the password as typed
+  std::u16string ServerName;     // the server's sub-folder of the log folder: its dotted address, set at login
+  // The last start of the log transfer program that waited for it; never at start.
+  std::optional<std::chrono::steady_clock::time_point> LastTransferTick;
 
  private:
   void RegisterItems();

@@ -36,6 +36,7 @@
 #include "console/machines/NbtInfoView.h"
 #include "console/machines/SendMessageDlg.h"
 #include "console/session/ConsoleSettings.h"
+#include "console/session/ServerMachine.h"
 #include "console/shell/AboutDlg.h"
 #include "console/shell/ExternalProgram.h"
 #include "console/shell/InterfaceLanguage.h"
@@ -561,6 +562,7 @@ void CMainFrame::CreateChildFrames() {
   }
   m_treeView->SetRebuiltHandler([this] { SetServiceMenuCheck(m_serverSettings->m_Network.bStopCap); });
   m_treeView->SetLoggedInHandler([this] {
+    OnLoggedIn();
     LayoutFrames(false);
     showMaximized();
   });
@@ -593,6 +595,9 @@ bool CMainFrame::StartMachineDocument(LoginDialog login) {
   hooks.sendMessage = [this] {
     OnCommand(ids::ID_SEND_MESSAGE);
     return SendMessageDialog();
+  };
+  hooks.logQuery = [this](int frameCommand, int32_t group, uint32_t address) {
+    OpenDialog(frameCommand, {group, address});
   };
   hooks.frameCommandAvailable = [this](int commandId) { return IsCommandAvailable(commandId); };
   m_treeCommands = new CMachineTreeCommands(*m_treeView, *m_context, std::move(hooks));  // a child of the view
@@ -964,6 +969,12 @@ void CMainFrame::OnHelp() {
 }
 
 void CMainFrame::OnMakerSite() { OpenWithDesktop(this, Str(ids::IDS_MAKER_SITE_URL)); }
+
+void CMainFrame::OnLoggedIn() {
+  m_consoleOnServer = IsOwnMachineAddress(m_settings.strServer) ? 1 : 0;
+  // The server's sub-folder of the log folder.
+  m_settings.ServerName = m_settings.strServer;
+}
 
 void CMainFrame::OnSendMessage() {
   if (m_sendMessage) {

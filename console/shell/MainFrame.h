@@ -142,8 +142,9 @@ class CMainFrame : public QMainWindow {
   void LayoutFrames(bool restore);
   void RestoreWindows() { LayoutFrames(true); }
 
-  // Always 1: the console and the server share a machine (the log queries read it).
-  int ConsoleOnServer() const { return 1; }
+  // 1 when the console and the server share a machine (the log queries and the log export read it): 1 when the
+  // frame is made, then set at each login from the server's address.
+  int ConsoleOnServer() const { return m_consoleOnServer; }
 
   CConsoleSettings& Settings() const { return m_settings; }
   AdminObjects Admin();
@@ -208,6 +209,8 @@ class CMainFrame : public QMainWindow {
   void OnHelp();
   void OnMakerSite();
   void OnSendMessage();
+  // A login succeeded: the console-on-server flag and the server's identity follow the server's address.
+  void OnLoggedIn();
   void OnTrayShow();
   void OnTrayNotify(int reason);
 
@@ -236,6 +239,7 @@ class CMainFrame : public QMainWindow {
   bool m_exiting = false;
   bool m_restart = false;
   bool m_created = false;
+  int m_consoleOnServer = 1;
   ExitHooks m_exitHooks;
 
   QMdiArea* m_area = nullptr;

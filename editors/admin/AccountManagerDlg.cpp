@@ -217,33 +217,7 @@ void CAccountManagerDlg::OnRowClicked() {
 void CAccountManagerDlg::OnSort(int column) {
   m_ascending = column == m_sortColumn ? !m_ascending : true;
   m_sortColumn = column;
-  struct Row {
-    std::vector<QTableWidgetItem*> cells;
-    bool selected;
-  };
-  std::vector<Row> rows;
-  for (int row = 0; row < m_list->rowCount(); ++row) {
-    Row taken{{}, m_list->item(row, kNumber) && m_list->item(row, kNumber)->isSelected()};
-    for (int c = 0; c < m_list->columnCount(); ++c) taken.cells.push_back(m_list->takeItem(row, c));
-    rows.push_back(std::move(taken));
-  }
-  auto less = [column](const Row& a, const Row& b) {
-    const QTableWidgetItem* x = a.cells[column];
-    const QTableWidgetItem* y = b.cells[column];
-    if (column == kNumber) return x->data(Qt::DisplayRole).toLongLong() < y->data(Qt::DisplayRole).toLongLong();
-    return QString::compare(x->text(), y->text(), Qt::CaseInsensitive) < 0;
-  };
-  std::stable_sort(rows.begin(), rows.end(),
-                   [&](const Row& a, const Row& b) { return m_ascending ? less(a, b) : less(b, a); });
-  m_list->clearSelection();
-  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-    for (int c = 0; c < m_list->columnCount(); ++c) {
-      m_list->setItem(row, c, rows[row].cells[c]);
-      rows[row].cells[c]->setSelected(rows[row].selected);
-    }
-  }
-  m_list->horizontalHeader()->setSortIndicatorShown(true);
-  m_list->horizontalHeader()->setSortIndicator(column, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  SortReportRows(*m_list, column, m_ascending, kNumber);
 }
 
 void CAccountManagerDlg::OnExport() {

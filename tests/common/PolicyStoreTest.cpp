@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
@@ -255,6 +257,64 @@ TEST(WordLibraries, LibraryKindsFillTheirSets) {
     EXPECT_EQ(libraries.ForLibType(libtype), &libraries.Get(expected[libtype - 1]));
   }
   for (int libtype : {0, 11, -1}) EXPECT_EQ(libraries.ForLibType(libtype), nullptr);
+}
+
+TEST_F(PolicyStoreTest, MachinesByNameOrMarkAreEveryRecordThatMatchesIgnoringAsciiCase) {
+  Add("10.0.0.1", M(1), "Front")->SetMarkName("desk");
+  Add("10.0.0.2", M(2), "FRONT")->SetMarkName("Desk");
+  Add("10.0.0.3", M(3), "fronts");
+  Add("10.0.0.4", M(4), "")->SetMarkName("");
+  Add("10.0.0.5", M(5), "\xC7\xB0\xCC\xA8")->SetMarkName("\xC7\xB0\xCC\xA8");  // "前台" in CP936
+  auto found = [&](auto find, std::string_view text) {
+    std::unordered_set<uint32_t> addresses = {Ip("10.9.9.9")};  // what the set held stays
+    (store.*find)(text, addresses);
+    return std::set<uint32_t>(addresses.begin(), addresses.end());
+  };
+  using Finder = void (CPolicyStore::*)(std::string_view, std::unordered_set<uint32_t>&) const;
+  const Finder byName = &CPolicyStore::FindMachinesByName;
+  const Finder byMark = &CPolicyStore::FindMachinesByMark;
+  EXPECT_EQ(found(byName, "front"), (std::set<uint32_t>{Ip("10.9.9.9"), Ip("10.0.0.1"), Ip("10.0.0.2")}));
+  EXPECT_EQ(found(byMark, "DESK"), (std::set<uint32_t>{Ip("10.9.9.9"), Ip("10.0.0.1"), Ip("10.0.0.2")}));
+  EXPECT_EQ(found(byName, "\xC7\xB0\xCC\xA8"), (std::set<uint32_t>{Ip("10.9.9.9"), Ip("10.0.0.5")}));
+  EXPECT_EQ(found(byName, ""), std::set<uint32_t>{Ip("10.9.9.9")});  // not the nameless machine
+  EXPECT_EQ(found(byMark, ""), std::set<uint32_t>{Ip("10.9.9.9")});
+}
+
+TEST_F(PolicyStoreTest, OnlyMachinesOfGroupsTheUserMayReadStayInAQuerysSets) {
+  Add("10.0.0.1", M(1))->m_nGroup = 3;
+  Add("10.0.0.2", M(2))->m_nGroup = 4;
+  Add("10.0.0.3", M(3))->m_nGroup = 120;  // read as group 0
+  const std::set<uint32_t> all = {Ip("10.0.0.1"), Ip("10.0.0.2"), Ip("10.0.0.3"), Ip("10.0.0.9")};
+  const struct {
+    int32_t readLog, group;
+    std::set<uint32_t> kept;
+  } cases[] = {
+      {1, -1, all},
+      {1, 3, {Ip("10.0.0.1")}},  // the unknown address goes too
+      {1, 0, {Ip("10.0.0.3")}},
+      {0, -1, {}},
+      {2, -1, {}},  // only 1 is the right
+      {2, 3, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.readLog << " " << c.group);
+    store.GetPurView()->m_bReadLog = c.readLog;
+    store.GetPurView()->m_nOPGid = c.group;
+    std::unordered_set<uint32_t> addresses(all.begin(), all.end());
+    store.RestrictIpSetToReadableGroups(addresses);
+    EXPECT_EQ(std::set<uint32_t>(addresses.begin(), addresses.end()), c.kept);
+    std::map<uint64_t, uint32_t> ipOfKey;
+    for (uint32_t ip : all) {
+      const CMachineItem* record = store.FindMachineByIp(ip);
+      ipOfKey[record ? MacToKey(record->m_mac) : MacToKey(M(9).b)] = ip;
+    }
+    std::unordered_set<uint64_t> keys;
+    for (const auto& [key, ip] : ipOfKey) keys.insert(key);
+    store.RestrictMacSetToReadableGroups(keys);
+    std::set<uint32_t> keptByMac;
+    for (uint64_t key : keys) keptByMac.insert(ipOfKey[key]);
+    EXPECT_EQ(keptByMac, c.kept);
+  }
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ TEST_F(ConsoleSettingsTest, StartsWithTheDefaultsInRegistrationOrder) {
   EXPECT_TRUE(fs::is_directory(ProgramFolder() + "/LogPath"));
   EXPECT_TRUE(fs::is_directory(ProgramFolder() + "/PluginsPath"));
   EXPECT_EQ(settings->ServerName, u"");
+  EXPECT_FALSE(settings->LastTransferTick.has_value());
 }
 
 TEST_F(ConsoleSettingsTest, FoldersGoToTheDataFolderWhenTheProgramFolderIsNotWritable) {
@@ -206,10 +207,9 @@ TEST_F(ConsoleSettingsTest, SessionSecretsAreNeverStored) {
   settings->TypedPassword = u"Secret-42";
   settings->PasswordDigest = "0123456789abcdef0123456789abcdef";
   settings->ServerName = u"SERVER-ID";
-  settings->LastTransferTick = 12345;
   ASSERT_TRUE(settings->SaveAll(false));
   const std::vector<RegValue> secrets = {StringValue(u"Secret-42"), StringValue(u"0123456789abcdef0123456789abcdef"),
-                                         StringValue(u"SERVER-ID"), DwordValue(12345)};
+                                         StringValue(u"SERVER-ID")};
   for (const auto& [key, values] : m_store->Keys()) {
     for (const auto& [name, value] : values) {
       for (const auto& secret : secrets) EXPECT_NE(value, secret) << ToUtf8(key) << " " << ToUtf8(name);

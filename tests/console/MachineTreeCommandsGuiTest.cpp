@@ -141,6 +141,9 @@ class MachineTreeCommandsTest : public TreeViewTest {
     };
     hooks.addMachine = [this](const ConsoleContext&, int32_t g) { hooksRun.push_back("add " + std::to_string(g)); };
     hooks.libraries = [this] { hooksRun.push_back("libraries"); };
+    hooks.logQuery = [this](int frameCommand, int32_t g, uint32_t ip) {
+      hooksRun.push_back("query " + std::to_string(frameCommand) + " " + std::to_string(g) + " " + IpToString(ip));
+    };
     hooks.modifyMachine = [this](const ConsoleContext&, QWidget*, uint32_t ip) -> std::optional<uint32_t> {
       hooksRun.push_back("modify " + IpToString(ip));
       return std::nullopt;
@@ -198,6 +201,22 @@ const CommandCase kCases[] = {
      nullptr,
      {true, false, false}},
     {"MoveFromGroup5To3", ids::ID_TREE_MOVE_FIRST + 3, Machine50, MSG_MOVE_MACHINE, nullptr, {true, false, false}},
+    // The queries need the log right on the level's group, a machine's own four the rule right.
+    {"LogQueryOfAll", ids::ID_TREE_ROOT_LOG_QUERY, Root, 0, "query 32962 -1 255.255.255.255", {true, false, true}},
+    {"MailQueryOfGroup5",
+     ids::ID_TREE_GROUP_MAIL_QUERY,
+     Group5,
+     0,
+     "query 33292 5 255.255.255.255",
+     {true, true, true}},
+    {"HttpQueryOfAMachine",
+     ids::ID_TREE_MACHINE_HTTP_FILE_QUERY,
+     Machine50,
+     0,
+     "query 33290 5 192.168.1.50",
+     {true, true, false}},
+    {"ChatQueryOfAMachine", ids::ID_TREE_CHAT_QUERY, Machine50, 0, "query 33368 5 192.168.1.50", {true, true, true}},
+    {"AlarmQueryOfAll", ids::ID_TREE_ALARM_QUERY, Root, 0, "query 33317 -1 255.255.255.255", {true, false, true}},
     {"MoveFromGroup3To5", ids::ID_TREE_MOVE_FIRST + 5, Machine30, MSG_MOVE_MACHINE, nullptr, {true, false, false}},
 };
 const User kUsers[] = {kAdmin, kLimited, kNoRule};
@@ -332,22 +351,51 @@ TEST_F(MachineTreeCommandsTest, MenusFollowTheItemLevelAndListGroupsToMoveTo) {
   commands->PrepareMenu(view.FindMachineItemByIp(Ip(30)));
   EXPECT_EQ(MoveEntries(), (std::vector<std::u16string>{u"默认组0", u"部门3", u"部门5", u"默认组7"}));
 
-  // Commands of later dialogs and those without a hook stay in the menus, disabled.
+  // Commands without a hook stay in the menus, disabled.
   QMenu* root = commands->Menu(ids::IDR_TREE_MENU_ROOT);
   commands->PrepareMenu(view.RootItem());
-  for (int id :
-       {ids::ID_TREE_ROOT_LOG_QUERY, ids::ID_TREE_CHAT_QUERY, ids::ID_TREE_SEND_TO_ALL, ids::ID_TREE_FIND_MACHINE}) {
+  for (int id : {ids::ID_TREE_SEND_TO_ALL, ids::ID_TREE_FIND_MACHINE}) {
     ASSERT_NE(Action(root, id), nullptr) << id;
     EXPECT_FALSE(Action(root, id)->isEnabled()) << id;
   }
   for (int id :
        {ids::ID_TREE_GLOBAL_RULE, ids::ID_TREE_BACKUP_RULE, ids::ID_TREE_PAGE_MONITORING, ids::ID_TREE_LIBRARIES,
-        ids::ID_TREE_ROOT_ADVANCED_RULES, ids::ID_TREE_ADD_GROUP, ids::ID_TREE_RESET_BOUND_IPS, ids::ID_TREE_REFRESH}) {
+        ids::ID_TREE_ROOT_ADVANCED_RULES, ids::ID_TREE_ADD_GROUP, ids::ID_TREE_RESET_BOUND_IPS, ids::ID_TREE_REFRESH,
+        ids::ID_TREE_ROOT_LOG_QUERY, ids::ID_TREE_ROOT_MAIL_QUERY, ids::ID_TREE_CHAT_QUERY}) {
     EXPECT_TRUE(Action(root, id)->isEnabled()) << id;
   }
   // Choosing an entry runs its command on the selected item.
   Action(root, ids::ID_TREE_GLOBAL_RULE)->trigger();
   EXPECT_EQ(hooksRun, std::vector<std::string>{"global"});
+}
+
+TEST_F(MachineTreeCommandsTest, AReaderOfOneGroupRunsOnlyTheQueriesThatAskForTheLogRight) {
+  SetUser({"reads group 5", 5, 0});
+  const std::pair<int, const char*> cases[] = {
+      {ids::ID_TREE_ALARM_QUERY, "query 33317 5 192.168.1.50"},
+      {ids::ID_TREE_FULL_PAGE_QUERY, "query 33370 5 192.168.1.50"},
+      {ids::ID_TREE_CHAT_QUERY, "query 33368 5 192.168.1.50"},
+      {ids::ID_TREE_MACHINE_LOG_QUERY, nullptr},
+      {ids::ID_TREE_MACHINE_HTTP_FILE_QUERY, nullptr},
+      {ids::ID_TREE_MACHINE_OTHER_FILE_QUERY, nullptr},
+      {ids::ID_TREE_MACHINE_MAIL_QUERY, nullptr},
+  };
+  for (const auto& [command, opened] : cases) {
+    SCOPED_TRACE(command);
+    hooksRun.clear();
+    boxes.clear();
+    SelectMachine(50);
+    commands->OnCommand(command);
+    EXPECT_EQ(hooksRun, opened ? std::vector<std::string>{opened} : std::vector<std::string>{});
+    EXPECT_EQ(Box(143), opened == nullptr);
+  }
+  // A level's commands do nothing on another level.
+  hooksRun.clear();
+  SelectGroup(5);
+  commands->OnCommand(ids::ID_TREE_MACHINE_LOG_QUERY);
+  SelectMachine(50);
+  commands->OnCommand(ids::ID_TREE_GROUP_LOG_QUERY);
+  EXPECT_TRUE(hooksRun.empty());
 }
 
 TEST_F(MachineTreeCommandsTest, MovingAMachineSendsTheMoveAndMovesTheItem) {

@@ -20,6 +20,7 @@
 #include "FrameTestUtil.h"
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
+#include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ConsoleIcons.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
@@ -30,6 +31,8 @@
 #include "console/live/LogChildFrame.h"
 #include "console/live/NoteMessageView.h"
 #include "console/machines/MachineChildFrm.h"
+#include "console/machines/MachineTreeCommands.h"
+#include "console/machines/MachineTreeView.h"
 #include "console/machines/NbtInfoView.h"
 #include "console/machines/SendMessageDlg.h"
 #include "console/shell/ExternalProgram.h"
@@ -39,7 +42,11 @@
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "link/ReplyQueue.h"
+#include "logs/Register.h"
+#include "logs/query/LogQueryBaseDlg.h"
+#include "res/ids/LogQueryIds.h"
 #include "res/ids/SwitchMaskIds.h"
+#include "res/ids/TreeCommandIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
 
@@ -318,6 +325,14 @@ TEST_F(MainFrameTest, BarsMenusTreesTrayAndWindowsShowTheThemesIcons) {
   EXPECT_FALSE(web.topLevelItem(0)->icon(0).isNull());
   frame->resize(1280, 800);
   EXPECT_FALSE(SaveScreenshot(*frame, "mainframe_icons").isEmpty());
+}
+
+TEST_F(MainFrameTest, EachLoginSetsTheConsoleOnServerFlagAndTheServersIdentity) {
+  StartServer();
+  auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->ConsoleOnServer(), 1);  // 127.0.0.1
+  EXPECT_EQ(settings->ServerName, u"127.0.0.1");
 }
 
 TEST_F(MainFrameTest, StatusTextsMakeTheTitleAndTheTrayTip) {
@@ -620,48 +635,103 @@ TEST_F(MainFrameTest, SendMessageDialogIsMadeOnceAndShownAgain) {
   EXPECT_TRUE(dialog->isVisible());
 }
 
+// What a dialog with a check-box tree showed while it ran: its parent and what its tree had checked. The dialog
+// that command opens is cancelled.
+struct SeenTree {
+  QWidget* parent = nullptr;
+  std::vector<uint32_t> machines;
+  std::vector<int32_t> groups;
+};
+
+// The first machine of the frame's store, or null.
+const CMachineItem* FirstMachine(const CMainFrame& frame) {
+  CPolicyStore::MachinePosition position;
+  const CMachineManager& store = *frame.GetMachineManager();
+  return store.GetFirstMachinePosition(position) ? store.GetNextMachine(position) : nullptr;
+}
+
+template <typename Dialog>
+SeenTree OpenAndCancel(int dialogId, const std::function<void()>& command) {
+  SeenTree seen;
+  DialogAnswerer answer;
+  answer.OnDialog(dialogId)
+      .Then([&](QWidget& window) {
+        auto& dialog = dynamic_cast<Dialog&>(window);
+        seen.parent = dialog.parentWidget();
+        dialog.Tree()->GetCheckedIps(seen.machines);
+        std::vector<std::string> names;
+        dialog.Tree()->GetCheckedGroups(seen.groups, names);
+      })
+      .Cancel();
+  command();
+  EXPECT_TRUE(answer.Done()) << dialogId;
+  return seen;
+}
+
 TEST_F(MainFrameTest, EditorDialogsOpenOverTheFrameWithTheirPresets) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
   RegisterEditorDialogs(*frame);
-  const CMachineManager& store = *frame->GetMachineManager();
-  CPolicyStore::MachinePosition position;
-  store.GetFirstMachinePosition(position);
-  const CMachineItem* machine = store.GetNextMachine(position);
+  const CMachineItem* machine = FirstMachine(*frame);
   ASSERT_NE(machine, nullptr);
   const int32_t group = machine->m_nGroup;
   const uint32_t address = machine->m_dwIp;
 
-  // What the rule dialog of dialogId showed while it ran; then it is cancelled.
-  struct Seen {
-    QWidget* parent = nullptr;
-    std::vector<uint32_t> machines;
-    std::vector<int32_t> groups;
-  };
-  auto open = [&](int dialogId, const std::function<bool()>& command) {
-    Seen seen;
-    DialogAnswerer answer;
-    answer.OnDialog(dialogId)
-        .Then([&](QWidget& window) {
-          auto& dialog = dynamic_cast<CRuleTreeDlg&>(window);
-          seen.parent = dialog.parentWidget();
-          dialog.Tree()->GetCheckedIps(seen.machines);
-          std::vector<std::string> names;
-          dialog.Tree()->GetCheckedGroups(seen.groups, names);
-        })
-        .Cancel();
-    EXPECT_TRUE(command());
-    EXPECT_TRUE(answer.Done());
-    return seen;
+  auto open = [](int dialogId, const std::function<bool()>& command) {
+    return OpenAndCancel<CRuleTreeDlg>(dialogId, [&] { EXPECT_TRUE(command()); });
   };
 
-  Seen seen = open(IDD_IP_RULE_SET, [&] { return frame->OpenSingleMachineRule(group, address); });
+  SeenTree seen = open(IDD_IP_RULE_SET, [&] { return frame->OpenSingleMachineRule(group, address); });
   EXPECT_EQ(seen.parent, frame.get());
   EXPECT_EQ(seen.machines, std::vector<uint32_t>{address});
   seen = open(IDD_GROUP_RULE_SET, [&] { return frame->OpenGroupRule(group); });
   EXPECT_EQ(seen.groups, std::vector<int32_t>{group});
   seen = open(IDD_ALL_MACHINE_SIMPLE_RULE, [&] { return frame->OnCommand(ID_GLOBAL_RULE); });
   EXPECT_EQ(seen.parent, frame.get());
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(MainFrameTest, LogQueriesOpenFromTheMenuAndFromTheTreeWithItsPresets) {
+  StartServer();
+  auto frame = LoggedIn(u"admin", u"");
+  RegisterLogDialogs(*frame);
+  const CMachineItem* machine = FirstMachine(*frame);
+  ASSERT_NE(machine, nullptr);
+  const int32_t group = machine->m_nGroup;
+  const uint32_t address = machine->m_dwIp;
+
+  const auto open = OpenAndCancel<CLogQueryBaseDlg>;
+  const std::pair<int, int> menu[] = {
+      {ID_LOG_QUERY, ids::IDD_LOG_QUERY},           {ID_WARN_QUERY, ids::IDD_WARN_QUERY},
+      {ID_CHAT_QUERY, ids::IDD_CHAT_QUERY},         {ID_MAIL_QUERY, ids::IDD_MAIL_QUERY},
+      {ID_HTTP_FILE_QUERY, ids::IDD_HTTP_QUERY},    {ID_FTP_FILE_QUERY, ids::IDD_FTP_QUERY},
+      {ID_WEB_PAGE_QUERY, ids::IDD_WEB_PAGE_QUERY},
+  };
+  for (const auto& [command, dialogId] : menu) {
+    SCOPED_TRACE(command);
+    EXPECT_TRUE(MenuAction(*frame, command)->isEnabled());
+    const SeenTree seen = open(dialogId, [&] { MenuAction(*frame, command)->trigger(); });
+    EXPECT_EQ(seen.parent, frame.get());
+    EXPECT_TRUE(seen.machines.empty());
+  }
+
+  // The tree's entries open them with the level's presets.
+  CMachineTreeView& view = *frame->MachineTreeView();
+  auto* commands = view.findChild<CMachineTreeCommands*>();
+  ASSERT_NE(commands, nullptr);
+  auto run = [&](CColumnTreeItem* item, int command) {
+    view.Tree().setCurrentItem(item);
+    QAction* action = FindById<QAction>(commands->PrepareMenu(item), command);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+  };
+  SeenTree seen = open(ids::IDD_MAIL_QUERY, [&] { run(view.GroupItem(group), ids::ID_TREE_GROUP_MAIL_QUERY); });
+  EXPECT_EQ(seen.groups, std::vector<int32_t>{group});
+  seen = open(ids::IDD_LOG_QUERY, [&] { run(view.FindMachineItemByIp(address), ids::ID_TREE_MACHINE_LOG_QUERY); });
+  EXPECT_EQ(seen.machines, std::vector<uint32_t>{address});
+  seen = open(ids::IDD_CHAT_QUERY, [&] { run(view.FindMachineItemByIp(address), ids::ID_TREE_CHAT_QUERY); });
+  EXPECT_EQ(seen.machines, std::vector<uint32_t>{address});
   EXPECT_TRUE(boxes.texts.empty());
 }
 

@@ -1,8 +1,9 @@
-// A machine tree view that logs in as admin against the server stand-in over loopback and waits until the tree
-// shows the server's machines and the polls run.
+// A machine tree view that logs in as admin against the server stand-in over loopback (with a log folder when the
+// fixture names one) and waits until the tree shows the server's machines and the polls run.
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/SimTestClient.h"
 #include "tests/support/TreeViewTest.h"
@@ -12,7 +13,7 @@ class SimLoginTest : public TreeViewTest {
   static constexpr int kWaitMs = 10000;
 
   void SetUp() override {
-    server = StartServer();
+    server = StartServer(-1, 0, LogFolder());
     ASSERT_TRUE(server);
     setenv(CMachineDoc::kCommandPortVariable, std::to_string(server->Server().CommandPort()).c_str(), 1);
     setenv(CMachineDoc::kEventPortVariable, std::to_string(server->Server().EventPort()).c_str(), 1);
@@ -46,6 +47,8 @@ class SimLoginTest : public TreeViewTest {
 
   // Changes the server's data set before the console logs in.
   virtual void PrepareData(CSimData&) {}
+  // The server's log folder, whose days it writes and serves on its log port; none by default.
+  virtual std::filesystem::path LogFolder() const { return {}; }
 
   std::unique_ptr<CSimServerThread> server;
   std::vector<uint32_t> machines;  // the server's active machines of listed groups, by address

@@ -1,0 +1,119 @@
+#include "logs/query/LogQueryDlgs.h"
+
+#include "logs/query/core/TransferCommand.h"
+#include "logs/viewers/FileLogLookDlg.h"
+#include "logs/viewers/LookLogDlg.h"
+#include "logs/viewers/MailLogLookDlg.h"
+#include "logs/viewers/WarnLogLookDlg.h"
+#include "res/ids/LogQueryIds.h"
+
+namespace {
+
+using namespace transfer_subtype;
+using Spec = CLogQueryBaseDlg::Spec;
+using Wait = CLogQueryBaseDlg::Wait;
+
+Spec SpecOf(QueryKind kind) {
+  switch (kind) {
+    case QueryKind::kLog:
+      return {ids::IDD_LOG_QUERY,
+              ids::IDS_LOG_QUERY_CAPTION,
+              kind,
+              ids::IDS_LOG_QUERY_BOXES,
+              ids::IDC_QUERY_START,
+              ids::IDC_QUERY_CLOSE,
+              {kData},
+              Wait::kFirstInMinute,
+              true};
+    case QueryKind::kChat:
+      return {ids::IDD_CHAT_QUERY,
+              ids::IDS_CHAT_QUERY_CAPTION,
+              kind,
+              ids::IDS_CHAT_QUERY_BOXES,
+              ids::IDC_QUERY_START,
+              ids::IDC_QUERY_CLOSE,
+              {kData},
+              Wait::kFirstInMinute,
+              true};
+    case QueryKind::kMail:
+      return {ids::IDD_MAIL_QUERY, ids::IDS_MAIL_QUERY_CAPTION, kind,    ids::IDS_MAIL_QUERY_BOXES,
+              ids::IDC_QUERY_OK,   ids::IDC_QUERY_CANCEL,       {kMail}, Wait::kTwoSeconds};
+    case QueryKind::kFtp:
+      return {ids::IDD_FTP_QUERY, ids::IDS_FTP_QUERY_CAPTION, kind,   ids::IDS_FTP_QUERY_BOXES,
+              ids::IDC_QUERY_OK,  ids::IDC_QUERY_CANCEL,      {kFtp}, Wait::kFirstInMinute};
+    case QueryKind::kHttp:
+      return {ids::IDD_HTTP_QUERY, ids::IDS_HTTP_QUERY_CAPTION, kind,          ids::IDS_HTTP_QUERY_BOXES,
+              ids::IDC_QUERY_OK,   ids::IDC_QUERY_CANCEL,       {kWeb, kMail}, Wait::kOneSecond};
+    case QueryKind::kWebPage:
+      return {ids::IDD_WEB_PAGE_QUERY,
+              ids::IDS_WEB_PAGE_QUERY_CAPTION,
+              kind,
+              0,
+              ids::IDC_QUERY_OK,
+              ids::IDC_QUERY_CANCEL,
+              {kWeb},
+              Wait::kOneSecond,
+              false,
+              false,
+              ids::IDS_WEB_PAGE_QUERY_NOTE};
+    case QueryKind::kWarn:
+      return {ids::IDD_WARN_QUERY,  ids::IDS_WARN_QUERY_CAPTION, kind,    ids::IDS_WARN_QUERY_BOXES,
+              ids::IDC_QUERY_START, ids::IDC_QUERY_CLOSE,        {kData}, Wait::kOneSecond};
+    case QueryKind::kFlux:
+      break;
+  }
+  return {ids::IDD_FLUX_QUERY,
+          ids::IDS_FLUX_QUERY_CAPTION,
+          QueryKind::kFlux,
+          0,
+          ids::IDC_QUERY_START,
+          ids::IDC_QUERY_CANCEL,
+          {kData},
+          Wait::kFirstInMinute,
+          true,
+          true};
+}
+
+template <typename Viewer, typename... Extra>
+void RunViewer(QWidget* parent, const ConsoleContext& context, const LogCondition& condition, Extra... extra) {
+  Viewer viewer(parent, context, extra..., condition);
+  viewer.exec();
+}
+
+}  // namespace
+
+template <QueryKind Kind>
+CQueryDlg<Kind>::CQueryDlg(QWidget* parent, const ConsoleContext& context, int consoleOnServer, int32_t presetGroup,
+                           uint32_t presetIp)
+    : CLogQueryBaseDlg(parent, context, consoleOnServer, presetGroup, presetIp, SpecOf(Kind)) {}
+
+template <QueryKind Kind>
+void CQueryDlg<Kind>::OpenViewer(const LogCondition& condition) {
+  if constexpr (Kind == QueryKind::kLog || Kind == QueryKind::kChat) {
+    // The chat query's viewer hides the title column.
+    RunViewer<CLookLogDlg>(this, Context(), condition, Kind == QueryKind::kChat);
+  } else if constexpr (Kind == QueryKind::kMail) {
+    RunViewer<CMailLogLookDlg>(this, Context(), condition);
+  } else if constexpr (Kind == QueryKind::kWarn) {
+    RunViewer<CWarnLogLookDlg>(this, Context(), condition);
+  } else {
+    RunViewer<CFileLogLookDlg>(this, Context(), condition);
+  }
+}
+
+template class CQueryDlg<QueryKind::kLog>;
+template class CQueryDlg<QueryKind::kChat>;
+template class CQueryDlg<QueryKind::kMail>;
+template class CQueryDlg<QueryKind::kFtp>;
+template class CQueryDlg<QueryKind::kHttp>;
+template class CQueryDlg<QueryKind::kWebPage>;
+template class CQueryDlg<QueryKind::kWarn>;
+
+CFluxQueryDlg::CFluxQueryDlg(QWidget* parent, const ConsoleContext& context, int consoleOnServer, Viewer viewer,
+                             int32_t presetGroup, uint32_t presetIp)
+    : CLogQueryBaseDlg(parent, context, consoleOnServer, presetGroup, presetIp, SpecOf(QueryKind::kFlux)),
+      m_viewer(std::move(viewer)) {}
+
+void CFluxQueryDlg::OpenViewer(const LogCondition& condition) {
+  if (m_viewer) m_viewer(this, Context(), condition);
+}
