@@ -24,8 +24,10 @@ class FakeTransferRunner : public ITransferRunner {
 
   bool Start(QWidget*, const QString& program, const QStringList& arguments, EndHandler onEnd) override {
     m_starts.push_back({program, arguments, std::move(onEnd)});
-    return true;
+    return m_startsWell;
   }
+  // Every later start is recorded as a program that did not start (its box is the real runner's).
+  void FailStarts() { m_startsWell = false; }
 
   const std::vector<Launch>& Starts() const { return m_starts; }
   // Ends start index with code (crashed when crashed is set).
@@ -39,4 +41,5 @@ class FakeTransferRunner : public ITransferRunner {
 
  private:
   std::vector<Launch> m_starts;
+  bool m_startsWell = true;
 };

@@ -28,6 +28,7 @@
 #include "res/ids/LogQueryIds.h"
 #include "res/ids/LogViewerIds.h"
 #include "res/ids/MainFrameIds.h"
+#include "tests/logs/FakeTransferRunner.h"
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/LinkCapture.h"
@@ -40,21 +41,6 @@ using namespace ids;
 
 constexpr uint64_t kBit63 = uint64_t{1} << 63;
 uint32_t Ip(const char* text) { return *ParseIp(text); }
-
-class FakeRunner : public ITransferRunner {
- public:
-  struct Call {
-    QString program;
-    QStringList arguments;
-    EndHandler onEnd;
-  };
-  bool Start(QWidget*, const QString& program, const QStringList& arguments, EndHandler onEnd) override {
-    calls.push_back({program, arguments, std::move(onEnd)});
-    return starts;
-  }
-  std::vector<Call> calls;
-  bool starts = true;
-};
 
 // A dialog whose viewer only records the condition it was given.
 template <typename Dialog>
@@ -75,7 +61,6 @@ class LogQueryTest : public ::testing::Test {
     AddMachine("10.0.4.1", 2, 4);
     store.GetPurView()->m_bReadLog = 1;
     store.GetPurView()->m_bSetRule = 1;
-    SetTransferRunner(&runner);
     m_previous = SetMessageBoxResponder([this](const BoxRequest& box) {
       boxes.push_back(box.text);
       return QMessageBox::Ok;
@@ -88,10 +73,7 @@ class LogQueryTest : public ::testing::Test {
     settings.LogPath = FromUtf8(context.m_folder.Path()) + u"/log folder";
     settings.Path = u"/opt/console";
   }
-  void TearDown() override {
-    SetTransferRunner(nullptr);
-    SetMessageBoxResponder(m_previous);
-  }
+  void TearDown() override { SetMessageBoxResponder(m_previous); }
   void AddMachine(const char* ip, uint8_t mac, int32_t group) {
     auto record = std::make_unique<CMachineItem>(&store);
     record->m_dwIp = Ip(ip);
@@ -116,7 +98,7 @@ class LogQueryTest : public ::testing::Test {
   CMachineManager store;
   LinkCapture capture;
   TestContext context{store, capture.link};
-  FakeRunner runner;
+  FakeTransferRunner runner;
   std::vector<QString> boxes;
   BoxResponder m_previous;
 };
@@ -138,7 +120,7 @@ TEST_F(LogQueryTest, TheRangeMayEndAtItsStartButNotBeforeIt) {
   Click(*dialog, IDC_QUERY_START);
   EXPECT_EQ(dialog->viewed.size(), 1u);
   EXPECT_EQ(boxes, std::vector<QString>{Str(IDS_QUERY_BAD_RANGE)});
-  EXPECT_TRUE(runner.calls.empty());
+  EXPECT_TRUE(runner.Starts().empty());
 }
 
 TEST_F(LogQueryTest, TheBoxesAsTheyOpenGiveEachDialogsMask) {
@@ -181,7 +163,7 @@ TEST_F(LogQueryTest, ALocalQueryStartsNothingAndReadsTheFolderOfTheEdit) {
   folder->setText(QStringLiteral("/srv/exported logs"));
   Type(*dialog, QStringLiteral("10.0.3.1"));
   Click(*dialog, IDC_QUERY_START);
-  EXPECT_TRUE(runner.calls.empty());
+  EXPECT_TRUE(runner.Starts().empty());
   ASSERT_EQ(dialog->viewed.size(), 1u);
   EXPECT_EQ(dialog->viewed[0].folder, std::filesystem::path("/srv/exported logs"));
 
@@ -208,10 +190,10 @@ TEST_F(LogQueryTest, AStartRunsTheProgramWithOneTokenAnArgumentThenTheViewerOnIt
                        QStringLiteral("USER:admin"),
                        QStringLiteral("PW:pass word")};
   };
-  ASSERT_EQ(runner.calls.size(), 2u);
-  EXPECT_EQ(runner.calls[0].program, QStringLiteral("/opt/console/Haulmark.exe"));
-  EXPECT_EQ(runner.calls[0].arguments, expected("WEB"));
-  EXPECT_EQ(runner.calls[1].arguments, expected("MAIL"));
+  ASSERT_EQ(runner.Starts().size(), 2u);
+  EXPECT_EQ(runner.Starts()[0].program, QStringLiteral("/opt/console/Haulmark.exe"));
+  EXPECT_EQ(runner.Starts()[0].arguments, expected("WEB"));
+  EXPECT_EQ(runner.Starts()[1].arguments, expected("MAIL"));
   EXPECT_EQ(FindById<QLineEdit>(dialog.get(), IDC_QUERY_FOLDER)->text(), folder);
   // The settings were saved before the start; the dialog waits, disabled, and then opens the viewer.
   EXPECT_TRUE(dialog->Waiting());
@@ -221,7 +203,7 @@ TEST_F(LogQueryTest, AStartRunsTheProgramWithOneTokenAnArgumentThenTheViewerOnIt
   EXPECT_EQ(dialog->viewed[0].folder, std::filesystem::path(folder.toStdString()));
 
   // How the program ended is told when it ends, after the viewer has opened.
-  runner.calls[1].onEnd(TransferEnd{3, false, QStringLiteral("Haulmark: 用户名或密码错误")});
+  runner.End(1, 3, false, QStringLiteral("Haulmark: 用户名或密码错误"));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].startsWith(Str(IDS_TRANSFER_FAILED).replace(QStringLiteral("%d"), QStringLiteral("3"))));
   EXPECT_TRUE(boxes[0].contains(QStringLiteral("用户名或密码错误")));
@@ -231,9 +213,9 @@ TEST_F(LogQueryTest, AStartRunsTheProgramWithOneTokenAnArgumentThenTheViewerOnIt
   Type(*mail, QStringLiteral("10.0.3.1"));
   Click(*mail, IDC_QUERY_OK);
   unsetenv(kLogPortVariable);
-  ASSERT_EQ(runner.calls.size(), 3u);
-  EXPECT_EQ(runner.calls[2].arguments[1], QStringLiteral("PORT:9084"));
-  EXPECT_EQ(runner.calls[2].arguments[6], QStringLiteral("SUBTYPE:MAIL"));
+  ASSERT_EQ(runner.Starts().size(), 3u);
+  EXPECT_EQ(runner.Starts()[2].arguments[1], QStringLiteral("PORT:9084"));
+  EXPECT_EQ(runner.Starts()[2].arguments[6], QStringLiteral("SUBTYPE:MAIL"));
 }
 
 TEST_F(LogQueryTest, OnlyTheFirstOfTwoLogQueriesInAMinuteWaitsWhileAlarmQueriesAlwaysDo) {
@@ -256,15 +238,15 @@ TEST_F(LogQueryTest, OnlyTheFirstOfTwoLogQueriesInAMinuteWaitsWhileAlarmQueriesA
   Type(*alarms, QStringLiteral("10.0.3.1"));
   Click(*alarms, IDC_QUERY_START);
   EXPECT_TRUE(alarms->Waiting());
-  EXPECT_EQ(runner.calls.size(), 4u);
+  EXPECT_EQ(runner.Starts().size(), 4u);
 }
 
 TEST_F(LogQueryTest, AProgramThatDoesNotStartOpensNoViewer) {
-  runner.starts = false;
+  runner.FailStarts();
   auto dialog = Open<CQueryHttpFileDlg>();
   Type(*dialog, QStringLiteral("10.0.3.1"));
   Click(*dialog, IDC_QUERY_OK);
-  EXPECT_EQ(runner.calls.size(), 1u);  // no second start either
+  EXPECT_EQ(runner.Starts().size(), 1u);  // no second start either
   EXPECT_FALSE(dialog->Waiting());
   QTest::qWait(1100);
   EXPECT_TRUE(dialog->viewed.empty());
