@@ -3,6 +3,7 @@
 // account picker, and the log query's viewer on a folder of stored records.
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
+#include "console/session/RegistryHelper.h"
 #include "logs/query/LogQueryDlgs.h"
 #include "logs/query/SelectAccountDlg.h"
 #include "logs/query/TransferRunner.h"
@@ -32,6 +34,7 @@
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/LinkCapture.h"
+#include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestContext.h"
 
@@ -174,6 +177,20 @@ TEST_F(LogQueryTest, ALocalQueryStartsNothingAndReadsTheFolderOfTheEdit) {
   EXPECT_EQ(FindById<QLineEdit>(onServer.get(), IDC_QUERY_FOLDER)->text(), QStringLiteral("/srv/server logs"));
 }
 
+TEST_F(LogQueryTest, ABrowsedFolderBecomesTheLogFolderAndIsSavedAtOnce) {
+  const std::string chosen = context.m_folder / "chosen";
+  std::filesystem::create_directories(chosen);
+  auto dialog = Open<CLogQueryDlg>();
+  DialogAnswerer answer;
+  AnswerSaveDialog(answer, QString::fromStdString(chosen),
+                   [](QFileDialog& files) { EXPECT_EQ(files.windowTitle(), Str(IDS_QUERY_FOLDER_TITLE)); });
+  dialog->OnBrowse();
+  EXPECT_TRUE(answer.Done());
+  EXPECT_EQ(FindById<QLineEdit>(dialog.get(), IDC_QUERY_FOLDER)->text(), QString::fromStdString(chosen));
+  EXPECT_EQ(context.m_settings.LogPath, FromUtf8(chosen));
+  EXPECT_EQ(CRegistryHelper::ReadString(u"", u"LogPath"), FromUtf8(chosen));
+}
+
 TEST_F(LogQueryTest, AStartRunsTheProgramWithOneTokenAnArgumentThenTheViewerOnItsFolder) {
   auto dialog = Open<CQueryHttpFileDlg>();
   Type(*dialog, QStringLiteral("10.0.3.1"));
@@ -196,6 +213,7 @@ TEST_F(LogQueryTest, AStartRunsTheProgramWithOneTokenAnArgumentThenTheViewerOnIt
   EXPECT_EQ(runner.Starts()[1].arguments, expected("MAIL"));
   EXPECT_EQ(FindById<QLineEdit>(dialog.get(), IDC_QUERY_FOLDER)->text(), folder);
   // The settings were saved before the start; the dialog waits, disabled, and then opens the viewer.
+  EXPECT_EQ(CRegistryHelper::ReadString(u"sUserInfo", u"strServer"), u"192.168.0.1");
   EXPECT_TRUE(dialog->Waiting());
   EXPECT_FALSE(dialog->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->viewed.size() == 1; }, 5000));

@@ -1,11 +1,13 @@
 // A console context of a test's own: the test's store and command link, console settings in a temporary folder
-// and fresh administration objects; dialogs made on it open without a parent.
+// (saved into a settings store in memory) and fresh administration objects; dialogs made on it open without a
+// parent.
 #pragma once
 
 #include "common/AnsiCodec.h"
 #include "console/session/ConsoleSettings.h"
 #include "console/shell/ConsoleContext.h"
 #include "tests/support/FakeReplyViews.h"
+#include "tests/support/MemoryRegistryScope.h"
 #include "tests/support/TempFolder.h"
 
 struct TestContext {
@@ -13,6 +15,7 @@ struct TestContext {
   TestContext(CMachineManager& store, CServerLink& link)
       : m_context(nullptr, store, link, m_settings, m_admin.Objects()) {}
 
+  MemoryRegistryScope m_registry;
   TempFolder m_folder;
   CConsoleSettings m_settings{FromUtf8(m_folder.Path()), FromUtf8(m_folder.Path())};
   AdminStore m_admin;

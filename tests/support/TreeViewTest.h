@@ -17,6 +17,7 @@
 #include "console/session/ConsoleSettings.h"
 #include "link/ServerLink.h"
 #include "tests/support/FakeReplyViews.h"
+#include "tests/support/MemoryRegistryScope.h"
 #include "tests/support/TempFolder.h"
 
 // Readable QString values in failure messages.
@@ -40,6 +41,7 @@ class TreeViewTest : public testing::Test {
   CMachineManager& Store() { return *doc.GetMachineManager(); }
   CServerLink& Link() { return *doc.GetServerLink(); }
 
+  MemoryRegistryScope registry;  // what the settings save stays in the test
   TempFolder folder;
   CConsoleSettings settings{FromUtf8(folder.Path()), FromUtf8(folder.Path())};
   AdminStore adminStore;
