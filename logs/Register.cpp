@@ -3,6 +3,7 @@
 #include "console/shell/MainFrame.h"
 #include "logs/export/ExportLogDlg.h"
 #include "logs/query/LogQueryDlgs.h"
+#include "logs/viewers/FluxLogDlg.h"
 #include "res/ids/MainFrameIds.h"
 
 namespace {
@@ -19,8 +20,11 @@ void RegisterQuery(CMainFrame& frame, int commandId) {
   });
 }
 
-// The flux statistics window that the flux query opens; its command stays disabled while there is none.
-CFluxQueryDlg::Viewer FluxViewer() { return {}; }
+// The flux statistics window that the flux query opens, modal over the query.
+void OpenFluxLog(QWidget* parent, const ConsoleContext&, const LogCondition& condition) {
+  CFluxLogDlg window(parent, condition);
+  window.exec();
+}
 
 }  // namespace
 
@@ -32,12 +36,10 @@ void RegisterLogDialogs(CMainFrame& frame) {
   RegisterQuery<CQueryHttpFileDlg>(frame, ids::ID_HTTP_FILE_QUERY);
   RegisterQuery<CQueryFtpFileDlg>(frame, ids::ID_FTP_FILE_QUERY);
   RegisterQuery<CWebPageQueryDlg>(frame, ids::ID_WEB_PAGE_QUERY);
-  if (CFluxQueryDlg::Viewer viewer = FluxViewer()) {
-    frame.SetDialogOpener(ids::ID_FLUX_QUERY, [&frame, viewer](const ConsoleContext& context, const Args& args) {
-      CFluxQueryDlg dialog(context.m_parent, context, frame.ConsoleOnServer(), viewer, args.group, args.address);
-      dialog.exec();
-    });
-  }
+  frame.SetDialogOpener(ids::ID_FLUX_QUERY, [&frame](const ConsoleContext& context, const Args& args) {
+    CFluxQueryDlg dialog(context.m_parent, context, frame.ConsoleOnServer(), OpenFluxLog, args.group, args.address);
+    dialog.exec();
+  });
   frame.SetDialogOpener(ids::ID_EXPORT_LOG, [&frame](const ConsoleContext& context, const Args&) {
     CExportLogDlg dialog(context.m_parent, context, frame.ConsoleOnServer());
     dialog.exec();

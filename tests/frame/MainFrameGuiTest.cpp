@@ -20,6 +20,7 @@
 #include "FrameTestUtil.h"
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
+#include "common/TextHelpers.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/controls/ConsoleIcons.h"
 #include "console/controls/ControlId.h"
@@ -43,10 +44,14 @@
 #include "link/PollTimers.h"
 #include "link/ReplyQueue.h"
 #include "logs/Register.h"
+#include "logs/models/FluxModel.h"
 #include "logs/query/LogQueryBaseDlg.h"
+#include "logs/viewers/FluxLogDlg.h"
+#include "res/ids/LogExportIds.h"
 #include "res/ids/LogQueryIds.h"
 #include "res/ids/SwitchMaskIds.h"
 #include "res/ids/TreeCommandIds.h"
+#include "sim/DayFiles.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
 
@@ -733,6 +738,87 @@ TEST_F(MainFrameTest, LogQueriesOpenFromTheMenuAndFromTheTreeWithItsPresets) {
   seen = open(ids::IDD_CHAT_QUERY, [&] { run(view.FindMachineItemByIp(address), ids::ID_TREE_CHAT_QUERY); });
   EXPECT_EQ(seen.machines, std::vector<uint32_t>{address});
   EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(MainFrameTest, TheFluxQueryListsItsDaysInTheFluxWindow) {
+  StartServer();
+  auto frame = LoggedIn(u"admin", u"");
+  RegisterLogDialogs(*frame);
+  const CMachineItem* machine = FirstMachine(*frame);
+  ASSERT_NE(machine, nullptr);
+  const QString address = QString::fromStdString(IpToString(machine->m_dwIp));
+  // Today's statistics of the machine and of another one, in a folder of the console's own.
+  TempFolder logs;
+  FluxStat mine;
+  mine.ip = machine->m_dwIp;
+  mine.bytes = 1536;
+  FluxStat other;
+  other.ip = *ParseIp("10.99.0.1");
+  const QDate today = QDate::currentDate();
+  ASSERT_TRUE(
+      CDayFiles(logs.Path()).WriteFlux(CDayFiles::DayName(today.year(), today.month(), today.day()), {mine, other}));
+
+  QStringList listed;
+  DialogAnswerer answer;
+  answer.OnDialog(ids::IDD_FLUX_QUERY)
+      .SetChecked(ids::IDC_QUERY_LOCAL, true)
+      .SetText(ids::IDC_QUERY_FOLDER, QString::fromStdString(logs.Path()))
+      .SetText(ids::IDC_QUERY_TEXT, address)
+      .Press(ids::IDC_QUERY_START)
+      .Cancel();
+  answer.OnDialog(ids::IDD_FLUX_LOG)
+      .Then([&](QWidget& window) {
+        const CFluxModel& model = static_cast<CFluxLogDlg&>(window).Model();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.IsReading(); }, 20000));
+        for (int row = 0; row < model.rowCount(); ++row) listed << model.index(row, 1).data().toString();
+        EXPECT_EQ(model.index(0, 4).data().toString(), "0 G: 0M:1 K");
+      })
+      .Ok();
+  EXPECT_TRUE(MenuAction(*frame, ID_FLUX_QUERY)->isEnabled());
+  MenuAction(*frame, ID_FLUX_QUERY)->trigger();
+  EXPECT_TRUE(answer.Done());
+  EXPECT_EQ(listed, (QStringList{address, Str(IDS_FLUX_TOTALS), address}));
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// With every dialog registered as the program registers them, an administrator finds every command of the menus
+// and the button bars, and every entry of the tree's menus, enabled.
+TEST_F(MainFrameTest, NoCommandIsLeftDisabled) {
+  StartServer();
+  auto frame = LoggedIn(u"admin", u"");
+  RegisterEditorDialogs(*frame);
+  RegisterLogDialogs(*frame);
+  QStringList disabled;
+  auto check = [&disabled](QAction* action) {
+    if (!action->isSeparator() && !action->menu() && !action->isEnabled())
+      disabled << QStringLiteral("%1 %2").arg(GetControlId(action)).arg(action->text());
+  };
+  std::function<void(QMenu*)> visit = [&](QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      if (action->menu()) visit(action->menu());
+      check(action);
+    }
+  };
+  for (QAction* popup : frame->menuBar()->actions()) visit(popup->menu());
+  visit(frame->TrayMenu());
+  for (CToolBarEx* bar : {frame->QueryBar(), frame->RuleBar(), frame->FilterBar()})
+    for (int i = 0; i < bar->GetButtonCount(); ++i) check(bar->GetButton(i));
+  EXPECT_TRUE(disabled.isEmpty()) << disabled.join(", ").toStdString();
+
+  CMachineTreeView& view = *frame->MachineTreeView();
+  auto* commands = view.findChild<CMachineTreeCommands*>();
+  ASSERT_NE(commands, nullptr);
+  const CMachineItem* machine = FirstMachine(*frame);
+  ASSERT_NE(machine, nullptr);
+  for (CColumnTreeItem* item :
+       {view.RootItem(), view.GroupItem(machine->m_nGroup), view.FindMachineItemByIp(machine->m_dwIp)}) {
+    ASSERT_NE(item, nullptr);
+    view.Tree().setCurrentItem(item);
+    QMenu* menu = commands->PrepareMenu(item);
+    ASSERT_NE(menu, nullptr);
+    visit(menu);
+  }
+  EXPECT_TRUE(disabled.isEmpty()) << disabled.join(", ").toStdString();
 }
 
 // A rule edit made while a periodic group list waits behind the dialog (replies wait while a modal window is
