@@ -12,10 +12,10 @@ function(lw_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
-  # GCC 12 reports overlapping copies inside std::string's operator+ that cannot happen (a fault of that
-  # release); tests build strings that way throughout.
+  # GCC 12 reports overlapping copies inside std::string's operator+ and uninitialised strings in aggregate
+  # case tables, neither of which can happen (faults of that release); tests are written that way throughout.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name} PRIVATE -Wno-restrict)
+    target_compile_options(${name} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
   endif()
   if(NOT T_GUI)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
