@@ -446,6 +446,11 @@ void CMachineTreeView::OnGroupAdded(std::string_view name, std::string_view idTe
   const int32_t group = CPolicyStore::NormalGroup(FieldInt32(idText));
   CRule* rule = store->GetGroupRule(group);
   if (!rule) return;
+  if (rule->m_nUsed != 1) {
+    // A group coming into use is a new group on the server, without the rules of one deleted at its index.
+    rule->Clear();
+    rule->m_nBackupMask = 0;
+  }
   rule->m_nUsed = 1;
   store->SetGroupName(group, name);
   const std::u16string label = FromAnsi(rule->GetName());

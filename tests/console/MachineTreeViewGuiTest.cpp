@@ -374,6 +374,47 @@ TEST_F(MachineTreeViewTest, GroupsComeAndGoWithTheServersReplies) {
   EXPECT_NE(view.GroupItem(0), nullptr);
 }
 
+TEST_F(MachineTreeViewTest, AGroupAddedAtADeletedGroupsIndexHasNoneOfItsRules) {
+  LoadDemo();
+  auto giveRules = [&](CMachineGroup& group, const char* ruleName) {
+    auto rule = std::make_unique<CAdvRule>(&Store());
+    rule->m_strName = ruleName;
+    group.GetAdvRules()->Add(std::move(rule));
+    group.m_nSwitchMask = 0x55;
+    group.m_nBackupMask = 0x0F;
+    group.GetContentFilters()->GetCategory(7).words.Add("secret");
+    group.GetBandWidth().GetSlot(0).m_nEnabled = 1;
+  };
+  CMachineGroup& sales = *Store().GetGroupRule(3);
+  giveRules(sales, "old");
+  FieldList deleted;
+  AddStringField("gid", "3", deleted);
+  Apply(MSG_GROUP_DELETED, deleted);
+  FieldList added;
+  AddStringField("gname", Ansi("新组"), added);
+  AddStringField("gid", "3", added);
+  Apply(MSG_GROUP_ADDED, added);
+  ASSERT_NE(view.GroupItem(3), nullptr);
+  EXPECT_EQ(sales.GetAdvRules()->Count(), 0u);
+  EXPECT_EQ(sales.m_nSwitchMask, 0);
+  EXPECT_EQ(sales.m_nBackupMask, 0);
+  EXPECT_FALSE(sales.GetContentFilters()->GetCategory(7).words.Contains("secret"));
+  EXPECT_EQ(sales.GetBandWidth().GetSlot(0).m_nEnabled, 0);
+
+  // A group in use that the group list names without an item keeps the rules it was loaded with.
+  CMachineGroup& office = *Store().GetGroupRule(7);
+  office.m_nUsed = 1;
+  office.SetName("office");
+  giveRules(office, "kept");
+  FieldList list;
+  AddStringField("glist", "7/1/85/0/0/0/office", list);
+  Apply(MSG_GROUP_LIST, list);
+  ASSERT_NE(view.GroupItem(7), nullptr);
+  EXPECT_NE(office.GetAdvRules()->FindByName("kept"), nullptr);
+  EXPECT_TRUE(office.GetContentFilters()->GetCategory(7).words.Contains("secret"));
+  EXPECT_EQ(office.m_nBackupMask, 0x0F);
+}
+
 // The user's changes
 
 TEST_F(MachineTreeViewTest, RenamingAGroupSendsTheNameCutAtACharacterBoundary) {
