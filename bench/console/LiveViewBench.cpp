@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kGroups = 10;
 constexpr int kBatch = 64;       // records of one receive
+constexpr int kBodies = 4096;    // distinct record bodies
 constexpr qint64 kFrameMs = 16;  // a display frame
 
 uint32_t MachineIp(int i) { return (10u) | ((i / 62500u) << 8) | ((i / 250u % 250u) << 16) | ((i % 250u + 1) << 24); }
@@ -74,9 +75,22 @@ struct Fixture {
     view->show();
     QApplication::processEvents();
 
-    // Records for every machine in turn; one in eight carries a zero MAC and is placed by its address.
-    CRequestComposer composer;
-    const int records = std::max(4096, 4 * machines);
+    // Records for every machine in turn; one in eight carries a zero MAC and is placed by its address. The
+    // bodies are the same few thousand at every machine count, so that each record brings the same work and
+    // reaches the view as fresh from the link as a received one would.
+    const int records = std::max(kBodies, 4 * machines);
+    for (int r = 0; r < kBodies; ++r) {
+      FieldList fields;
+      AddStringField("tp",
+                     "pc" + std::to_string(r % 1000) + "/00:1A:2B:3C:4D:5E/00:0F:1F:2F:3F:4F/10.1.0." +
+                         std::to_string(r % 250 + 1) + "/203.0.113.7/6/" + std::to_string(1025 + r % 30000) + "/80",
+                     fields);
+      AddStringField("webhost", "www.example" + std::to_string(r % 300) + ".com", fields);
+      AddStringField("url", "/news/2024/article-" + std::to_string(r) + ".html?from=index", fields);
+      AddStringField("wcon", "\xC4\xE3\xBA\xC3 " + std::to_string(r), fields);
+      AddStringField("refer", "www.example.com/index.html", fields);
+      bodies.push_back(std::move(fields));
+    }
     for (int r = 0; r < records; ++r) {
       const int machine = static_cast<int>((static_cast<int64_t>(r) * 7919) % machines);
       PacketHeader header;
@@ -85,26 +99,11 @@ struct Fixture {
       header.m_dwIp = MachineIp(machine);
       if (r % 8 != 0) MachineMac(machine, header.m_Mac);
       header.m_Time = 127855960462330000ull + r * 10'000'000ull;
-      FieldList fields;
-      AddStringField("tp",
-                     "pc" + std::to_string(machine) + "/00:1A:2B:3C:4D:5E/00:0F:1F:2F:3F:4F/10.1.0." +
-                         std::to_string(machine % 250 + 1) + "/203.0.113.7/6/" + std::to_string(1025 + r % 30000) +
-                         "/80",
-                     fields);
-      AddStringField("webhost", "www.example" + std::to_string(r % 300) + ".com", fields);
-      AddStringField("url", "/news/2024/article-" + std::to_string(r) + ".html?from=index", fields);
-      AddStringField("wcon", "\xC4\xE3\xBA\xC3 " + std::to_string(r), fields);
-      AddStringField("refer", "www.example.com/index.html", fields);
-      std::string packet;
-      composer.PackMessage(fields, packet, header.m_dwType, header.m_dwService, 0, 0, header.m_dwIp, header.m_Mac, 0,
-                           header.m_Time);
       headers.push_back(header);
-      bodies.push_back(std::move(fields));
-      packets.push_back(std::move(packet));
     }
     // Every ring full, then every machine opened.
     for (int pass = 0; pass < 3; ++pass) {
-      for (size_t r = 0; r < headers.size(); ++r) view->HandleRecord(headers[r], bodies[r]);
+      for (size_t r = 0; r < headers.size(); ++r) view->HandleRecord(headers[r], Body(r));
     }
     view->Tree().FlushUpdates();
     view->Tree().expandAll();
@@ -117,6 +116,23 @@ struct Fixture {
     if (frame.elapsed() < kFrameMs) return;
     QApplication::processEvents();
     frame.restart();
+  }
+
+  const FieldList& Body(size_t record) const { return bodies[record % bodies.size()]; }
+
+  // The records as the link carries them, packed when a benchmark of the link first asks.
+  const std::vector<std::string>& Packets() {
+    if (packets.empty()) {
+      CRequestComposer composer;
+      for (size_t r = 0; r < headers.size(); ++r) {
+        const PacketHeader& header = headers[r];
+        std::string packet;
+        composer.PackMessage(Body(r), packet, header.m_dwType, header.m_dwService, 0, 0, header.m_dwIp, header.m_Mac, 0,
+                             header.m_Time);
+        packets.push_back(std::move(packet));
+      }
+    }
+    return packets;
   }
 
   CMachineManager store;
@@ -142,7 +158,7 @@ void BM_WebRecordsIntoShownView(benchmark::State& state) {
   int64_t records = 0;
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) {
-      f.view->HandleRecord(f.headers[next], f.bodies[next]);
+      f.view->HandleRecord(f.headers[next], f.Body(next));
       next = (next + 1) % f.headers.size();
     }
     f.PaintWhenDue();
@@ -160,6 +176,7 @@ BENCHMARK(BM_WebRecordsIntoShownView)
 // Arg: machines in the view.
 void BM_WebRecordsFromTheEventLink(benchmark::State& state) {
   Fixture& f = Shared(static_cast<int>(state.range(0)));
+  const std::vector<std::string>& packets = f.Packets();
   CEventLink link;
   link.SetSink(kRecordWeb, f.view.get());
   std::vector<uint8_t> buffer;
@@ -169,8 +186,8 @@ void BM_WebRecordsFromTheEventLink(benchmark::State& state) {
     // One receive of kBatch whole packets, framed, decoded and routed.
     buffer.clear();
     for (int i = 0; i < kBatch; ++i) {
-      buffer.insert(buffer.end(), f.packets[next].begin(), f.packets[next].end());
-      next = (next + 1) % f.packets.size();
+      buffer.insert(buffer.end(), packets[next].begin(), packets[next].end());
+      next = (next + 1) % packets.size();
     }
     size_t remaining = 0;
     link.Parser().Feed(buffer.data(), buffer.size(), remaining);
@@ -202,7 +219,7 @@ void BM_WebRecordsOverLoopbackIntoShownView(benchmark::State& state) {
   const int64_t perSecond = state.range(1);
   // A second's worth at a set rate; a burst of the same size flat out.
   const int64_t perIteration = perSecond > 0 ? perSecond : 100000;
-  RunLiveRecordLoad(state, link, f.packets, perIteration, perSecond, [&] { return sink.count; });
+  RunLiveRecordLoad(state, link, f.Packets(), perIteration, perSecond, [&] { return sink.count; });
 }
 BENCHMARK(BM_WebRecordsOverLoopbackIntoShownView)
     ->Args({10000, 0})

@@ -316,13 +316,48 @@ void CColumnTreeCtrl::rowsInserted(const QModelIndex& parent, int start, int end
 }
 
 void CColumnTreeCtrl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  // Rows have no children, no editors and one height: a repaint is all they need (RowsChanged).
+  if (m_rowChanges && !QAccessible::isActive()) return;
   // Items the tree does not lay out are not painted: nothing to search for or repaint.
   if (topLeft.isValid() && !InLayout(topLeft)) return;
-  // Rows have no children, no editors and one height: a repaint is all they need.
-  const CColumnTreeItem* item = m_model->ItemFromIndex(topLeft);
-  if (item && item->GetKind() == CColumnTreeItem::Kind::Row && !QAccessible::isActive()) {
-    viewport()->update();
-    return;
-  }
   QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void CColumnTreeCtrl::BeginRowChanges() {
+  m_rowChanges = true;
+  m_rowsOnShowKnown = false;
+}
+
+void CColumnTreeCtrl::RowsChanged(const CColumnTreeItem* parent, int first, int last) {
+  // One repaint asked for shows every row that changes until it happens.
+  if (m_repaintAsked || QAccessible::isActive() || !viewport()->isVisible()) return;
+  if (!m_rowsOnShowKnown) {
+    // A look at the lines on show, never a search of the layout (which grows with the machines shown).
+    m_rowsOnShow.clear();
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const int step = top.isValid() ? std::max(1, indexRowSizeHint(top) / 2) : 0;
+    QModelIndex previous;
+    for (int y = 0; step > 0 && y < viewport()->height(); y += step) {
+      const QModelIndex index = indexAt(QPoint(0, y));
+      if (!index.isValid()) break;
+      if (index == previous) continue;
+      previous = index;
+      if (const CColumnTreeItem* item = itemFromIndex(index)) m_rowsOnShow.emplace_back(item->parent(), index.row());
+    }
+    m_rowsOnShowKnown = true;
+  }
+  for (const auto& [shownParent, row] : m_rowsOnShow) {
+    if (shownParent == parent && row >= first && row <= last) {
+      viewport()->update();
+      m_repaintAsked = viewport()->updatesEnabled();
+      return;
+    }
+  }
+}
+
+void CColumnTreeCtrl::EndRowChanges() { m_rowChanges = false; }
+
+void CColumnTreeCtrl::paintEvent(QPaintEvent* event) {
+  m_repaintAsked = false;
+  QTreeView::paintEvent(event);
 }

@@ -168,16 +168,25 @@ class CColumnTreeCtrl : public QTreeView, private CColumnTreeModel::IView {
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                    const QList<int>& roles = QList<int>()) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   bool IsExpanded(const QModelIndex& index) const override { return isExpanded(index); }
   void SetExpanded(const QModelIndex& index, bool expanded) override { setExpanded(index, expanded); }
+  void BeginRowChanges() override;
+  void RowsChanged(const CColumnTreeItem* parent, int first, int last) override;
+  void EndRowChanges() override;
   // Whether the tree lays out the item at index: every ancestor is expanded.
   bool InLayout(const QModelIndex& index) const;
   void OnSectionClicked(int column);
 
   CColumnTreeModel* m_model;
   QTimer m_repaint;
+  bool m_repaintAsked = false;  // a repaint of the whole viewport waits
+  bool m_rowChanges = false;    // between BeginRowChanges and EndRowChanges
+  // The rows on show (parent, position) during row changes, gathered when first needed.
+  std::vector<std::pair<const CColumnTreeItem*, int>> m_rowsOnShow;
+  bool m_rowsOnShowKnown = false;
   int m_sortImageColumn = -1;
   int m_sortImage = -1;
 };

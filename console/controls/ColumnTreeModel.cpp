@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 #include <unordered_set>
 
 #include "common/AnsiCodec.h"
@@ -10,18 +11,14 @@
 
 namespace {
 
-// The texts of an item's block (CColumnTreeItem::m_texts).
-size_t TextCount(const char16_t* block) { return block ? block[0] : 0; }
+// The texts of an item's block (CColumnTreeItem::m_texts) of count texts: each one's end (two units), then the
+// texts one after another.
+size_t TextEnd(const char16_t* block, size_t i) { return (static_cast<size_t>(block[2 * i]) << 16) | block[2 * i + 1]; }
 
-size_t TextEnd(const char16_t* block, size_t i) {
-  return (static_cast<size_t>(block[1 + 2 * i]) << 16) | block[2 + 2 * i];
-}
-
-std::u16string_view TextAt(const char16_t* block, size_t i) {
-  const size_t count = TextCount(block);
+std::u16string_view TextAt(const char16_t* block, size_t count, size_t i) {
   if (i >= count) return {};
   const size_t begin = i == 0 ? 0 : TextEnd(block, i - 1);
-  return {block + 1 + 2 * count + begin, TextEnd(block, i) - begin};
+  return {block + 2 * count + begin, TextEnd(block, i) - begin};
 }
 
 Qt::Alignment HorizontalAlignment(int alignment) {
@@ -93,7 +90,7 @@ int CColumnTreeItem::indexOfChild(const CColumnTreeItem* child) const {
 
 std::u16string_view CColumnTreeItem::TextView(int column) const {
   if (column == 0 && m_entry != CMachineRows::kNone) return m_model->m_machines->Label(m_entry);
-  return column >= 0 ? TextAt(m_texts.get(), static_cast<size_t>(column)) : std::u16string_view();
+  return column >= 0 ? TextAt(m_texts.get(), m_textCount, static_cast<size_t>(column)) : std::u16string_view();
 }
 
 QString CColumnTreeItem::Text(int column) const {
@@ -363,36 +360,67 @@ void CColumnTreeModel::SetItemTexts(CColumnTreeItem* item, std::vector<std::pair
   QueueText(item);
 }
 
-// One new block for the texts given and the texts kept; a later cell for a column wins over an earlier one.
-// A machine's label is its entry's and never kept here.
+// The texts given and the texts kept in the item's block; a later cell for a column wins over an earlier one.
+// A machine's label is its entry's and never kept here. When every text is given anew, as a record gives its
+// row's, and the block has room, they are written over the old ones: the old block is never read.
 void CColumnTreeModel::Pack(CColumnTreeItem* item, std::vector<std::pair<int, std::u16string>>& cells) {
-  const char16_t* old = item->m_texts.get();
   const bool machine = item->m_entry != CMachineRows::kNone;
-  size_t count = TextCount(old);
+  const auto given = [machine](int column) { return column >= 0 && !(machine && column == 0); };
+  const size_t oldCount = item->m_textCount;
+  size_t count = oldCount;
   for (const auto& [column, text] : cells) {
-    if (column >= 0 && !(machine && column == 0)) count = std::max(count, static_cast<size_t>(column) + 1);
+    if (given(column)) count = std::max(count, static_cast<size_t>(column) + 1);
   }
   count = std::min<size_t>(count, 0xFFFF);
-  std::vector<std::u16string_view> texts(count);
-  for (size_t i = 0; i < TextCount(old) && i < count; ++i) texts[i] = TextAt(old, i);
-  for (const auto& [column, text] : cells) {
-    if (column >= 0 && static_cast<size_t>(column) < count && !(machine && column == 0))
-      texts[static_cast<size_t>(column)] = text;
+  // Views have a dozen columns or so: their texts are gathered without an allocation.
+  constexpr size_t kFew = 32;
+  std::array<std::u16string_view, kFew> fewTexts;
+  std::array<bool, kFew> fewGiven{};
+  std::vector<std::u16string_view> manyTexts;
+  std::unique_ptr<bool[]> manyGiven;
+  std::span<std::u16string_view> texts(fewTexts.data(), std::min(count, kFew));
+  std::span<bool> isGiven(fewGiven.data(), texts.size());
+  if (count > kFew) {
+    manyTexts.resize(count);
+    manyGiven = std::make_unique<bool[]>(count);
+    texts = manyTexts;
+    isGiven = {manyGiven.get(), count};
   }
-  size_t length = 0;
+  size_t givenCount = 0;
+  for (const auto& [column, text] : cells) {
+    if (!given(column) || static_cast<size_t>(column) >= count) continue;
+    const auto i = static_cast<size_t>(column);
+    texts[i] = text;
+    if (!isGiven[i]) ++givenCount;
+    isGiven[i] = true;
+  }
+  const bool keepsNone = givenCount == count;
+  for (size_t i = 0; !keepsNone && i < std::min(oldCount, count); ++i) {
+    if (!isGiven[i]) texts[i] = TextAt(item->m_texts.get(), oldCount, i);
+  }
+  size_t length = 2 * count;
   for (std::u16string_view text : texts) length += text.size();
-  auto block = std::make_unique<char16_t[]>(1 + 2 * count + length);
-  block[0] = static_cast<char16_t>(count);
-  char16_t* at = block.get() + 1 + 2 * count;
+  std::unique_ptr<char16_t[]> fresh;
+  char16_t* block = item->m_texts.get();
+  if (!keepsNone || length > item->m_textRoom || length < item->m_textRoom / 2 || !block) {
+    fresh = std::make_unique_for_overwrite<char16_t[]>(std::max<size_t>(length, 1));
+    block = fresh.get();
+  }
+  char16_t* at = block + 2 * count;
   size_t end = 0;
   for (size_t i = 0; i < count; ++i) {
-    std::copy(texts[i].begin(), texts[i].end(), at);
-    at += texts[i].size();
-    end += texts[i].size();
-    block[1 + 2 * i] = static_cast<char16_t>(end >> 16);
-    block[2 + 2 * i] = static_cast<char16_t>(end & 0xFFFF);
+    const std::u16string_view text = texts[i];
+    std::copy(text.begin(), text.end(), at);
+    at += text.size();
+    end += text.size();
+    block[2 * i] = static_cast<char16_t>(end >> 16);
+    block[2 * i + 1] = static_cast<char16_t>(end & 0xFFFF);
   }
-  item->m_texts = std::move(block);
+  if (fresh) {
+    item->m_texts = std::move(fresh);
+    item->m_textRoom = static_cast<uint32_t>(std::min<size_t>(std::max<size_t>(length, 1), UINT32_MAX));
+  }
+  item->m_textCount = static_cast<uint16_t>(count);
 }
 
 // Row ring
@@ -474,6 +502,10 @@ CColumnTreeItem* CColumnTreeModel::FindMachine(uint32_t ip, const uint8_t mac[6]
     if (CColumnTreeItem* item = FindMachineByMacKey(MacToKey(mac))) return item;
   }
   return FindMachineByIp(ip);
+}
+
+void CColumnTreeModel::PrefetchMachine(uint32_t ip, const uint8_t mac[6]) const {
+  m_machines->PrefetchLookup(ip, IsMacZero(mac) ? 0 : MacToKey(mac));
 }
 
 // Moving and deleting
@@ -708,10 +740,15 @@ void CColumnTreeModel::QueueChildren(CColumnTreeItem* parent) {
 }
 
 void CColumnTreeModel::QueueText(CColumnTreeItem* item) {
+  // An item the view does not know yet shows its texts when it is told of it.
+  if (!IsKnown(item)) return;
   // Without an event loop to flush it, the queue stays bounded all the same.
   constexpr size_t kMaxPendingTexts = 1 << 16;
   if (m_pendingTexts.size() >= kMaxPendingTexts) FlushTexts();
-  m_pendingTexts.push_back({item->m_parent, RowOf(item)});
+  // Everything the flush needs is taken now, while the item is at hand: positions hold until rows move or go,
+  // which flushes the queue first.
+  CColumnTreeItem* parent = item->m_parent;
+  m_pendingTexts.push_back({PathOf(parent), parent, item, RowOf(item), item->m_kind == CColumnTreeItem::Kind::Row});
   Queued();
 }
 
@@ -754,31 +791,30 @@ void CColumnTreeModel::FlushTexts() {
   }
   std::vector<PendingText> pending;
   pending.swap(m_pendingTexts);
+  // In the order the view shows them: one range per parent, over the rows that changed.
   std::sort(pending.begin(), pending.end(), [](const PendingText& a, const PendingText& b) {
+    if (a.path != b.path) return a.path < b.path;
     return a.parent != b.parent ? std::less<>()(a.parent, b.parent) : a.row < b.row;
   });
-  // One range per parent, over the rows that changed and that the view knows, in the order the view shows them.
-  struct Range {
-    Path path;
-    CColumnTreeItem* parent;
-    int first;
-    int last;
-  };
-  std::vector<Range> ranges;
+  bool rows = false;
   for (size_t i = 0; i < pending.size();) {
-    CColumnTreeItem* parent = pending[i].parent;
-    const int first = pending[i].row;
-    int last = first;
-    for (; i < pending.size() && pending[i].parent == parent; ++i) last = pending[i].row;
-    last = std::min(last, parent->m_published - 1);
-    if (first <= last && IsKnown(parent)) ranges.push_back({PathOf(parent), parent, first, last});
+    const PendingText& first = pending[i];
+    bool allRows = true;
+    size_t last = i;
+    for (; i < pending.size() && pending[i].parent == first.parent; ++i) {
+      last = i;
+      allRows = allRows && pending[i].isRow;
+    }
+    // Rows need only a repaint, which the view can tell without reading them.
+    if (m_view && allRows != rows) {
+      rows = allRows;
+      rows ? m_view->BeginRowChanges() : m_view->EndRowChanges();
+    }
+    if (rows) m_view->RowsChanged(first.parent == &m_top ? nullptr : first.parent, first.row, pending[last].row);
+    emit dataChanged(createIndex(first.row, 0, first.item),
+                     createIndex(pending[last].row, lastColumn, pending[last].item));
   }
-  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.path < b.path; });
-  for (const Range& range : ranges) {
-    const auto& children = range.parent->m_children;
-    emit dataChanged(createIndex(range.first, 0, children[static_cast<size_t>(range.first)]),
-                     createIndex(range.last, lastColumn, children[static_cast<size_t>(range.last)]));
-  }
+  if (rows) m_view->EndRowChanges();
 }
 
 // QAbstractItemModel

@@ -79,7 +79,7 @@ class CColumnTreeItem {
   CColumnTreeModel* m_model;
   CColumnTreeItem* m_parent = nullptr;
   std::vector<CColumnTreeItem*> m_children;
-  // The texts in one block: their count, each one's end (two units), then the texts one after another.
+  // The texts in one block: each one's end (two units), then the texts one after another.
   std::unique_ptr<char16_t[]> m_texts;
   CColumnTreeItem* m_nextSame = nullptr;  // machines: the tree's next item of the same entry
   int32_t m_userData = 0;
@@ -92,6 +92,8 @@ class CColumnTreeItem {
   int8_t m_ring = -1;
   bool m_editable = false;
   bool m_pendingChildren = false;  // queued: children beyond m_published
+  uint16_t m_textCount = 0;        // texts in m_texts
+  uint32_t m_textRoom = 0;         // units m_texts can hold
 };
 
 class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObserver {
@@ -105,6 +107,11 @@ class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObser
    public:
     virtual bool IsExpanded(const QModelIndex& index) const = 0;
     virtual void SetExpanded(const QModelIndex& index, bool expanded) = 0;
+    // Between these, every dataChanged is of rows, each range told first as RowsChanged: rows under parent
+    // (null: the top level) from first to last changed their texts.
+    virtual void BeginRowChanges() = 0;
+    virtual void RowsChanged(const CColumnTreeItem* parent, int first, int last) = 0;
+    virtual void EndRowChanges() = 0;
 
    protected:
     ~IView() = default;
@@ -169,6 +176,8 @@ class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObser
   CColumnTreeItem* FindMachineByMacKey(uint64_t macKey) const;
   // By MAC unless it is all zero, falling back to the IP when the MAC finds nothing.
   CColumnTreeItem* FindMachine(uint32_t ip, const uint8_t mac[6]) const;
+  // Starts reading from memory what FindMachine reads first, so that a lookup after other work waits less.
+  void PrefetchMachine(uint32_t ip, const uint8_t mac[6]) const;
 
   // See CColumnTreeCtrl.
   bool MoveMachineToGroup(uint32_t ip, const uint8_t mac[6], int32_t groupId);
@@ -261,10 +270,13 @@ class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObser
   std::unordered_map<int32_t, std::vector<CColumnTreeItem*>> m_groups;
   std::vector<CColumnTreeItem*> m_byEntry;  // the first machine item of each entry
   std::vector<CColumnTreeItem*> m_pendingChildren;
-  // Changed texts by parent and position; many records of one row name it many times.
+  // Changed texts of items the view knows, with their places; many records of one row name it many times.
   struct PendingText {
+    Path path;  // the parent's
     CColumnTreeItem* parent;
+    CColumnTreeItem* item;
     int32_t row;
+    bool isRow;
   };
   std::vector<PendingText> m_pendingTexts;
   bool m_signalled = false;

@@ -62,14 +62,14 @@ uint64_t CMachineRows::IdentityOf(const CMachineControl& record) {
 }
 
 uint32_t CMachineRows::FirstWithIp(uint32_t ip) const {
-  const auto it = m_byIp.find(ip);
-  return it == m_byIp.end() ? kNone : it->second;
+  const uint32_t* entry = m_byIp.Find(ip);
+  return entry ? *entry : kNone;
 }
 
 uint32_t CMachineRows::FirstWithMac(uint64_t macKey) const {
   if (macKey == 0) return kNone;
-  const auto it = m_byMac.find(macKey);
-  return it == m_byMac.end() ? kNone : it->second;
+  const uint32_t* entry = m_byMac.Find(macKey);
+  return entry ? *entry : kNone;
 }
 
 uint32_t CMachineRows::Make(uint32_t ip, uint64_t macKey) {
@@ -93,16 +93,14 @@ void CMachineRows::Link(uint32_t entry) {
   Entry& e = m_entries[entry];
   e.nextSameIp = kNone;
   e.nextSameMac = kNone;
-  auto [ip, newIp] = m_byIp.try_emplace(e.ip, entry);
-  if (!newIp) {
-    uint32_t last = ip->second;
+  if (!m_byIp.Insert(e.ip, entry)) {
+    uint32_t last = *m_byIp.Find(e.ip);
     while (m_entries[last].nextSameIp != kNone) last = m_entries[last].nextSameIp;
     m_entries[last].nextSameIp = entry;
   }
   if (e.macKey == 0) return;
-  auto [mac, newMac] = m_byMac.try_emplace(e.macKey, entry);
-  if (!newMac) {
-    uint32_t last = mac->second;
+  if (!m_byMac.Insert(e.macKey, entry)) {
+    uint32_t last = *m_byMac.Find(e.macKey);
     while (m_entries[last].nextSameMac != kNone) last = m_entries[last].nextSameMac;
     m_entries[last].nextSameMac = entry;
   }
@@ -110,15 +108,15 @@ void CMachineRows::Link(uint32_t entry) {
 
 void CMachineRows::Unlink(uint32_t entry) {
   Entry& e = m_entries[entry];
-  if (auto ip = m_byIp.find(e.ip); ip != m_byIp.end()) {
-    if (ip->second == entry) {
+  if (uint32_t* first = m_byIp.Find(e.ip)) {
+    if (*first == entry) {
       if (e.nextSameIp == kNone) {
-        m_byIp.erase(ip);
+        m_byIp.Erase(e.ip);
       } else {
-        ip->second = e.nextSameIp;
+        *first = e.nextSameIp;
       }
     } else {
-      for (uint32_t at = ip->second; at != kNone; at = m_entries[at].nextSameIp) {
+      for (uint32_t at = *first; at != kNone; at = m_entries[at].nextSameIp) {
         if (m_entries[at].nextSameIp == entry) {
           m_entries[at].nextSameIp = e.nextSameIp;
           break;
@@ -127,15 +125,15 @@ void CMachineRows::Unlink(uint32_t entry) {
     }
   }
   if (e.macKey == 0) return;
-  if (auto mac = m_byMac.find(e.macKey); mac != m_byMac.end()) {
-    if (mac->second == entry) {
+  if (uint32_t* first = m_byMac.Find(e.macKey)) {
+    if (*first == entry) {
       if (e.nextSameMac == kNone) {
-        m_byMac.erase(mac);
+        m_byMac.Erase(e.macKey);
       } else {
-        mac->second = e.nextSameMac;
+        *first = e.nextSameMac;
       }
     } else {
-      for (uint32_t at = mac->second; at != kNone; at = m_entries[at].nextSameMac) {
+      for (uint32_t at = *first; at != kNone; at = m_entries[at].nextSameMac) {
         if (m_entries[at].nextSameMac == entry) {
           m_entries[at].nextSameMac = e.nextSameMac;
           break;

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "common/KeyIndex.h"
 
 class CMachineControl;
 
@@ -59,6 +60,11 @@ class CMachineRows {
   uint32_t NextWithIp(uint32_t entry) const { return m_entries[entry].nextSameIp; }
   uint32_t FirstWithMac(uint64_t macKey) const;
   uint32_t NextWithMac(uint32_t entry) const { return m_entries[entry].nextSameMac; }
+  // Starts reading where the first lookup by the MAC key (by the address when it is 0) begins.
+  void PrefetchLookup(uint32_t ip, uint64_t macKey) const {
+    // One call: GCC 12 drops a prefetch in each branch of an if.
+    (macKey != 0 ? m_byMac : m_byIp).Prefetch(macKey != 0 ? macKey : ip);
+  }
 
   // "%s[机器名 %s][标记名 %s][Mac %s]" of the record.
   static std::u16string FormatLabel(const CMachineControl& record);
@@ -82,7 +88,7 @@ class CMachineRows {
 
   std::vector<Entry> m_entries;
   std::vector<uint32_t> m_free;
-  std::unordered_map<uint32_t, uint32_t> m_byIp;   // the first entry at an address
-  std::unordered_map<uint64_t, uint32_t> m_byMac;  // the first entry with a MAC key
+  CKeyIndex m_byIp;   // the first entry at an address
+  CKeyIndex m_byMac;  // the first entry with a MAC key
   std::vector<IObserver*> m_observers;
 };

@@ -7,10 +7,12 @@
 #include "console/controls/ColumnTreeModel.h"
 
 bool CLiveRows::HandleRecord(const PacketHeader& header, const FieldList& fields) {
-  RecordTexts texts;
-  if (!DecodeRecordBody(m_spec.kind, header, fields, texts)) return false;
   CLiveRows* target = this;
   if (m_spec.routesChatBehaviour && IsChatBehaviourService(header.m_dwService)) target = m_behaviour;
+  // Among many machines the lookup's table is seldom in the cache: its reading overlaps the decoding.
+  if (target) target->m_tree.PrefetchMachine(header.m_dwIp, header.m_Mac);
+  RecordTexts texts;
+  if (!DecodeRecordBody(m_spec.kind, header, fields, texts)) return false;
   if (target) target->ShowRecord(header, texts);
   return true;
 }

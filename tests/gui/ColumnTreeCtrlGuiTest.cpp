@@ -84,6 +84,36 @@ TEST_F(ColumnTreeTest, ReusedRowKeepsOtherColumnsUntilOverwritten) {
   EXPECT_EQ(machine->childCount(), CColumnTreeItem::kRingSize);
 }
 
+// A record's texts are written over the row's old ones when every column is given and they fit; otherwise
+// a new block takes the given texts and keeps the others.
+TEST_F(ColumnTreeTest, RowTextsFollowEveryWholeAndPartialWrite) {
+  struct Step {
+    std::vector<std::pair<int, QString>> cells;
+    QStringList texts;  // columns 0 to 3 after the step
+  };
+  const QString longText(300, u'w');
+  const Step steps[] = {
+      {{{0, "t0"}, {1, "a"}, {2, "b"}}, {"t0", "a", "b", ""}},
+      {{{2, "bb"}, {0, "t1"}, {1, "aa"}}, {"t1", "aa", "bb", ""}},                         // every column, longer
+      {{{0, "u"}, {1, ""}, {2, "c"}}, {"u", "", "c", ""}},                                 // every column, shorter
+      {{{1, longText}, {0, "v"}, {2, "d"}}, {"v", longText, "d", ""}},                     // no longer fits
+      {{{0, "w"}, {1, "e"}, {2, "f"}}, {"w", "e", "f", ""}},                               // far shorter than the room
+      {{{1, "g"}}, {"w", "g", "f", ""}},                                                   // the others kept
+      {{{3, "h"}, {0, "x"}}, {"x", "g", "f", "h"}},                                        // a column more
+      {{{0, "y"}, {1, "i"}, {2, "j"}, {3, "k"}, {1, "later"}}, {"y", "later", "j", "k"}},  // the later cell wins
+  };
+  CColumnTreeItem* machine = Machine(0, 10, MacOf(10));
+  CColumnTreeItem* row = tree.SetOrInsertRow("first", 0, machine, 0);
+  for (const Step& step : steps) {
+    std::vector<std::pair<int, std::u16string>> cells;
+    for (const auto& [column, text] : step.cells) cells.emplace_back(column, text.toStdU16String());
+    EXPECT_EQ(tree.Model().SetOrInsertRow(cells, 0, machine, 0), row);
+    QStringList texts;
+    for (int column = 0; column < 4; ++column) texts << row->Text(column);
+    EXPECT_EQ(texts, step.texts) << step.texts.join('|').toStdString();
+  }
+}
+
 TEST_F(ColumnTreeTest, SearchesFollowAddsMovesAndRemovals) {
   CColumnTreeItem* a = Machine(0, 1, MacOf(1));
   CColumnTreeItem* b = Machine(1, 2, kZeroMac);
@@ -217,6 +247,47 @@ TEST_F(ColumnTreeTest, ColumnsKeepTitlesWidthsAlignmentsAndFullTexts) {
   EXPECT_EQ(tree.GetColumnWidth(1), CColumnTreeCtrl::ScaledWidth(40, tree.font()));
   EXPECT_EQ(tree.GetColumnWidth(3), 1);
   EXPECT_EQ(tree.GetColumnAlignment(2), CColumnTreeCtrl::kAlignRight);
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Each row on show is repainted after its texts change, at the top of the tree and scrolled to its end, also
+// when another change was repainted just before.
+TEST_F(ColumnTreeTest, EveryChangedRowOnShowIsRepainted) {
+  CColumnTreeItem* machine = Machine(0, 10, MacOf(10));
+  for (int i = 0; i < 8; ++i) AddRecord(machine, QString("r%1").arg(i));
+  root->setExpanded(true);
+  groups[0]->setExpanded(true);
+  machine->setExpanded(true);
+  tree.resize(300, tree.header()->height() + 6 * tree.visualItemRect(root).height());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  PaintCounter counter(tree.viewport());
+  for (const bool scrolled : {false, true}) {
+    if (scrolled) tree.scrollToBottom();
+    QTest::qWait(2 * CColumnTreeCtrl::kRepaintMs);
+    int onShow = 0;
+    for (int i = 0; i < machine->childCount(); ++i) {
+      CColumnTreeItem* row = machine->child(i);
+      if (!tree.viewport()->rect().intersects(tree.visualItemRect(row))) continue;
+      ++onShow;
+      const int before = counter.paints;
+      tree.SetItemText(row, 1, QString("changed %1").arg(i));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, 1000)) << scrolled << " row " << i;
+    }
+    EXPECT_GE(onShow, 2) << scrolled;
+  }
 }
 
 TEST(ColumnTreeWidths, PartPixelsScaleWithTheDigitWidthOfTheFont) {
