@@ -3,10 +3,13 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "common/AnsiCodec.h"
 #include "common/ModelText.h"
@@ -117,24 +120,45 @@ void CSimHandlers::PackSplit(const FieldList& items, uint32_t partType, uint32_t
     batches.back().push_back(item);
     size += piece;
   }
-  for (size_t i = 0; i < batches.size(); ++i)
-    PackBatch(batches[i], partType, i + 1 == batches.size() ? lastType : partType, out);
+  const auto typeOf = [&](size_t i) { return i + 1 == batches.size() ? lastType : partType; };
+  // Coding takes most of a large reply's time (the machine list of a large site): its batches are coded on
+  // several threads, each with a coder of its own, and sent in order all the same.
+  const size_t coders = std::min<size_t>(batches.size(), kMaxCoders);
+  if (coders <= 1) {
+    for (size_t i = 0; i < batches.size(); ++i) PackBatch(composer_, batches[i], partType, typeOf(i), out);
+    return;
+  }
+  std::vector<std::vector<std::string>> packed(batches.size());
+  std::atomic<size_t> next{0};
+  const auto code = [&] {
+    CRequestComposer composer;
+    for (size_t i; (i = next.fetch_add(1)) < batches.size();)
+      PackBatch(composer, batches[i], partType, typeOf(i), packed[i]);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t t = 1; t < coders; ++t) helpers.emplace_back(code);
+    code();
+  }
+  for (auto& packets : packed) std::move(packets.begin(), packets.end(), std::back_inserter(out));
 }
 
-void CSimHandlers::PackBatch(const FieldList& batch, uint32_t partType, uint32_t type, std::vector<std::string>& out) {
+void CSimHandlers::PackBatch(CRequestComposer& composer, const FieldList& batch, uint32_t partType, uint32_t type,
+                             std::vector<std::string>& out) {
   std::string packet;
-  if (composer_.PackMessage(batch, packet, type) > 0) {
+  if (composer.PackMessage(batch, packet, type) > 0) {
     out.push_back(std::move(packet));
     return;
   }
   if (batch.size() > 1) {
     // Data that hardly compresses: halve the batch until each half fits.
     const auto middle = batch.begin() + static_cast<std::ptrdiff_t>(batch.size() / 2);
-    PackBatch(FieldList(batch.begin(), middle), partType, partType, out);
-    PackBatch(FieldList(middle, batch.end()), partType, type, out);
+    PackBatch(composer, FieldList(batch.begin(), middle), partType, partType, out);
+    PackBatch(composer, FieldList(middle, batch.end()), partType, type, out);
   } else if (type != partType) {
     // A single field too large for any packet is left out; the last packet still ends the list.
-    out.push_back(Pack(type, {}));
+    composer.PackMessage({}, packet, type);
+    out.push_back(std::move(packet));
   }
 }
 

@@ -27,6 +27,8 @@ class CSimHandlers {
   // Serialised fields of one reply packet; their coded form then stays well below the 65,536 bytes a
   // receiver accepts.
   static constexpr size_t kPacketBudget = 48 * 1024;
+  // Threads that code the packets of one reply at most.
+  static constexpr size_t kMaxCoders = 8;
 
   CSimHandlers(CSimData& data, CRequestComposer& composer) : data_(data), composer_(composer) {}
 
@@ -82,7 +84,8 @@ class CSimHandlers {
   Result SaveSettings(const FieldList& fields, const CPurViewManager& user, Replies& replies);
   Result Service(uint32_t type, const FieldList& fields, const CPurViewManager& user, Replies& replies);
 
-  void PackBatch(const FieldList& batch, uint32_t partType, uint32_t type, std::vector<std::string>& out);
+  static void PackBatch(CRequestComposer& composer, const FieldList& batch, uint32_t partType, uint32_t type,
+                        std::vector<std::string>& out);
   // An error reply (20, 24) with one text, given in UTF-8.
   void Error(uint32_t type, std::string_view utf8, Replies& replies);
   Result Denied(Replies& replies);
