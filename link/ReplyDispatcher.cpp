@@ -239,6 +239,8 @@ void CReplyDispatcher::LoadMachines(CMachineManager& store, const FieldList& fie
     const CMachineItem* machine = element ? store.LoadMachine(*element) : nullptr;
     if (machine) m_views.InsertMachineItem(*machine, machine->m_nGroup);
   }
+  // Once for the whole packet: a large site's list brings a hundred thousand machines.
+  m_views.UpdateRootText();
   m_link.SetState(kLoggedInState);
   m_link.ReportLinkStatus(kStatusWorking);
   m_views.Invalidate();

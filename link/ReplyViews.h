@@ -20,7 +20,8 @@ class IReplyViews {
   // (CMachineManager::ApplyMachineRecord) and shows what that did. record is valid during the call only.
   virtual void OnMachineRecord(const CMachineItem& record, uint32_t carried) = 0;
   // A machine that the store holds now gets its item under the group's item (group 0's when the group has
-  // none); a machine the tree already shows keeps one item.
+  // none); a machine the tree already shows keeps one item. The root's count follows at UpdateRootText, which
+  // the caller makes after its last insertion.
   virtual void InsertMachineItem(const CMachineItem& machine, int32_t group) = 0;
   // Group 0 opened in the tree and the log views.
   virtual void ExpandDefaultGroup() = 0;

@@ -1,9 +1,11 @@
 #include "common/codec/Lzari.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -331,8 +333,10 @@ void CLzari::UpdateModel(int sym) {
     }
     m_symCum[0] = c;
   }
-  int i = sym;
-  while (m_symFreq[i] == m_symFreq[i - 1]) --i;
+  // Frequencies never rise from symbol 1 on, so the first of those equal to sym's is found by halving; the
+  // sentinel 0 at index 0 is below them all.
+  int i =
+      static_cast<int>(std::lower_bound(m_symFreq + 1, m_symFreq + sym, m_symFreq[sym], std::greater<>()) - m_symFreq);
   if (i < sym) {
     const int chI = m_symToChar[i];
     const int chSym = m_symToChar[sym];

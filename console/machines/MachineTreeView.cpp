@@ -356,8 +356,6 @@ void CMachineTreeView::OnMachineRecord(const CMachineItem& record, uint32_t carr
   CMachineItem* held = outcome.m_record;
   switch (outcome.m_kind) {
     case MachineRecordOutcome::kAdded:
-      InsertMachineItem(*held, held->m_nGroup);
-      break;
     case MachineRecordOutcome::kRevived:
       InsertMachineItem(*held, held->m_nGroup);
       UpdateRootText();
@@ -384,11 +382,9 @@ void CMachineTreeView::InsertMachineItem(const CMachineItem& machine, int32_t gr
     ShowRecord(shown, machine);
     if (CLogDoc* log = LogDoc()) log->UpdateMachine(machine);
     PlaceMachineItem(shown, machine, group);
-    UpdateRootText();
     return;
   }
   if (!AddMachineItem(machine, group)) return;
-  UpdateRootText();
   if (CLogDoc* log = LogDoc()) log->AddMachine(machine, group);
 }
 

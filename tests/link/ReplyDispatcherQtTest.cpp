@@ -200,7 +200,7 @@ TEST_F(DispatcherTable, MachineListAddsMachinesAndSkipsWhatIsNoMachine) {
   ASSERT_NE(store.FindMachineByIp(Ip("10.0.0.1")), nullptr);
   EXPECT_EQ(store.FindMachineByIp(Ip("10.0.0.1"))->m_pGroupRule, store.GetGroupRule(4));
   EXPECT_EQ(store.GetGroupRule(4)->m_nUsed, 1);
-  EXPECT_EQ(log, (Log{"InsertMachineItem 4", "InsertMachineItem 0", "Invalidate"}));
+  EXPECT_EQ(log, (Log{"InsertMachineItem 4", "InsertMachineItem 0", "UpdateRootText", "Invalidate"}));
   EXPECT_EQ(link.state, 4u);
   EXPECT_EQ(link.statuses, std::vector<int>{4});
   EXPECT_TRUE(link.sent.empty());
@@ -209,8 +209,8 @@ TEST_F(DispatcherTable, MachineListAddsMachinesAndSkipsWhatIsNoMachine) {
   Apply(MSG_MACHINE_LIST_LAST,
         Fields({{"xml", XmlText(MachineXml("10.0.0.3/00:00:00:00:00:03/10.0.0.3/0/0/0/0/c/"))}}));
   EXPECT_EQ(store.GetMachineCount(), 3);
-  EXPECT_EQ(log, (Log{"InsertMachineItem 0", "Invalidate", "send 5024", "ExpandDefaultGroup", "SetTimer 100 120000",
-                      "SetTimer 101 60000"}));
+  EXPECT_EQ(log, (Log{"InsertMachineItem 0", "UpdateRootText", "Invalidate", "send 5024", "ExpandDefaultGroup",
+                      "SetTimer 100 120000", "SetTimer 101 60000"}));
   EXPECT_EQ(*FindField("libtype", link.sent.back().fields), "3");
 }
 
