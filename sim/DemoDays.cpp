@@ -1,9 +1,11 @@
 #include "sim/DemoDays.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <random>
+#include <set>
 #include <system_error>
 
 #include "common/AnsiCodec.h"
@@ -79,7 +81,7 @@ LiveRecord BackupRecord(const CMachineItem& machine, const Item& item, const std
   AppendInt(fi, item.dstPort);
   AppendInt(fi, 6);
   AppendString(fi, file);
-  fi += "\\" + day + "\\" + item.folder;
+  AppendString(fi, "\\" + day + "\\" + item.folder);
   AddStringField("fi", fi, record.fields);
   if (item.service == 120) {
     AddStringField("msubject", Ansi("季度报表"), record.fields);
@@ -106,6 +108,19 @@ std::vector<FluxStat> FluxStats(const std::vector<CMachineItem*>& machines, std:
     stats.push_back(std::move(stat));
   }
   return stats;
+}
+
+// The first machine of each group, then the others in order, up to kMachinesWithItems: a console user limited to
+// one group finds backed-up items of that group.
+std::vector<const CMachineItem*> MachinesWithItems(const std::vector<CMachineItem*>& machines) {
+  std::vector<const CMachineItem*> chosen;
+  std::set<int32_t> groups;
+  for (const CMachineItem* machine : machines)
+    if (groups.insert(machine->m_nGroup).second) chosen.push_back(machine);
+  for (const CMachineItem* machine : machines)
+    if (std::find(chosen.begin(), chosen.end(), machine) == chosen.end()) chosen.push_back(machine);
+  chosen.resize(std::min(chosen.size(), kMachinesWithItems));
+  return chosen;
 }
 
 bool WriteDay(const std::vector<CMachineItem*>& machines, CDayFiles& files, const DemoDay& date, uint32_t seed,
@@ -136,14 +151,15 @@ bool WriteDay(const std::vector<CMachineItem*>& machines, CDayFiles& files, cons
     alarms.push_back(std::move(alarm));
   }
   std::vector<LiveRecord> items;
-  const size_t withItems = std::min(machines.size(), kMachinesWithItems);
-  for (size_t m = 0; m < withItems; ++m) {
+  const std::vector<const CMachineItem*> withItems = MachinesWithItems(machines);
+  for (size_t m = 0; m < withItems.size(); ++m) {
     for (size_t i = 0; i < std::size(kItems); ++i) {
       const Item& item = kItems[i];
       const std::string file = item.name + std::string("-") + std::to_string(m + 1) + kExtensions[i];
       if (!WriteFile(files.Folder() / day / item.folder / file, Ansi(item.content), error)) return false;
       const int index = static_cast<int>(m * std::size(kItems) + i);
-      items.push_back(BackupRecord(*machines[m], item, file, day, timeOf(index, static_cast<int>(withItems * 4))));
+      items.push_back(
+          BackupRecord(*withItems[m], item, file, day, timeOf(index, static_cast<int>(withItems.size() * 4))));
     }
   }
   if (!files.Append(day, ".data", records) || !files.Append(day, ".warn", alarms) ||
