@@ -24,6 +24,8 @@ uint32_t DottedOrNone(std::string_view text) { return ParseIp(text).value_or(0xF
 CMachineControl::CMachineControl(CPolicyStore* store)
     : m_pStore(store), m_pOwnRule(std::make_shared<CRule>(CRule::kMachine, "iprule", store)) {}
 
+void CMachineControl::RenewOwnRule() { m_pOwnRule = std::make_shared<CRule>(CRule::kMachine, "iprule", m_pStore); }
+
 void CMachineControl::SetMac(const uint8_t mac[6]) { std::memcpy(m_mac, mac, sizeof m_mac); }
 
 bool CMachineControl::IsMacZero() const { return ::IsMacZero(m_mac); }

@@ -44,6 +44,8 @@ class CMachineControl {
   void Swap(CMachineControl& other);
 
   CRule& GetOwnRule() const { return *m_pOwnRule; }
+  // A rule set of its own with a new machine's rules, shared with no other record.
+  void RenewOwnRule();
   long OwnRuleShareCount() const { return m_pOwnRule.use_count() - 1; }  // further records sharing it
 
   uint32_t m_dwIp = 0;  // network byte order; the key in the store's IP map

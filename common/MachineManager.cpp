@@ -134,6 +134,9 @@ MachineRecordOutcome CMachineManager::ApplyMachineRecord(const CMachineItem& rec
   }
 
   if (IsActive(record)) {
+    // Only a machine added on the server comes back without its whole record: it is a new machine there,
+    // without the rules of the one deleted at its address.
+    if (carried != kRecordWhole) held->RenewOwnRule();
     TakeIntoHeld(*held, record, carried);
     held->m_nDeleted = 0;
     held->m_nRetired = 0;

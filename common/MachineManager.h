@@ -58,8 +58,8 @@ class CMachineManager : public CPolicyStore {
 
   // One machine record of a reply, held under its address: a new active record is added; a held active
   // record takes the carried parts, or is marked deleted when the record says deleted or retired; a held
-  // deleted or retired record takes the carried parts and comes back when the record is active. The MAC index
-  // follows the held record's MAC.
+  // deleted or retired record takes the carried parts and comes back when the record is active, with a new
+  // machine's own rules unless the record is whole. The MAC index follows the held record's MAC.
   MachineRecordOutcome ApplyMachineRecord(const CMachineItem& record, uint32_t carried);
 
  private:

@@ -302,6 +302,29 @@ TEST_F(MachineTreeViewTest, MachineInformationTakesOnlyTheFieldsItCarries) {
   EXPECT_EQ(held.GetMachineName(), "renamed");
 }
 
+TEST_F(MachineTreeViewTest, AMachineAddedAtADeletedMachinesAddressHasNoneOfItsRules) {
+  LoadDemo();
+  CMachineItem& gone = *Store().FindMachineByIp(Ip(40));
+  ASSERT_EQ(gone.m_nDeleted, 1);
+  gone.GetOwnRule().m_nSwitchMask = 0x55;
+  gone.GetOwnRule().GetBandWidth().GetSlot(0).m_nEnabled = 1;
+  const std::shared_ptr<CMachineItem> sharing = std::make_shared<CMachineItem>(&Store());
+  sharing->Assign(Ip(41), gone);  // a record that took the deleted one over keeps its rules
+
+  FieldList added;
+  AddStringField("ip", IpText(40), added);
+  AddStringField("mac", MacText(40), added);
+  AddStringField("host", "newcomer", added);
+  AddStringField("gid", "3", added);
+  Apply(MSG_MACHINE_INFO, added);
+  ASSERT_NE(Machine(40), nullptr);
+  const CRule& fresh = Store().FindMachineByIp(Ip(40))->GetOwnRule();
+  EXPECT_EQ(fresh.m_nSwitchMask, 0);
+  EXPECT_EQ(fresh.m_nBackupMask, CRule::kMachineBackupMask);
+  EXPECT_EQ(fresh.GetBandWidth().GetSlot(0).m_nEnabled, 0);
+  EXPECT_EQ(sharing->GetOwnRule().m_nSwitchMask, 0x55);
+}
+
 TEST_F(MachineTreeViewTest, AGroupChangeFromTheServerMovesTheItem) {
   LoadDemo();
   FieldList info;
