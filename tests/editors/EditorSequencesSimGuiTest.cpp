@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
@@ -16,7 +19,12 @@
 #include "console/controls/MachineTreeEx.h"
 #include "console/machines/MachineTreeCommands.h"
 #include "editors/Register.h"
+#include "editors/backup/core/BackupRuleBits.h"
 #include "editors/bandwidth/FluxRuleControlDlg.h"
+#include "editors/rulekit/RuleTreeDlg.h"
+#include "editors/simplerule/core/SimpleRuleBits.h"
+#include "res/ids/BackupRuleIds.h"
+#include "res/ids/MachineDlgIds.h"
 #include "res/ids/PolicyEditorIds.h"
 #include "res/ids/SwitchMaskIds.h"
 #include "res/ids/TreeCommandIds.h"
@@ -116,6 +124,85 @@ TEST_F(EditorSequencesSimTest, AMachineAddedAgainAfterItsDeletionHasNoneOfTheDel
   EXPECT_NE(onServer.m_nUpKBytes, 1234);
   EXPECT_EQ(ShownBandwidth(address), std::make_pair(false, QString::number(onServer.m_nUpKBytes)));
   EXPECT_TRUE(boxes.texts.empty());
+}
+
+// A user's change in an editor whose link drops while it is open: OK (and Yes to the question) tells the user
+// with box 140, sends nothing and leaves the console's copy as it was; the dialog stays open until Cancel.
+TEST_F(EditorSequencesSimTest, AnEditorWhoseLinkDropsWhileItIsOpenSaysSoAndChangesNothing) {
+  const CMachineItem& machine = FirstMachine();
+  const uint32_t address = machine.m_dwIp;
+  const int32_t group = machine.m_nGroup;
+  const int switchBox = SimpleRuleLayout().boxes[0].id;
+  const int backupBox = BackupRuleLayout().boxes[0].id;
+  // What each edit would change in the console's copy, as a text.
+  const auto machineRules = [address](CMachineManager& store) {
+    const CRule& own = store.FindMachineByIp(address)->GetOwnRule();
+    std::string values;
+    own.GetBandWidth().FormatType(0, values);
+    return std::to_string(own.m_nSwitchMask) + "/" + std::to_string(own.m_nBackupMask) + "/" + values;
+  };
+  const auto ruleSets = [group](CMachineManager& store) {
+    return std::to_string(store.GetGlobalRule()->m_nSwitchMask) + "/" +
+           std::to_string(store.GetGroupRule(group)->m_nSwitchMask);
+  };
+  const auto click = [](int id) { return [id](QWidget& dialog) { FindById<QCheckBox>(&dialog, id)->click(); }; };
+  const auto checkMachine = [address](QWidget& dialog) {
+    dynamic_cast<CRuleTreeDlg&>(dialog).Tree()->CheckMachineByIp(address);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    int dialog;
+    std::vector<std::function<void(QWidget&)>> changes;
+    std::function<std::string(CMachineManager&)> copy;
+  };
+  const Case cases[] = {
+      {"global rule",
+       [&] { frame->OnCommand(ID_GLOBAL_RULE); },
+       IDD_ALL_MACHINE_SIMPLE_RULE,
+       {click(switchBox)},
+       ruleSets},
+      {"group rule", [&] { frame->OpenGroupRule(group); }, IDD_GROUP_RULE_SET, {click(switchBox)}, ruleSets},
+      {"machine rule",
+       [&] { frame->OpenSingleMachineRule(group, address); },
+       IDD_IP_RULE_SET,
+       {click(switchBox)},
+       machineRules},
+      {"machine backup",
+       [&] { frame->OnCommand(ID_BACKUP_RULE); },
+       IDD_IP_SIMPLE_BACK_RULE,
+       {checkMachine, click(backupBox)},
+       machineRules},
+      {"bandwidth",
+       [&] { frame->OnCommand(ID_FLUX_TOTAL); },
+       IDD_FLUX_RULE_CONTROL,
+       {checkMachine, click(IDC_FLUX_ENABLED)},
+       machineRules},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame.reset();
+    StartServer();
+    frame = LoggedIn(u"admin", u"");
+    ASSERT_TRUE(frame);
+    RegisterEditorDialogs(*frame);
+    const std::string before = c.copy(Store());
+    boxes.texts.clear();
+    DialogAnswerer answer;
+    DialogAnswerer::DialogStep& step = answer.OnDialog(c.dialog);
+    for (const auto& change : c.changes) step.Then(change);
+    step.Then([&](QWidget&) {
+          server.reset();  // the stand-in stops
+          ASSERT_TRUE(
+              QTest::qWaitFor([&] { return frame->GetServerLink()->GetState() < CMainFrame::kLoggedInState; }, 5000));
+        })
+        .Ok();
+    answer.OnDialog(c.dialog).Cancel();
+    c.open();
+    EXPECT_TRUE(answer.Done());
+    EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), Str(IDS_MACHINE_LINK_DOWN)), 1);
+    EXPECT_EQ(c.copy(Store()), before);
+  }
 }
 
 }  // namespace
