@@ -1,6 +1,6 @@
 // The rule editors as a user works with them in sequence against the server stand-in: a machine deleted and
-// added again, by this console or another one, is a new machine in the editors as on the server; an editor
-// whose link drops while it is open says so on OK and changes nothing.
+// added again by another console is a new machine in the editors as on the server; Chinese words come back
+// from the server at a new login; an editor whose link drops while it is open says so on OK and changes nothing.
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -28,6 +28,7 @@
 #include "res/ids/PolicyEditorIds.h"
 #include "res/ids/SwitchMaskIds.h"
 #include "res/ids/TreeCommandIds.h"
+#include "res/ids/ValueDlgIds.h"
 #include "tests/frame/FrameTestUtil.h"
 #include "tests/support/DialogAnswerer.h"
 
@@ -123,6 +124,45 @@ TEST_F(EditorSequencesSimTest, AMachineAddedAgainAfterItsDeletionHasNoneOfTheDel
   EXPECT_EQ(onServer.m_nEnabled, 0);
   EXPECT_NE(onServer.m_nUpKBytes, 1234);
   EXPECT_EQ(ShownBandwidth(address), std::make_pair(false, QString::number(onServer.m_nUpKBytes)));
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Words outside ASCII go out in the code page, are held by the server and come back at a new login.
+TEST_F(EditorSequencesSimTest, ChineseLibraryAndFilterWordsAreBackAfterANewLogin) {
+  const std::string word = ToAnsi(u"赌博");
+  const std::string filtered = ToAnsi(u"赌场");
+  const auto holds = [&](CMachineManager& store) {
+    return store.GetWordLibraries().ForLibType(10)->Contains(word) &&
+           store.GetGroupRule(0)->GetContentFilters()->GetCategory(6).words.Contains(filtered);
+  };
+  DialogAnswerer answer;
+  answer.OnDialog(IDD_ALL_LIB_MANAGER).Press(IDC_LIB_KEYWORDS).Ok();
+  answer.OnDialog(IDD_LIB_MANAGER).Press(IDC_LIB_ADD).Ok();
+  answer.OnDialog(IDD_ADD_KEY_WORD).SetText(IDC_KEY_WORD, QString::fromStdU16String(u"赌博")).Ok();
+  ASSERT_TRUE(frame->OnCommand(ID_LIBRARY_MANAGER));
+  ASSERT_TRUE(answer.Done());
+  answer.OnDialog(IDD_CONTENT_FILTER_RULE)
+      .Then([](QWidget& dialog) {
+        CMachineTreeEx& tree = *dynamic_cast<CRuleTreeDlg&>(dialog).Tree();
+        tree.setCurrentItem(tree.GetRootItem());
+        tree.GetRootItem()->child(0)->setCheckState(0, Qt::Checked);
+      })
+      .Press(IDC_FILTER_ADD)
+      .SetChecked(IDC_EDITOR_BLOCK, true)
+      .Ok();
+  answer.OnDialog(IDD_ADD_KEY_WORD).SetText(IDC_KEY_WORD, QString::fromStdU16String(u"赌场")).Ok();
+  ASSERT_TRUE(frame->OnCommand(ID_FILTER_FORUM));
+  ASSERT_TRUE(answer.Done());
+  ASSERT_TRUE(SyncWithServer(*frame));
+  bool onServer = false;
+  server->Server().WithData([&](CSimData& data) { onServer = holds(data.Store()); });
+  EXPECT_TRUE(onServer);
+
+  Store().GetWordLibraries().ForLibType(10)->RemoveAll();
+  Store().GetGroupRule(0)->GetContentFilters()->Clear();
+  View().SetLoginDialog([](QWidget*) { return true; });
+  ASSERT_TRUE(View().ConnectToServer());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return holds(Store()); }, 10000));
   EXPECT_TRUE(boxes.texts.empty());
 }
 
