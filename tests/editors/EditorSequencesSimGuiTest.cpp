@@ -1,6 +1,7 @@
 // The rule editors as a user works with them in sequence against the server stand-in: a machine deleted and
-// added again by another console is a new machine in the editors as on the server; Chinese words come back
-// from the server at a new login; an editor whose link drops while it is open says so on OK and changes nothing.
+// added again by another console is a new machine in the editors as on the server, and so is a group added at
+// the index of one deleted while its editor was open; Chinese words come back from the server at a new login;
+// an editor whose link drops while it is open says so on OK and changes nothing.
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -125,6 +126,51 @@ TEST_F(EditorSequencesSimTest, AMachineAddedAgainAfterItsDeletionHasNoneOfTheDel
   EXPECT_NE(onServer.m_nUpKBytes, 1234);
   EXPECT_EQ(ShownBandwidth(address), std::make_pair(false, QString::number(onServer.m_nUpKBytes)));
   EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Another console deletes the group whose editor is open and then adds a group at its index: the new group's
+// editor shows the server's mask, not the edit made for the deleted group.
+TEST_F(EditorSequencesSimTest, AGroupDeletedWhileItsEditorIsOpenLeavesNothingToTheNextGroupAtItsIndex) {
+  int32_t group = 1;
+  while (group < 99 && Store().GetGroupRule(group)->m_nUsed != 1) ++group;
+  ASSERT_LT(group, 99);
+  const MaskBox& box = SimpleRuleLayout().boxes[0];
+  const auto other = OtherConsole();
+  ASSERT_TRUE(other);
+  std::string packet;
+  DialogAnswerer answer;
+  answer.OnDialog(IDD_GROUP_RULE_SET)
+      .Then([&](QWidget& dialog) {
+        other->composer.ComposeDeleteGroup(0, group, packet);
+        other->Send(packet);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+              bool used = true;
+              server->Server().WithData([&](CSimData& data) { used = data.UsedGroup(group) != nullptr; });
+              return !used;
+            },
+            5000));
+        FindById<QCheckBox>(&dialog, box.id)->setChecked(true);
+      })
+      .Ok();
+  answer.OnBox().Yes();
+  ASSERT_TRUE(frame->OpenGroupRule(group));
+  ASSERT_TRUE(answer.Done());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View().GroupItem(group) == nullptr; }, 5000));
+
+  other->composer.ComposeAddGroup(0, u"新组", packet);
+  other->Send(packet);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View().GroupItem(group) != nullptr; }, 5000));
+  int64_t onServer = -1;
+  server->Server().WithData([&](CSimData& data) { onServer = data.Store().GetGroupRule(group)->m_nSwitchMask; });
+  ASSERT_EQ((onServer >> box.bit) & 1, 0);
+  ASSERT_TRUE(SyncWithServer(*frame));
+  DialogAnswerer reopened;
+  reopened.OnDialog(IDD_GROUP_RULE_SET)
+      .Then([&](QWidget& dialog) { EXPECT_FALSE(FindById<QCheckBox>(&dialog, box.id)->isChecked()); })
+      .Cancel();
+  ASSERT_TRUE(frame->OpenGroupRule(group));
+  EXPECT_TRUE(reopened.Done());
 }
 
 // Words outside ASCII go out in the code page, are held by the server and come back at a new login.
