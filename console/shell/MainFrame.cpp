@@ -902,10 +902,14 @@ void CMainFrame::OnSettingsTransfer(bool exporting) {
   const ServerFolderPicker picker = m_folderPicker;
   const std::optional<std::u16string> chosen = picker(*m_context);
   if (!chosen) return;
+  // The link can drop while the picker is open: nothing is changed then.
+  CServerLink* link = GetServerLink();
+  if (const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN) {
+    ShowStringBox(this, box);
+    return;
+  }
   const std::u16string path = *chosen + u"ZAVODE\\LibPath";
   m_serverSettings->m_General.strExportLibPath = path;
-  CServerLink* link = GetServerLink();
-  if (!link) return;
   std::string packet;
   const size_t length = exporting ? link->Composer().ComposeExportSettings(UserId(), path, packet)
                                   : link->Composer().ComposeImportSettings(UserId(), path, packet);

@@ -23,6 +23,7 @@
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/MachineDlgIds.h"
 #include "sim/SimData.h"
 #include "tests/frame/FrameTestUtil.h"
 #include "tests/support/DialogAnswerer.h"
@@ -288,6 +289,19 @@ TEST_F(AdminSimTest, TheDrivePickerChoosesTheFolderOfTheSettingsExportAndImport)
   server->Server().WithData([&](CSimData& data) { onServer = data.Settings().m_General; });
   EXPECT_EQ(onServer.strExportLibPath, u"D:\\ZAVODE\\LibPath");
   EXPECT_EQ(onServer.strIxPortLibPath, u"C:\\ZAVODE\\LibPath");
+}
+
+TEST_F(AdminSimTest, ASettingsTransferWhoseLinkDropsWhileTheFolderIsPickedSaysSoAndChangesNothing) {
+  const std::u16string before = frame->ServerSettings().m_General.strExportLibPath;
+  frame->SetServerFolderPicker([this](const ConsoleContext&) -> std::optional<std::u16string> {
+    server.reset();  // the stand-in stops
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->GetServerLink()->GetState() < CMainFrame::kLoggedInState; }, 5000));
+    return u"D:\\";
+  });
+  boxes.texts.clear();
+  ASSERT_TRUE(frame->OnCommand(ID_EXPORT_SETTINGS));
+  EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_MACHINE_LINK_DOWN)});
+  EXPECT_EQ(frame->ServerSettings().m_General.strExportLibPath, before);
 }
 
 TEST_F(AdminSimTest, TheRightsViewShowsTheLoggedInUsersRights) {
