@@ -69,7 +69,7 @@ struct Fixture {
       record->m_pGroupRule = store.GetGroupRule(i % kGroups);
       store.AddMachine(std::move(record));
     }
-    view = std::make_unique<CLiveLogView>(LiveViewSpec::Web());
+    view = std::make_unique<CLiveLogView>(LiveViewTraits::Web());
     view->RebuildTree(store);
     view->resize(1280, 800);
     view->show();

@@ -22,14 +22,14 @@ CLiveLogView::UrlOpener& Opener() {
 
 }  // namespace
 
-CLiveLogView::CLiveLogView(const LiveViewSpec& spec, QWidget* parent)
-    : CLogView(spec.columns, parent), m_rows(spec, Tree().Model()) {
+CLiveLogView::CLiveLogView(const LiveViewTraits& traits, QWidget* parent)
+    : CLogView(traits.columns, parent), m_rows(traits, Tree().Model()) {
   // A row shows its record's time in column 0 in full, indented as deep as rows are (root, group, machine).
   constexpr int kRowDepth = 3;
   CColumnTreeCtrl& tree = Tree();
   tree.SetColumnWidth(
       0, std::max(tree.GetColumnWidth(0), tree.LabelWidthAtDepth(QStringLiteral("0000-00-00 00:00:00"), kRowDepth)));
-  if (spec.pageColumn < 0) return;
+  if (traits.pageColumn < 0) return;
   m_menu = new QMenu(this);
   SetControlId(m_menu, IDR_WEBVIEWMENU);
   QAction* open = m_menu->addAction(Str(IDS_MENU_OPEN_PAGE));
@@ -58,10 +58,10 @@ std::optional<QUrl> CLiveLogView::PageUrl(const QString& text) {
 void CLiveLogView::SetUrlOpener(UrlOpener opener) { Opener() = std::move(opener); }
 
 void CLiveLogView::OpenSelectedPage() {
-  if (Spec().pageColumn < 0) return;
+  if (Traits().pageColumn < 0) return;
   const CColumnTreeItem* item = Tree().currentItem();
   if (!item) return;
-  const std::optional<QUrl> url = PageUrl(item->Text(Spec().pageColumn));
+  const std::optional<QUrl> url = PageUrl(item->Text(Traits().pageColumn));
   if (!url) return;
   const bool opened = Opener() ? Opener()(*url) : QDesktopServices::openUrl(*url);
   if (!opened) {

@@ -1,5 +1,5 @@
 // The real-time log windows (web and telnet, chat content, chat behaviour, games, file transfer, mail) as one
-// view configured per record kind (LiveViewSpec): a column tree whose machines each keep their eight latest
+// view configured per record kind (LiveViewTraits): a column tree whose machines each keep their eight latest
 // records as rows, filled by the view's window-free row logic (CLiveRows).
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "console/live/LiveRows.h"
-#include "console/live/LiveViewSpec.h"
+#include "console/live/LiveViewTraits.h"
 #include "console/live/LogView.h"
 #include "link/EventLink.h"
 
@@ -18,10 +18,10 @@ class CLiveLogView : public CLogView, public ILiveRecordSink {
   Q_OBJECT
 
  public:
-  explicit CLiveLogView(const LiveViewSpec& spec, QWidget* parent = nullptr);
+  explicit CLiveLogView(const LiveViewTraits& traits, QWidget* parent = nullptr);
   ~CLiveLogView() override;
 
-  const LiveViewSpec& Spec() const { return m_rows.Spec(); }
+  const LiveViewTraits& Traits() const { return m_rows.Traits(); }
   CLiveRows& Rows() { return m_rows; }
 
   // A record of the view's kind: true when it was decoded, false when a bad "tp" dropped it. A decoded

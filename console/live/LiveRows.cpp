@@ -8,11 +8,11 @@
 
 bool CLiveRows::HandleRecord(const PacketHeader& header, const FieldList& fields) {
   CLiveRows* target = this;
-  if (m_spec.routesChatBehaviour && IsChatBehaviourService(header.m_dwService)) target = m_behaviour;
+  if (m_traits.routesChatBehaviour && IsChatBehaviourService(header.m_dwService)) target = m_behaviour;
   // Among many machines the lookup's table is seldom in the cache: its reading overlaps the decoding.
   if (target) target->m_tree.PrefetchMachine(header.m_dwIp, header.m_Mac);
   RecordTexts texts;
-  if (!DecodeRecordBody(m_spec.kind, header, fields, texts)) return false;
+  if (!DecodeRecordBody(m_traits.kind, header, fields, texts)) return false;
   if (target) target->ShowRecord(header, texts);
   return true;
 }
@@ -22,9 +22,9 @@ CColumnTreeItem* CLiveRows::ShowRecord(const PacketHeader& header, RecordTexts& 
   CColumnTreeItem* machine = m_tree.FindMachine(header.m_dwIp, header.m_Mac);
   if (!machine) return nullptr;
   DecodedRecord& d = texts.decoded;
-  const LiveRowLayout& at = m_spec.layout;
+  const LiveRowLayout& at = m_traits.layout;
   std::vector<std::pair<int, std::u16string>> cells;
-  cells.reserve(10 + m_spec.fills.size());
+  cells.reserve(10 + m_traits.fills.size());
   cells.emplace_back(0, std::move(d.time));
   cells.emplace_back(1, std::move(d.srcIp));
   cells.emplace_back(2, std::move(d.dstIp));
@@ -35,7 +35,7 @@ CColumnTreeItem* CLiveRows::ShowRecord(const PacketHeader& header, RecordTexts& 
   cells.emplace_back(at.srcMac, std::move(d.srcMac));
   cells.emplace_back(at.dstMac, std::move(d.dstMac));
   if (at.service >= 0) cells.emplace_back(at.service, std::move(d.service));
-  for (const LiveColumnFill& fill : m_spec.fills) {
+  for (const LiveColumnFill& fill : m_traits.fills) {
     std::u16string text = texts.body[fill.text];
     if (text.empty()) {
       for (BodyText other : fill.fallback) text += texts.body[other];

@@ -4,7 +4,7 @@
 // view's rows. This is the entry point the event link's routing reaches (through ILiveRecordSink).
 #pragma once
 
-#include "console/live/LiveViewSpec.h"
+#include "console/live/LiveViewTraits.h"
 #include "link/EventLink.h"
 
 class CColumnTreeItem;
@@ -13,9 +13,9 @@ class CColumnTreeModel;
 class CLiveRows : public ILiveRecordSink {
  public:
   // tree must outlive the rows.
-  CLiveRows(const LiveViewSpec& spec, CColumnTreeModel& tree) : m_spec(spec), m_tree(tree) {}
+  CLiveRows(const LiveViewTraits& traits, CColumnTreeModel& tree) : m_traits(traits), m_tree(tree) {}
 
-  const LiveViewSpec& Spec() const { return m_spec; }
+  const LiveViewTraits& Traits() const { return m_traits; }
   CColumnTreeModel& Tree() const { return m_tree; }
 
   // A record of the view's kind: true when it was decoded, false when a bad "tp" dropped it. A decoded
@@ -30,7 +30,7 @@ class CLiveRows : public ILiveRecordSink {
   void SetBehaviourRows(CLiveRows* rows) { m_behaviour = rows; }
 
  private:
-  const LiveViewSpec& m_spec;
+  const LiveViewTraits& m_traits;
   CColumnTreeModel& m_tree;
   CLiveRows* m_behaviour = nullptr;
 };

@@ -44,20 +44,20 @@ View* CLiveWindows::AddFrame(uint32_t caption, View* view, QWidget* parent) {
   return view;
 }
 
-CLiveLogView* CLiveWindows::AddLiveView(const LiveViewSpec& spec, QWidget* parent) {
-  return AddFrame(spec.caption, new CLiveLogView(spec), parent);
+CLiveLogView* CLiveWindows::AddLiveView(const LiveViewTraits& traits, QWidget* parent) {
+  return AddFrame(traits.caption, new CLiveLogView(traits), parent);
 }
 
 CLiveWindows::CLiveWindows(QWidget* parent)
     : m_machines(std::make_shared<CMachineRows>()),
       m_statistics(AddFrame(ids::IDS_NBTINFO_CAPTION, new CNbtInfoView, parent)),
       m_alarms(AddFrame(ids::IDS_NOTE_CAPTION, new CNoteMessageView, parent)),
-      m_web(AddLiveView(LiveViewSpec::Web(), parent)),
-      m_upDown(AddLiveView(LiveViewSpec::UpDown(), parent)),
-      m_game(AddLiveView(LiveViewSpec::Game(), parent)),
-      m_qq(AddLiveView(LiveViewSpec::QQ(), parent)),
-      m_chat(AddLiveView(LiveViewSpec::Chat(), parent)),
-      m_mail(AddLiveView(LiveViewSpec::Mail(), parent)) {
+      m_web(AddLiveView(LiveViewTraits::Web(), parent)),
+      m_upDown(AddLiveView(LiveViewTraits::UpDown(), parent)),
+      m_game(AddLiveView(LiveViewTraits::Game(), parent)),
+      m_qq(AddLiveView(LiveViewTraits::QQ(), parent)),
+      m_chat(AddLiveView(LiveViewTraits::Chat(), parent)),
+      m_mail(AddLiveView(LiveViewTraits::Mail(), parent)) {
   m_chat->SetBehaviourView(m_qq);
 }
 
@@ -84,6 +84,6 @@ CLogChildFrame* CLiveWindows::FrameOf(const QWidget* view) const {
 }
 
 void CLiveWindows::ConnectSinks(CEventLink& link) const {
-  for (CLiveLogView* view : LiveViews()) link.SetSink(view->Spec().kind, view);
+  for (CLiveLogView* view : LiveViews()) link.SetSink(view->Traits().kind, view);
   link.SetSink(kRecordAlarm, m_alarms);
 }

@@ -15,7 +15,7 @@ class CLogChildFrame;
 class CMachineRows;
 class CNbtInfoView;
 class CNoteMessageView;
-struct LiveViewSpec;
+struct LiveViewTraits;
 
 class CLiveWindows {
  public:
@@ -52,7 +52,7 @@ class CLiveWindows {
  private:
   template <typename View>
   View* AddFrame(uint32_t caption, View* view, QWidget* parent);
-  CLiveLogView* AddLiveView(const LiveViewSpec& spec, QWidget* parent);
+  CLiveLogView* AddLiveView(const LiveViewTraits& traits, QWidget* parent);
 
   std::shared_ptr<CMachineRows> m_machines;
   CLogDoc m_doc;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/live/LiveViewSpec.h"
+#include "console/live/LiveViewTraits.h"
 
 class CColumnTreeCtrl;
 class CColumnTreeItem;

@@ -32,7 +32,7 @@ struct LiveColumnFill {
   std::vector<BodyText> fallback = {};
 };
 
-struct LiveViewSpec {
+struct LiveViewTraits {
   uint32_t kind;
   uint32_t caption;  // string id of the frame's caption
   std::vector<ColumnSpec> columns;
@@ -41,10 +41,10 @@ struct LiveViewSpec {
   int pageColumn = -1;               // the column whose page the context menu opens
   bool routesChatBehaviour = false;  // chat behaviour services go to the behaviour view
 
-  static const LiveViewSpec& Web();
-  static const LiveViewSpec& Chat();
-  static const LiveViewSpec& QQ();
-  static const LiveViewSpec& Game();
-  static const LiveViewSpec& UpDown();
-  static const LiveViewSpec& Mail();
+  static const LiveViewTraits& Web();
+  static const LiveViewTraits& Chat();
+  static const LiveViewTraits& QQ();
+  static const LiveViewTraits& Game();
+  static const LiveViewTraits& UpDown();
+  static const LiveViewTraits& Mail();
 };
