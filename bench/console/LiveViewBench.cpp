@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +26,7 @@
 #include "console/live/RecordText.h"
 #include "link/EventLink.h"
 #include "link/RequestComposer.h"
+#include "tests/support/NumberedMachines.h"
 
 namespace {
 
@@ -34,14 +34,6 @@ constexpr int kGroups = 10;
 constexpr int kBatch = 64;       // records of one receive
 constexpr int kBodies = 4096;    // distinct record bodies
 constexpr qint64 kFrameMs = 16;  // a display frame
-
-uint32_t MachineIp(int i) { return (10u) | ((i / 62500u) << 8) | ((i / 250u % 250u) << 16) | ((i % 250u + 1) << 24); }
-
-void MachineMac(int i, uint8_t mac[6]) {
-  const uint8_t bytes[6] = {
-      0x00, 0x1A, 0x2B, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
-  std::memcpy(mac, bytes, 6);
-}
 
 QApplication& App() {
   static int argc = 1;
@@ -56,19 +48,7 @@ QApplication& App() {
 struct Fixture {
   explicit Fixture(int machines) {
     App();
-    store.CreateDefaultGroups();
-    for (int g = 0; g < kGroups; ++g) store.GetGroupRule(g)->m_nUsed = 1;
-    for (int i = 0; i < machines; ++i) {
-      auto record = std::make_unique<CMachineItem>(&store);
-      record->m_dwIp = MachineIp(i);
-      uint8_t mac[6];
-      MachineMac(i, mac);
-      record->SetMac(mac);
-      record->SetMachineName("pc" + std::to_string(i));
-      record->m_nGroup = i % kGroups;
-      record->m_pGroupRule = store.GetGroupRule(i % kGroups);
-      store.AddMachine(std::move(record));
-    }
+    AddNumberedMachines(store, machines, kGroups);
     view = std::make_unique<CLiveLogView>(LiveViewTraits::Web());
     view->RebuildTree(store);
     view->resize(1280, 800);
@@ -96,8 +76,8 @@ struct Fixture {
       PacketHeader header;
       header.m_dwType = kRecordWeb;
       header.m_dwService = 10;
-      header.m_dwIp = MachineIp(machine);
-      if (r % 8 != 0) MachineMac(machine, header.m_Mac);
+      header.m_dwIp = NumberedMachineIp(machine);
+      if (r % 8 != 0) NumberedMachineMac(machine, header.m_Mac);
       header.m_Time = 127855960462330000ull + r * 10'000'000ull;
       headers.push_back(header);
     }

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,20 +21,13 @@
 #include "console/live/LogChildFrame.h"
 #include "link/EventLink.h"
 #include "link/RequestComposer.h"
+#include "tests/support/NumberedMachines.h"
 
 namespace {
 
 constexpr int kGroups = 10;
 constexpr uint64_t kTime = 127855960462330000ull;  // 2006-02-28 10:27:26
 constexpr uint64_t kSecond = 10'000'000ull;
-
-uint32_t MachineIp(int i) { return 10u | (uint32_t(i / 250) << 16) | (uint32_t(i % 250 + 1) << 24); }
-
-void MachineMac(int i, uint8_t mac[6]) {
-  const uint8_t bytes[6] = {
-      0x02, 0x00, 0x00, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
-  std::memcpy(mac, bytes, 6);
-}
 
 // Source port of a machine's record of round k; its time is the base plus the record's number in seconds.
 int Port(int round) { return 1000 + round; }
@@ -45,19 +37,7 @@ class LiveRowsScaleTest : public ::testing::Test {
   void Fill(int machines) {
     m_windows.Doc().ClearViews();
     m_store.RemoveAllMachines();
-    m_store.CreateDefaultGroups();
-    for (int g = 0; g < kGroups; ++g) m_store.GetGroupRule(g)->m_nUsed = 1;
-    for (int i = 0; i < machines; ++i) {
-      auto record = std::make_unique<CMachineItem>(&m_store);
-      record->m_dwIp = MachineIp(i);
-      uint8_t mac[6];
-      MachineMac(i, mac);
-      record->SetMac(mac);
-      record->SetMachineName("pc" + std::to_string(i));
-      record->m_nGroup = i % kGroups;
-      record->m_pGroupRule = m_store.GetGroupRule(i % kGroups);
-      m_store.AddMachine(std::move(record));
-    }
+    AddNumberedMachines(m_store, machines, kGroups);
     m_windows.Doc().RebuildViews(m_store);
     m_windows.ConnectSinks(m_link);
   }
@@ -68,8 +48,8 @@ class LiveRowsScaleTest : public ::testing::Test {
     auto& [header, fields] = record;
     header.m_dwType = kRecordWeb;
     header.m_dwService = 10;
-    header.m_dwIp = MachineIp(machine);
-    if (number % 8 != 0) MachineMac(machine, header.m_Mac);
+    header.m_dwIp = NumberedMachineIp(machine);
+    if (number % 8 != 0) NumberedMachineMac(machine, header.m_Mac);
     header.m_Time = kTime + number * kSecond;
     AddStringField("tp",
                    "pc/00:11:22:33:44:01/66:77:88:99:AA:BB/10.0.0.1/10.0.0.9/6/" + std::to_string(Port(round)) + "/80",
@@ -120,7 +100,7 @@ TEST_F(LiveRowsScaleTest, AfterABurstEveryMachineShowsItsLatestRecordsInOrder) {
     const CColumnTreeModel& model = web.Tree().Model();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.HasPendingUpdates(); }, 5000));
     for (int machine = 0; machine < machines; ++machine) {
-      const CColumnTreeItem* item = web.Tree().FindMachineByIp(MachineIp(machine));
+      const CColumnTreeItem* item = web.Tree().FindMachineByIp(NumberedMachineIp(machine));
       ASSERT_NE(item, nullptr) << machine;
       const QModelIndex index = web.Tree().indexFromItem(item);
       ASSERT_EQ(model.rowCount(index), CColumnTreeItem::kRingSize) << machine;
@@ -162,7 +142,7 @@ TEST_F(LiveRowsScaleTest, RecordsKeepReachingTheViewsWhileAModalDialogIsOpen) {
           [&] {
             int shown = 0;
             for (int machine = 0; machine < kMachines; ++machine)
-              shown += web.Tree().FindMachineByIp(MachineIp(machine))->childCount();
+              shown += web.Tree().FindMachineByIp(NumberedMachineIp(machine))->childCount();
             shownWhileModal = shown;
             return shown == kMachines && !web.Tree().Model().HasPendingUpdates();
           },
