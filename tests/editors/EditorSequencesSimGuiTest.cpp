@@ -30,28 +30,15 @@
 #include "res/ids/SwitchMaskIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
-#include "tests/frame/FrameTestUtil.h"
+#include "tests/editors/EditorSimTest.h"
 #include "tests/support/DialogAnswerer.h"
 
 namespace {
 
 using namespace ids;
 
-class EditorSequencesSimTest : public FrameTest {
+class EditorSequencesSimTest : public EditorSimTest {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    StartServer();
-    frame = LoggedIn(u"admin", u"");
-    ASSERT_TRUE(frame);
-    RegisterEditorDialogs(*frame);
-  }
-  void TearDown() override {
-    frame.reset();
-    FrameTest::TearDown();
-  }
-
-  CMachineManager& Store() { return *frame->GetMachineManager(); }
   CMachineTreeView& View() { return *frame->MachineTreeView(); }
   const CMachineItem& FirstMachine() {
     CPolicyStore::MachinePosition position;
@@ -79,8 +66,6 @@ class EditorSequencesSimTest : public FrameTest {
     EXPECT_TRUE(answer.Done());
     return shown;
   }
-
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(EditorSequencesSimTest, AMachineAddedAgainAfterItsDeletionHasNoneOfTheDeletedMachinesRules) {

@@ -11,13 +11,12 @@
 #include "common/TextHelpers.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/machines/MachineTreeCommands.h"
-#include "editors/Register.h"
 #include "editors/bandwidth/FluxRuleControlDlg.h"
 #include "editors/filter/ContentFilterRuleDlg.h"
 #include "res/ids/PolicyEditorIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
-#include "tests/frame/FrameTestUtil.h"
+#include "tests/editors/EditorSimTest.h"
 #include "tests/support/DialogAnswerer.h"
 
 namespace {
@@ -37,21 +36,8 @@ bool HoldsTheEdits(CMachineManager& store, uint32_t machine) {
          record->GetOwnRule().GetBandWidth().GetSlot(0).m_nUpKBytes == 1234;
 }
 
-class PolicyEditorsSimTest : public FrameTest {
+class PolicyEditorsSimTest : public EditorSimTest {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    StartServer();
-    frame = LoggedIn(u"admin", u"");
-    ASSERT_TRUE(frame);
-    RegisterEditorDialogs(*frame);
-  }
-  void TearDown() override {
-    frame.reset();
-    FrameTest::TearDown();
-  }
-
-  CMachineManager& Store() { return *frame->GetMachineManager(); }
   void OnServer(const std::function<void(CMachineManager&)>& look) {
     server->Server().WithData([&](CSimData& data) { look(data.Store()); });
   }
@@ -61,8 +47,6 @@ class PolicyEditorsSimTest : public FrameTest {
     view.Tree().setCurrentItem(view.RootItem());
     view.findChild<CMachineTreeCommands*>()->OnCommand(id);
   }
-
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(PolicyEditorsSimTest, SavedEditsAreOnTheServerAndBackAfterANewLogin) {
