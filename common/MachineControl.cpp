@@ -19,12 +19,16 @@ constexpr size_t kOnlineFields = 16;
 // Text that is not an address gives 255.255.255.255, as the platform's conversion does.
 uint32_t DottedOrNone(std::string_view text) { return ParseIp(text).value_or(0xFFFFFFFFu); }
 
+// A new machine's rule set.
+std::shared_ptr<CRule> NewOwnRule(CPolicyStore* store) {
+  return std::make_shared<CRule>(CRule::kMachine, "iprule", store);
+}
+
 }  // namespace
 
-CMachineControl::CMachineControl(CPolicyStore* store)
-    : m_pStore(store), m_pOwnRule(std::make_shared<CRule>(CRule::kMachine, "iprule", store)) {}
+CMachineControl::CMachineControl(CPolicyStore* store) : m_pStore(store), m_pOwnRule(NewOwnRule(store)) {}
 
-void CMachineControl::RenewOwnRule() { m_pOwnRule = std::make_shared<CRule>(CRule::kMachine, "iprule", m_pStore); }
+void CMachineControl::RenewOwnRule() { m_pOwnRule = NewOwnRule(m_pStore); }
 
 void CMachineControl::SetMac(const uint8_t mac[6]) { std::memcpy(m_mac, mac, sizeof m_mac); }
 
