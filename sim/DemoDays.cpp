@@ -1,6 +1,5 @@
 #include "sim/DemoDays.h"
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -114,12 +113,17 @@ std::vector<FluxStat> FluxStats(const std::vector<CMachineItem*>& machines, std:
 // one group finds backed-up items of that group.
 std::vector<const CMachineItem*> MachinesWithItems(const std::vector<CMachineItem*>& machines) {
   std::vector<const CMachineItem*> chosen;
+  std::vector<bool> taken(machines.size());
   std::set<int32_t> groups;
-  for (const CMachineItem* machine : machines)
-    if (groups.insert(machine->m_nGroup).second) chosen.push_back(machine);
-  for (const CMachineItem* machine : machines)
-    if (std::find(chosen.begin(), chosen.end(), machine) == chosen.end()) chosen.push_back(machine);
-  chosen.resize(std::min(chosen.size(), kMachinesWithItems));
+  for (size_t m = 0; m < machines.size() && chosen.size() < kMachinesWithItems; ++m) {
+    if (groups.insert(machines[m]->m_nGroup).second) {
+      chosen.push_back(machines[m]);
+      taken[m] = true;
+    }
+  }
+  for (size_t m = 0; m < machines.size() && chosen.size() < kMachinesWithItems; ++m) {
+    if (!taken[m]) chosen.push_back(machines[m]);
+  }
   return chosen;
 }
 
