@@ -142,6 +142,9 @@ TEST_F(EditorSequencesSimTest, AGroupDeletedWhileItsEditorIsOpenLeavesNothingToT
   ASSERT_TRUE(frame->OpenGroupRule(group));
   ASSERT_TRUE(answer.Done());
   ASSERT_TRUE(QTest::qWaitFor([&] { return View().GroupItem(group) == nullptr; }, 5000));
+  // The edit has reached the server before the group is added: the two consoles' requests come over two
+  // connections, whose order nothing else decides.
+  ASSERT_TRUE(SyncWithServer(*frame));
 
   other->composer.ComposeAddGroup(0, u"新组", packet);
   other->Send(packet);
