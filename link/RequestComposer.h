@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,9 @@
 
 class CLzari;
 class CXmlElement;
+
+// Hands one whole packet to the command link (a test hands it to its capture).
+using PacketSender = std::function<void(std::string packet)>;
 
 class CRequestComposer {
  public:

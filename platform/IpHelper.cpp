@@ -184,10 +184,3 @@ std::unique_ptr<CIpHelper> SetCurrentIpHelper(std::unique_ptr<CIpHelper> helper)
   CurrentSlot() = std::move(helper);
   return previous;
 }
-
-bool GetMacByArp(uint32_t addressNetworkOrder, uint8_t mac[6]) {
-  const auto found = CurrentIpHelper().SendArp(addressNetworkOrder);
-  if (!found) return false;
-  std::memcpy(mac, found->data(), 6);
-  return true;
-}

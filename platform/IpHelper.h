@@ -60,6 +60,3 @@ std::vector<std::pair<std::string, uint32_t>> ParseDefaultGateways(std::string_v
 CIpHelper& CurrentIpHelper();
 // Makes helper the current one and returns the previous one; a null helper returns to the system's.
 std::unique_ptr<CIpHelper> SetCurrentIpHelper(std::unique_ptr<CIpHelper> helper);
-
-// True and the MAC when the ARP request succeeds; false and mac untouched otherwise.
-bool GetMacByArp(uint32_t addressNetworkOrder, uint8_t mac[6]);

@@ -27,4 +27,4 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 head -n 2 "$log"
-"$bin/console/LanwardenClient"
+"$bin/app/LanwardenClient"

@@ -23,8 +23,8 @@
 #include "common/MachineManager.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "console/live/LiveLogView.h"
-#include "console/live/RecordText.h"
 #include "link/EventLink.h"
+#include "link/RecordText.h"
 #include "link/RequestComposer.h"
 #include "tests/support/NumberedMachines.h"
 

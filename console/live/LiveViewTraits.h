@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 
 // A column of a column-tree window: its title's string id, its width and its alignment.
 struct ColumnSpec {

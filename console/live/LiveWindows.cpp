@@ -7,8 +7,8 @@
 #include "console/controls/ConsoleIcons.h"
 #include "console/live/LiveLogView.h"
 #include "console/live/LogChildFrame.h"
+#include "console/live/NbtInfoView.h"
 #include "console/live/NoteMessageView.h"
-#include "console/machines/NbtInfoView.h"
 #include "link/EventLink.h"
 #include "res/ids/LiveIds.h"
 

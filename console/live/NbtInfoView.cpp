@@ -1,4 +1,4 @@
-#include "console/machines/NbtInfoView.h"
+#include "console/live/NbtInfoView.h"
 
 #include <algorithm>
 

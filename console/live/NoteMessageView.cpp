@@ -4,7 +4,7 @@
 #include <QTextCursor>
 
 #include "console/controls/ControlId.h"
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 #include "res/ids/LiveIds.h"
 
 CNoteMessageView::CNoteMessageView(QWidget* parent) : QPlainTextEdit(parent) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/machines/NbtQuery.h"
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 
 class CIpAddressEdit;
 class QComboBox;

@@ -1,16 +1,13 @@
 #include "console/machines/MachineDoc.h"
 
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <system_error>
 
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/XMLparse/XmlElement.h"
 #include "console/session/BrimlowLib.h"
 #include "console/session/ConsoleSettings.h"
+#include "console/session/core/EnvironmentPort.h"
 #include "link/EventLink.h"
 #include "link/ReplyLink.h"
 #include "link/ReplyQueue.h"
@@ -26,16 +23,6 @@ CMachineDoc::~CMachineDoc() {
 void CMachineDoc::SetTransportFactories(LinkTransportFactory command, LinkTransportFactory event) {
   m_commandTransports = std::move(command);
   m_eventTransports = std::move(event);
-}
-
-std::optional<uint16_t> CMachineDoc::PortFromEnvironment(const char* variable) {
-  const char* text = std::getenv(variable);
-  if (!text) return std::nullopt;
-  const char* end = text + std::strlen(text);
-  unsigned port = 0;
-  const auto [last, error] = std::from_chars(text, end, port);
-  if (error != std::errc() || last != end || port == 0 || port > 65535) return std::nullopt;
-  return static_cast<uint16_t>(port);
 }
 
 bool CMachineDoc::Initialize(IReplyViews& views, const AdminObjects& admin, const CConsoleSettings& settings) {

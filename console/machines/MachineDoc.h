@@ -58,9 +58,6 @@ class CMachineDoc {
   // NetBIOS library.
   void OnCloseDocument();
 
-  // A port number from the environment variable, or none when it is unset or not a port.
-  static std::optional<uint16_t> PortFromEnvironment(const char* variable);
-
  private:
   // The settings' address, user name and digest into the links and the rights record, and the login
   // request stored in the command link.

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 
 class CColumnTreeItem;
 class CMachineItem;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "console/machines/MachineDlgChecks.h"
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 
 class CIpAddressEdit;
 class CMachineItem;

@@ -11,8 +11,8 @@
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/FindMachineDlg.h"
+#include "console/session/ConsoleContext.h"
 #include "console/session/NoteMessenger.h"
-#include "console/shell/ConsoleContext.h"
 #include "res/ids/SendMessageIds.h"
 
 namespace {

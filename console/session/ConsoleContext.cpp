@@ -1,4 +1,4 @@
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 
 #include "common/MachineManager.h"
 

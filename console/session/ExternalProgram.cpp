@@ -1,4 +1,4 @@
-#include "console/shell/ExternalProgram.h"
+#include "console/session/ExternalProgram.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -26,7 +26,7 @@
 #include "common/AccountManager.h"
 #include "common/PortDefine.h"
 #include "common/UserManager.h"
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 #include "link/ReplyDispatcher.h"
 
 class CConsoleSettings;

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 
 class QListWidget;
 

@@ -17,10 +17,10 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/core/ArpLookup.h"
 #include "editors/admin/AdminKit.h"
 #include "editors/admin/core/SettingsRules.h"
 #include "editors/values/ValueDlgs.h"
-#include "platform/IpHelper.h"
 #include "res/ids/AdminIds.h"
 
 namespace {

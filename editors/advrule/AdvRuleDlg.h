@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 #include "editors/advrule/core/AdvRuleEdits.h"
 
 class CAdvRule;

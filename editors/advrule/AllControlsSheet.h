@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 
 class CAdvRuleDlg;
 class QTabWidget;

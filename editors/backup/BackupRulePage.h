@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editors/rulekit/MaskPage.h"
+#include "editors/kit/MaskPage.h"
 
 class CBackupRulePage : public CMaskPage {
   Q_OBJECT

@@ -6,7 +6,7 @@
 #include "console/controls/DlgKit.h"
 #include "editors/backup/BackupRulePage.h"
 #include "editors/backup/core/BackupRuleRequests.h"
-#include "editors/rulekit/core/ConfirmText.h"
+#include "editors/kit/core/ConfirmText.h"
 #include "link/ServerLink.h"
 #include "res/ids/BackupRuleIds.h"
 

@@ -3,7 +3,7 @@
 // checked machine's new backup mask (bit 1 as stored) and sends the machines as requests 273, 300 to a packet.
 #pragma once
 
-#include "editors/rulekit/RuleTreeDlg.h"
+#include "editors/kit/RuleTreeDlg.h"
 
 class CIPSimpleBackRuleDlg : public CRuleTreeDlg {
   Q_OBJECT

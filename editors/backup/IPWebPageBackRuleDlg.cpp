@@ -10,8 +10,8 @@
 #include "console/controls/MessageBox.h"
 #include "editors/backup/core/BackupRuleBits.h"
 #include "editors/backup/core/BackupRuleRequests.h"
-#include "editors/rulekit/MaskPage.h"
-#include "editors/rulekit/core/ConfirmText.h"
+#include "editors/kit/MaskPage.h"
+#include "editors/kit/core/ConfirmText.h"
 #include "link/ServerLink.h"
 #include "res/ids/BackupRuleIds.h"
 

@@ -4,7 +4,7 @@
 // of each checked machine's own mask, every other bit kept, and sends them in one request 273.
 #pragma once
 
-#include "editors/rulekit/RuleTreeDlg.h"
+#include "editors/kit/RuleTreeDlg.h"
 
 class QCheckBox;
 class QPlainTextEdit;

@@ -15,7 +15,7 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
 #include "editors/bandwidth/core/FluxRuleEdits.h"
-#include "editors/rulekit/core/ConfirmText.h"
+#include "editors/kit/core/ConfirmText.h"
 #include "link/ServerLink.h"
 #include "res/ids/PolicyEditorIds.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/BandWidthManager.h"
-#include "editors/rulekit/RuleTreeDlg.h"
+#include "editors/kit/RuleTreeDlg.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "common/ContentFilterManager.h"
-#include "editors/rulekit/RuleTreeDlg.h"
+#include "editors/kit/RuleTreeDlg.h"
 
 class QCheckBox;
 class QListWidget;

@@ -1,4 +1,4 @@
-#include "editors/EditorLink.h"
+#include "editors/kit/EditorLink.h"
 
 #include "console/controls/MessageBox.h"
 #include "console/machines/MachineDlgChecks.h"

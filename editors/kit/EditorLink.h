@@ -3,7 +3,7 @@
 // the server), and the sender that hands packets to the link.
 #pragma once
 
-#include "editors/rulekit/core/MachineBatch.h"
+#include "link/RequestComposer.h"
 
 class CServerLink;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "editors/ListEditing.h"
+#include "editors/kit/ListEditing.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

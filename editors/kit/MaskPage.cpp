@@ -1,4 +1,4 @@
-#include "editors/rulekit/MaskPage.h"
+#include "editors/kit/MaskPage.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

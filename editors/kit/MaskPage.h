@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "editors/rulekit/core/MaskLayout.h"
+#include "editors/kit/core/MaskLayout.h"
 
 class QCheckBox;
 

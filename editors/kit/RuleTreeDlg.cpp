@@ -1,4 +1,4 @@
-#include "editors/rulekit/RuleTreeDlg.h"
+#include "editors/kit/RuleTreeDlg.h"
 
 #include <QHBoxLayout>
 #include <QScreen>
@@ -11,7 +11,7 @@
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/FindMachineDlg.h"
-#include "editors/EditorLink.h"
+#include "editors/kit/EditorLink.h"
 #include "link/ServerLink.h"
 #include "res/ids/RuleKitIds.h"
 

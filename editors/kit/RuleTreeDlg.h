@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/shell/ConsoleContext.h"
-#include "editors/rulekit/core/MachineBatch.h"
+#include "console/session/ConsoleContext.h"
+#include "editors/kit/core/MachineBatch.h"
 
 class CRule;
 class CMachineTreeEx;

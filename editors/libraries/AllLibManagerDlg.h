@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 
 class CAllLibManagerDlg : public QDialog {
   Q_OBJECT

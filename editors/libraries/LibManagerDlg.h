@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "console/shell/ConsoleContext.h"
+#include "console/session/ConsoleContext.h"
 
 class QListWidget;
 

@@ -2,7 +2,7 @@
 
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
-#include "editors/rulekit/core/ConfirmText.h"
+#include "editors/kit/core/ConfirmText.h"
 #include "editors/simplerule/SimpleRulePage.h"
 #include "editors/simplerule/core/SimpleRuleRequests.h"
 #include "link/ServerLink.h"

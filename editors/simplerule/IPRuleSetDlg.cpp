@@ -1,6 +1,6 @@
 #include "editors/simplerule/IPRuleSetDlg.h"
 
-#include "editors/rulekit/core/ConfirmText.h"
+#include "editors/kit/core/ConfirmText.h"
 #include "editors/simplerule/SimpleRulePage.h"
 #include "editors/simplerule/core/SimpleRuleRequests.h"
 #include "link/ServerLink.h"

@@ -2,7 +2,7 @@
 // rule editors' tree-and-page dialog with the page of switch boxes, which shows a rule set's switch mask.
 #pragma once
 
-#include "editors/rulekit/RuleTreeDlg.h"
+#include "editors/kit/RuleTreeDlg.h"
 
 class CSimpleRuleDlg : public CRuleTreeDlg {
   Q_OBJECT

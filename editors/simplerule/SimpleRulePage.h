@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "editors/rulekit/MaskPage.h"
+#include "editors/kit/MaskPage.h"
 
 class CSimpleRulePage : public CMaskPage {
   Q_OBJECT

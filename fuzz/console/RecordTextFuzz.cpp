@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/live/RecordText.h"
 #include "link/PacketParser.h"
+#include "link/RecordText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t headerBytes[kPacketHeaderSize] = {};

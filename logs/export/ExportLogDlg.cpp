@@ -15,10 +15,10 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/InterfaceFileDialog.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
-#include "console/shell/ConsoleContext.h"
 #include "logs/export/LogExportTarget.h"
-#include "logs/query/TransferRunner.h"
+#include "logs/transfer/TransferRunner.h"
 #include "res/StringTable.h"
 #include "res/ids/LogExportIds.h"
 

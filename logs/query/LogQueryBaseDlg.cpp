@@ -20,10 +20,10 @@
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/FindMachineDlg.h"
+#include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
-#include "console/shell/ConsoleContext.h"
 #include "logs/query/SelectAccountDlg.h"
-#include "logs/query/TransferRunner.h"
+#include "logs/transfer/TransferRunner.h"
 #include "res/ids/LogQueryIds.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "logs/query/LogQueryDlgs.h"
 
-#include "logs/query/core/TransferCommand.h"
+#include "logs/transfer/core/TransferCommand.h"
 #include "logs/viewers/FileLogLookDlg.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "logs/viewers/MailLogLookDlg.h"

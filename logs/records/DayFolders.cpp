@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 
 namespace {
 

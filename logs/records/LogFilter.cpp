@@ -5,7 +5,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 #include "logs/records/DayFolders.h"
 #include "logs/records/ServiceTable.h"
 

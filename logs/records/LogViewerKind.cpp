@@ -5,7 +5,7 @@
 #include "common/AnsiCodec.h"
 #include "common/ModelText.h"
 #include "common/TextHelpers.h"
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 #include "logs/records/LogFilter.h"
 
 namespace {

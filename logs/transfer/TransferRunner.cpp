@@ -1,4 +1,4 @@
-#include "logs/query/TransferRunner.h"
+#include "logs/transfer/TransferRunner.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -7,9 +7,9 @@
 
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
-#include "console/machines/MachineDoc.h"
 #include "console/session/ConsoleSettings.h"
-#include "console/shell/ExternalProgram.h"
+#include "console/session/ExternalProgram.h"
+#include "console/session/core/EnvironmentPort.h"
 #include "res/ids/LogQueryIds.h"
 
 namespace {
@@ -79,9 +79,7 @@ ITransferRunner& TransferRunner() {
 
 void SetTransferRunner(ITransferRunner* runner) { TestRunner() = runner; }
 
-uint16_t LogTransferPort() {
-  return CMachineDoc::PortFromEnvironment(kLogPortVariable).value_or(TransferRequest::kDefaultPort);
-}
+uint16_t LogTransferPort() { return PortFromEnvironment(kLogPortVariable).value_or(TransferRequest::kDefaultPort); }
 
 QString TransferProgram(const CConsoleSettings& settings) {
   return QString::fromStdU16String(settings.Path) + QStringLiteral("/Haulmark.exe");

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "logs/query/core/TransferCommand.h"
+#include "logs/transfer/core/TransferCommand.h"
 
 class CConsoleSettings;
 class QWidget;

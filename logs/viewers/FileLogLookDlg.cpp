@@ -1,6 +1,6 @@
 #include "logs/viewers/FileLogLookDlg.h"
 
-#include "console/shell/ExternalProgram.h"
+#include "console/session/ExternalProgram.h"
 #include "logs/models/LogOpenActions.h"
 #include "logs/models/LogPageSort.h"
 #include "logs/records/LogViewerKind.h"

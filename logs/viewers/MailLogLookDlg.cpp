@@ -1,6 +1,6 @@
 #include "logs/viewers/MailLogLookDlg.h"
 
-#include "console/shell/ExternalProgram.h"
+#include "console/session/ExternalProgram.h"
 #include "logs/records/LogViewerKind.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"

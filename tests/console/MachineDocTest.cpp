@@ -138,19 +138,6 @@ TEST_F(MachineDocTest, PortsComeFromTheEnvironmentWhenSet) {
   EXPECT_EQ(doc.GetEventLink()->Port(), 9183);
 }
 
-TEST(MachineDocPorts, OnlyAPortNumberOverridesTheDefault) {
-  const char* variable = "LW_TEST_PORT_VARIABLE";
-  unsetenv(variable);
-  EXPECT_EQ(CMachineDoc::PortFromEnvironment(variable), std::nullopt);
-  for (const char* bad : {"", "abc", "0", "65536", "8100x", "-5", " 8100"}) {
-    setenv(variable, bad, 1);
-    EXPECT_EQ(CMachineDoc::PortFromEnvironment(variable), std::nullopt) << bad;
-  }
-  setenv(variable, "65535", 1);
-  EXPECT_EQ(CMachineDoc::PortFromEnvironment(variable), 65535);
-  unsetenv(variable);
-}
-
 TEST_F(MachineDocTest, ClosingBeforeAConnectSucceededSendsNothing) {
   Initialize();
   FakeWire& wire = commandNet.Last();

@@ -1,6 +1,6 @@
 // The record texts: the "tp" decoder, time, action, service and protocol names, file sizes, the body keys of
 // each kind and the alarm line.
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "editors/Register.h"
 #include "editors/backup/core/BackupRuleBits.h"
 #include "editors/bandwidth/FluxRuleControlDlg.h"
-#include "editors/rulekit/RuleTreeDlg.h"
+#include "editors/kit/RuleTreeDlg.h"
 #include "editors/simplerule/core/SimpleRuleBits.h"
 #include "res/ids/BackupRuleIds.h"
 #include "res/ids/MachineDlgIds.h"

@@ -10,7 +10,7 @@
 
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "editors/rulekit/core/ConfirmText.h"
+#include "editors/kit/core/ConfirmText.h"
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
 #include "res/StringTable.h"

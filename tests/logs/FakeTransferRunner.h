@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "logs/query/TransferRunner.h"
+#include "logs/transfer/TransferRunner.h"
 
 class FakeTransferRunner : public ITransferRunner {
  public:

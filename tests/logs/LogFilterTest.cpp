@@ -6,7 +6,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 #include "logs/records/LogFilter.h"
 #include "tests/logs/StoredLogs.h"
 

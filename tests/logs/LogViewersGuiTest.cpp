@@ -23,7 +23,7 @@
 #include "console/controls/EditListCtrl.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
-#include "console/shell/ExternalProgram.h"
+#include "console/session/ExternalProgram.h"
 #include "logs/records/LogViewerKind.h"
 #include "logs/viewers/FileLogLookDlg.h"
 #include "logs/viewers/LookLogDlg.h"

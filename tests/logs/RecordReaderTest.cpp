@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 #include "logs/records/DayFolders.h"
 #include "logs/records/LogFilter.h"
 #include "logs/records/LogScan.h"

@@ -10,7 +10,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 #include "logs/records/LogCondition.h"
 #include "logs/records/LogFilter.h"
 #include "sim/DayFiles.h"

@@ -13,7 +13,7 @@
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
 #include "console/session/ConsoleSettings.h"
-#include "logs/query/TransferRunner.h"
+#include "logs/transfer/TransferRunner.h"
 #include "res/ids/LogQueryIds.h"
 #include "res/ids/MainFrameIds.h"
 #include "sim/DayFiles.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "common/AnsiCodec.h"
-#include "console/live/RecordText.h"
+#include "link/RecordText.h"
 #include "logs/records/LogFilter.h"
 #include "logs/records/LogViewerKind.h"
 #include "tests/logs/StoredLogs.h"

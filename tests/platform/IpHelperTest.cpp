@@ -67,18 +67,4 @@ TEST(IpHelper, ListsThisMachinesAdaptersWithoutLoopback) {
   }
 }
 
-TEST(IpHelper, GetMacByArpGoesThroughTheCurrentHelper) {
-  auto fake = std::make_unique<CFakeIpHelper>();
-  fake->neighbours[Ip("192.168.1.1")] = {1, 2, 3, 4, 5, 6};
-  CFakeIpHelper* raw = fake.get();
-  auto previous = SetCurrentIpHelper(std::move(fake));
-  uint8_t mac[6] = {9, 9, 9, 9, 9, 9};
-  EXPECT_FALSE(GetMacByArp(Ip("192.168.1.2"), mac));
-  EXPECT_EQ(MacBytes(std::to_array(mac)), (MacBytes{9, 9, 9, 9, 9, 9}));  // untouched on failure
-  EXPECT_TRUE(GetMacByArp(Ip("192.168.1.1"), mac));
-  EXPECT_EQ(MacBytes(std::to_array(mac)), (MacBytes{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(raw->arpRequests, 2);
-  SetCurrentIpHelper(std::move(previous));
-}
-
 }  // namespace

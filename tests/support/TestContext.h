@@ -4,8 +4,8 @@
 #pragma once
 
 #include "common/AnsiCodec.h"
+#include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
-#include "console/shell/ConsoleContext.h"
 #include "tests/support/FakeReplyViews.h"
 #include "tests/support/MemoryRegistryScope.h"
 #include "tests/support/TempFolder.h"

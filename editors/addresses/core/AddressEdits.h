@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editors/rulekit/core/MachineBatch.h"
+#include "editors/kit/core/MachineBatch.h"
 
 class CIPMangager;
 class CIPSectManager;

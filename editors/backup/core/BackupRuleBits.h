@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "editors/rulekit/core/MaskLayout.h"
+#include "editors/kit/core/MaskLayout.h"
 
 inline constexpr size_t kBackupRuleBoxCount = 49;
 inline constexpr int kFullPageBit = 1;

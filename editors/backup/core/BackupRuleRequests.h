@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/rulekit/core/MachineBatch.h"
+#include "editors/kit/core/MachineBatch.h"
 
 class CMachineManager;
 class CRequestComposer;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/BandWidthManager.h"
-#include "editors/rulekit/core/MachineBatch.h"
+#include "editors/kit/core/MachineBatch.h"
 
 class CMachineManager;
 class CRequestComposer;

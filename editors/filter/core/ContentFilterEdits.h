@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/ContentFilterManager.h"
-#include "editors/rulekit/core/MachineBatch.h"
+#include "editors/kit/core/MachineBatch.h"
 
 class CMachineManager;
 class CRequestComposer;

@@ -1,4 +1,4 @@
-#include "editors/rulekit/core/ConfirmText.h"
+#include "editors/kit/core/ConfirmText.h"
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"

@@ -1,4 +1,4 @@
-#include "editors/rulekit/core/MachineBatch.h"
+#include "editors/kit/core/MachineBatch.h"
 
 #include <thread>
 #include <utility>

@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "link/FieldList.h"
+#include "link/RequestComposer.h"
 
 class CMachineManager;
-class CRequestComposer;
-
-// Hands one whole packet to the command link.
-using PacketSender = std::function<void(std::string packet)>;
 
 inline constexpr size_t kMachinesPerPacket = 300;
 

@@ -1,4 +1,4 @@
-#include "editors/rulekit/core/MaskLayout.h"
+#include "editors/kit/core/MaskLayout.h"
 
 int64_t ApplyMaskBoxes(const MaskLayout& layout, int64_t mask, uint64_t boxes) {
   const uint64_t boxed = BoxedBits(layout.boxes);

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "editors/rulekit/core/MachineBatch.h"
+#include "editors/kit/core/MachineBatch.h"
 
 class CRequestComposer;
 class CWordLibraries;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "editors/rulekit/core/MaskLayout.h"
+#include "editors/kit/core/MaskLayout.h"
 
 inline constexpr size_t kSimpleRuleBoxCount = 57;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "editors/rulekit/core/MachineBatch.h"
+#include "editors/kit/core/MachineBatch.h"
 
 class CMachineManager;
 class CRequestComposer;

@@ -1,4 +1,4 @@
-#include "logs/query/core/TransferCommand.h"
+#include "logs/transfer/core/TransferCommand.h"
 
 #include <cstdio>
 
