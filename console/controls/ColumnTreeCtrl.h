@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/controls/ColumnTreeModel.h"
+#include "console/controls/core/ColumnTreeModel.h"
 
 class CMachineControl;
 class CPolicyStore;

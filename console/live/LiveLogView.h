@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-#include "console/live/LiveRows.h"
-#include "console/live/LiveViewTraits.h"
 #include "console/live/LogView.h"
+#include "console/live/core/LiveRows.h"
+#include "console/live/core/LiveViewTraits.h"
 #include "link/EventLink.h"
 
 class QMenu;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/live/LiveViewTraits.h"
+#include "console/live/core/LiveViewTraits.h"
 
 class CColumnTreeCtrl;
 class CColumnTreeItem;

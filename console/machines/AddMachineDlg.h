@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/machines/NbtQuery.h"
+#include "console/machines/core/NbtQuery.h"
 #include "console/session/ConsoleContext.h"
 
 class CIpAddressEdit;

@@ -7,7 +7,7 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
-#include "console/machines/MachineDlgChecks.h"
+#include "console/machines/core/MachineDlgChecks.h"
 #include "res/ids/MachineDlgIds.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "console/machines/MachineDlgChecks.h"
+#include "console/machines/core/MachineDlgChecks.h"
 #include "console/session/ConsoleContext.h"
 
 class CIpAddressEdit;

@@ -22,7 +22,7 @@
 #include "common/TextHelpers.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
-#include "console/machines/MachineDlgChecks.h"
+#include "console/machines/core/MachineDlgChecks.h"
 #include "editors/advrule/AdvAppRuleDlg.h"
 #include "editors/advrule/AdvPartDlgs.h"
 #include "editors/advrule/core/AdvRulePages.h"

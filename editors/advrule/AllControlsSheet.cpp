@@ -7,7 +7,7 @@
 #include "console/controls/ConsoleIcons.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
-#include "console/machines/MachineDlgChecks.h"
+#include "console/machines/core/MachineDlgChecks.h"
 #include "editors/advrule/AdvRuleDlg.h"
 #include "editors/advrule/core/AdvRulePages.h"
 #include "res/ids/AdvRuleIds.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/machines/NbtQuery.h"
+#include "console/machines/core/NbtQuery.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The answer's own transaction id is expected, so that the fuzzer gets past that check.

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/machines/NbtQuery.h"
+#include "console/machines/core/NbtQuery.h"
 
 namespace {
 

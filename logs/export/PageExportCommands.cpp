@@ -10,7 +10,7 @@
 #include "console/controls/InterfaceFileDialog.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
-#include "console/machines/MachineTreeText.h"
+#include "console/controls/core/NameFilter.h"
 #include "logs/export/ExportFile.h"
 #include "logs/export/PageCopy.h"
 #include "logs/export/PagePrint.h"

@@ -1,6 +1,7 @@
 // What the machine tree shows and exports, and its orders, without a window: the root text, the format markers,
 // the export text and the machine comparisons.
-#include "console/machines/MachineTreeText.h"
+#include "console/controls/core/NameFilter.h"
+#include "console/machines/core/MachineTreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
-#include "console/machines/MachineCompare.h"
+#include "console/machines/core/MachineCompare.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The NetBIOS node status query: the exact request, the reading of a captured-style answer, the damaged
 // answers that are refused, and whole exchanges over loopback with a fake responder on an ephemeral port.
-#include "console/machines/NbtQuery.h"
+#include "console/machines/core/NbtQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/controls/ColumnTreeModel.h"
+#include "console/controls/core/ColumnTreeModel.h"
 
 #include <algorithm>
 #include <climits>

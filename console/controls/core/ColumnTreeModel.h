@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/controls/MachineRows.h"
+#include "console/controls/core/MachineRows.h"
 
 class CColumnTreeModel;
 class CMachineControl;

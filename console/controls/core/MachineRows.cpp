@@ -1,4 +1,4 @@
-#include "console/controls/MachineRows.h"
+#include "console/controls/core/MachineRows.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,10 +1,10 @@
-#include "console/live/LiveRows.h"
+#include "console/live/core/LiveRows.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/controls/ColumnTreeModel.h"
+#include "console/controls/core/ColumnTreeModel.h"
 
 bool CLiveRows::HandleRecord(const PacketHeader& header, const FieldList& fields) {
   CLiveRows* target = this;

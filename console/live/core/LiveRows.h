@@ -4,7 +4,7 @@
 // view's rows. This is the entry point the event link's routing reaches (through ILiveRecordSink).
 #pragma once
 
-#include "console/live/LiveViewTraits.h"
+#include "console/live/core/LiveViewTraits.h"
 #include "link/EventLink.h"
 
 class CColumnTreeItem;

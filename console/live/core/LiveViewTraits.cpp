@@ -1,4 +1,4 @@
-#include "console/live/LiveViewTraits.h"
+#include "console/live/core/LiveViewTraits.h"
 
 #include "res/ids/LiveIds.h"
 

@@ -1,4 +1,4 @@
-#include "console/machines/MachineCompare.h"
+#include "console/machines/core/MachineCompare.h"
 
 #include <arpa/inet.h>
 #include <strings.h>

@@ -1,4 +1,4 @@
-#include "console/machines/MachineDlgChecks.h"
+#include "console/machines/core/MachineDlgChecks.h"
 
 #include <arpa/inet.h>
 

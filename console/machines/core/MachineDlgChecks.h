@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/machines/NbtQuery.h"
+#include "console/machines/core/NbtQuery.h"
 
 class CMachineManager;
 class CServerLink;

@@ -1,5 +1,5 @@
 // The machine tree's texts that need no window: the root text, the pop-up information of an item, the text
-// export and the save dialog's filter.
+// export.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,3 @@ struct TreeOutline {
 // ANSI lines ended by "\r\n": the root, then each group indented by two blanks followed by its machines
 // indented by four.
 std::string TreeExportText(const TreeOutline& outline);
-
-// An MFC filter ("分组 文件|*.txt||") as a Qt name filter ("分组 文件 (*.txt)"), entries joined by ";;".
-std::u16string QtNameFilter(std::u16string_view mfcFilter);

@@ -1,4 +1,4 @@
-#include "console/machines/NbtQuery.h"
+#include "console/machines/core/NbtQuery.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
