@@ -15,6 +15,7 @@ constexpr qreal kPaddingEms = 0.25;    // between a cell's text and its left and
 constexpr qreal kLineSpacing = 1.2;    // a line's height in font heights
 constexpr qreal kRowMarginEms = 0.1;   // above the first line and below the last
 constexpr qreal kSmallestFont = 0.75;  // of the font given, before the texts wrap
+constexpr int kLongestKeptWord = 17;   // digits: a word up to this wide keeps its line (an address, a MAC)
 
 // text broken into lines no wider than width, at word boundaries where it can be, else anywhere.
 QStringList WrapText(const QString& text, qreal width, const QFont& font, QPaintDevice* device) {
@@ -35,31 +36,60 @@ QStringList WrapText(const QString& text, qreal width, const QFont& font, QPaint
   return lines;
 }
 
-// The widths of the columns on a page width wide: each its natural width when they fit; else the narrow ones
-// keep theirs and the others share the rest evenly, none wider than it needs.
-std::vector<qreal> FitColumns(const std::vector<qreal>& natural, qreal width) {
+// The width of the widest piece of text that should keep its line: a run of characters between blanks, where
+// each Chinese character is a piece of its own (an address, a MAC or a date keep theirs whole).
+qreal LongestUnbreakable(const QString& text, const QFontMetricsF& metrics) {
+  qreal widest = 0;
+  qsizetype start = 0;
+  auto piece = [&](qsizetype end) {
+    if (end > start) widest = std::max(widest, metrics.horizontalAdvance(text.mid(start, end - start)));
+  };
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    const QChar c = text[at];
+    if (c.isSpace() || c.script() == QChar::Script_Han) {
+      piece(at);
+      if (!c.isSpace()) widest = std::max(widest, metrics.horizontalAdvance(c));
+      start = at + 1;
+    }
+  }
+  piece(text.size());
+  return widest;
+}
+
+// The level at which needs, each cut to it, add up to budget (when they add up to more).
+qreal WaterLevel(const std::vector<qreal>& needs, qreal budget) {
+  std::vector<qreal> sorted = needs;
+  std::sort(sorted.begin(), sorted.end());
+  size_t remaining = sorted.size();
+  for (const qreal need : sorted) {
+    if (need * static_cast<qreal>(remaining) > budget) return budget / static_cast<qreal>(remaining);
+    budget -= need;
+    --remaining;
+  }
+  return sorted.empty() ? 0 : sorted.back();
+}
+
+// The widths of the columns on a page width wide. When their natural widths fit, the room left goes to them in
+// proportion. Else each keeps at least its least width (its longest word, up to a limit, so that an address
+// or a time keeps its line), and the others share the rest, none wider than it needs.
+std::vector<qreal> FitColumns(const std::vector<qreal>& natural, const std::vector<qreal>& least, qreal width) {
   const qreal total = std::accumulate(natural.begin(), natural.end(), qreal{0});
   std::vector<qreal> fitted = natural;
   if (total <= width) {
-    // Wider than needed: the room left goes to the columns in proportion.
     for (qreal& column : fitted) column += total > 0 ? (width - total) * column / total : 0;
     return fitted;
   }
-  std::vector<qreal> sorted = natural;
-  std::sort(sorted.begin(), sorted.end());
-  qreal left = width;
-  size_t remaining = sorted.size();
-  qreal level = 0;
-  for (const qreal column : sorted) {
-    if (remaining > 0 && column * static_cast<qreal>(remaining) > left) {
-      level = left / static_cast<qreal>(remaining);
-      break;
-    }
-    left -= column;
-    --remaining;
-    level = column;
+  const qreal leastTotal = std::accumulate(least.begin(), least.end(), qreal{0});
+  if (leastTotal >= width) {
+    // Not even the words fit: the narrow columns keep theirs, the widest are cut to one level and wrap anywhere.
+    const qreal level = WaterLevel(least, width);
+    for (size_t c = 0; c < fitted.size(); ++c) fitted[c] = std::min(least[c], level);
+    return fitted;
   }
-  for (qreal& column : fitted) column = std::min(column, level);
+  std::vector<qreal> needs(natural.size());
+  for (size_t c = 0; c < needs.size(); ++c) needs[c] = natural[c] - least[c];
+  const qreal level = WaterLevel(needs, width - leastTotal);
+  for (size_t c = 0; c < fitted.size(); ++c) fitted[c] = least[c] + std::min(needs[c], level);
   return fitted;
 }
 
@@ -87,21 +117,28 @@ PrintLayout LayOutPrint(const QAbstractItemModel& page, std::span<const int> wid
   std::vector<QString> headings(static_cast<size_t>(columns));
   std::vector<std::vector<QString>> texts(static_cast<size_t>(rowCount), std::vector<QString>(headings.size()));
   std::vector<qreal> natural(headings.size(), 0);
+  std::vector<qreal> least(headings.size(), 0);
+  const qreal keptWord = metrics.horizontalAdvance(QString(kLongestKeptWord, u'0'));
   for (int column = 0; column < columns; ++column) {
     if (hidden(column)) continue;
     const auto c = static_cast<size_t>(column);
     headings[c] = page.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     qreal widest = boldMetrics.horizontalAdvance(headings[c]);
+    // A heading keeps two characters a line.
+    qreal word =
+        std::min(boldMetrics.horizontalAdvance(headings[c]), boldMetrics.horizontalAdvance(QStringLiteral("中中")));
     for (int row = 0; row < rowCount; ++row) {
-      texts[static_cast<size_t>(row)][c] = page.index(row, column).data(Qt::DisplayRole).toString();
-      for (const QString& line : texts[static_cast<size_t>(row)][c].split(u'\n'))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+      QString& text = texts[static_cast<size_t>(row)][c];
+      text = page.index(row, column).data(Qt::DisplayRole).toString();
+      for (const QString& line : text.split(u'\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+      if (word < keptWord) word = std::max(word, LongestUnbreakable(text, metrics));
     }
     natural[c] = widest + 2 * layout.padding;
+    least[c] = std::min(natural[c], std::min(word, keptWord) + 2 * layout.padding);
   }
   layout.naturalWidth = std::accumulate(natural.begin(), natural.end(), qreal{0});
 
-  const std::vector<qreal> fitted = FitColumns(natural, area.width());
+  const std::vector<qreal> fitted = FitColumns(natural, least, area.width());
   qreal left = area.left();
   layout.edges.push_back(left);
   for (const qreal width : fitted) layout.edges.push_back(left += width);
