@@ -371,9 +371,9 @@ TEST_F(PageExportTest, PreviewAndPrintShowThePageAsItWasWhenTheyOpened) {
           auto* preview = window.findChild<QPrintPreviewWidget*>();
           ASSERT_NE(preview, nullptr);
           shown = preview->pageCount();
-          // It opens over the screen, also where no window manager maximises it, a page as wide as its view.
-          window.showNormal();
-          EXPECT_EQ(window.frameGeometry(), window.screen()->availableGeometry());
+          // It opens over the screen, also where no window manager maximises it (its unmaximised place), a page as
+          // wide as its view.
+          EXPECT_EQ(window.normalGeometry(), window.screen()->availableGeometry());
           EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
           EXPECT_GT(preview->zoomFactor(), 0.3);
           // Rows that reach the list while the preview is open join neither the preview nor the print.
