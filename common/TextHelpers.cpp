@@ -304,38 +304,47 @@ bool CreateDirectoryTree(const std::string& path) {
 namespace {
 
 // root is the destination of the outermost call: a destination inside the source would otherwise be
-// copied into itself without end. False when a folder or a file could not be read, made or copied.
+// copied into itself without end. False when a folder or a file could not be read, made or copied, or is no
+// plain file or folder; each such entry goes into missed, relative to the outermost source.
 bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& destination,
-              const std::filesystem::path& root) {
+              const std::filesystem::path& root, const std::filesystem::path& relative,
+              std::vector<std::string>* missed) {
   namespace fs = std::filesystem;
+  // The destination itself needs no name: the caller knows it.
+  auto miss = [missed](const fs::path& entry) {
+    if (missed && !entry.empty()) missed->push_back(entry.string());
+    return false;
+  };
   std::error_code error;
   CreateDirectoryTree(destination.string());
-  bool whole = fs::is_directory(destination, error);
+  if (!fs::is_directory(destination, error)) return miss(relative);
   fs::directory_iterator it(source, error);
-  if (error) return false;
+  if (error) return miss(relative);
+  bool whole = true;
   for (fs::directory_iterator end; it != end; it.increment(error)) {
-    if (error) return false;
+    if (error) return miss(relative);
     const fs::path& from = it->path();
+    const fs::path name = relative / from.filename();
     std::error_code entryError;
     const fs::file_status status = it->symlink_status(entryError);
     if (entryError) {
-      whole = false;
-      continue;
-    }
-    if (fs::is_directory(status)) {
-      if (!fs::equivalent(from, root, entryError)) whole = CopyTree(from, destination / from.filename(), root) && whole;
-    } else if (fs::is_regular_file(status)) {
-      whole = fs::copy_file(from, destination / from.filename(), fs::copy_options::overwrite_existing, entryError) &&
-              !entryError && whole;
+      whole = miss(name);
+    } else if (fs::is_directory(status)) {
+      if (!fs::equivalent(from, root, entryError))
+        whole = CopyTree(from, destination / from.filename(), root, name, missed) && whole;
+    } else if (!fs::is_regular_file(status) ||
+               !fs::copy_file(from, destination / from.filename(), fs::copy_options::overwrite_existing, entryError) ||
+               entryError) {
+      whole = miss(name);
     }
   }
-  return !error && whole;
+  return whole;
 }
 
 }  // namespace
 
-bool CopyDirectoryTree(const std::string& source, const std::string& destination) {
-  return CopyTree(source, destination, destination);
+bool CopyDirectoryTree(const std::string& source, const std::string& destination, std::vector<std::string>* missed) {
+  return CopyTree(source, destination, destination, {}, missed);
 }
 
 std::string IpToString(uint32_t addressNetworkOrder) {

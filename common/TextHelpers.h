@@ -66,8 +66,11 @@ std::optional<size_t> FindAnsiNoCase(std::string_view text, std::string_view nee
 // Folders. Paths use '/' on this platform.
 bool CreateDirectoryTree(const std::string& path);
 // Copies every file and folder of source into destination, replacing files of the same name; a destination
-// inside source is left out. True when every file was copied (links and special files are not copied).
-bool CopyDirectoryTree(const std::string& source, const std::string& destination);
+// inside source is left out. True when every file was copied: links and special files are not copied, and
+// count as not copied like a file that could not be read or written. missed receives the paths, relative to
+// source, of what was not copied (a folder that could not be read or made stands for its content).
+bool CopyDirectoryTree(const std::string& source, const std::string& destination,
+                       std::vector<std::string>* missed = nullptr);
 
 // Dotted IPv4 forms of addresses kept in network byte order.
 std::string IpToString(uint32_t addressNetworkOrder);

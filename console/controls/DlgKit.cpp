@@ -1,6 +1,8 @@
 #include "console/controls/DlgKit.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -50,4 +52,10 @@ QDialogButtonBox* MakeOkButton(QDialog* dialog, uint32_t okTextId) {
   AddButton(buttons, QDialogButtonBox::Ok, okTextId, 1)->setDefault(true);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   return buttons;
+}
+
+void OpenMaximized(QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen) window->setGeometry(screen->availableGeometry());
+  window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }

@@ -80,3 +80,7 @@ QDialogButtonBox* MakeOkCancel(std::type_identity_t<Dialog>* dialog, void (Dialo
 
 // A lone OK (control 1, the default button) that accepts the dialog: the about box and the plain notices.
 QDialogButtonBox* MakeOkButton(QDialog* dialog, uint32_t okTextId);
+
+// A window that opens maximised: it is also given the available area of its screen, for the desktops whose
+// window manager does not maximise it.
+void OpenMaximized(QWidget* window);

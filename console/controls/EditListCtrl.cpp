@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include "console/controls/ControlId.h"
@@ -68,6 +69,14 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // A closing dialog takes the viewer with it unreported: the dialog that would hear the end is going.
   End(!window()->isHidden());
+}
+
+void CInPlaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  CEditListCtrl* list = list_;
+  const QModelIndex cell = list->model()->index(row_, column_);
+  list->setFocus();
+  emit list->doubleClicked(cell);
 }
 
 void CInPlaceEdit::End(bool report) {

@@ -1,5 +1,6 @@
 // The report list of the account, user and log dialogs: a click on a cell (not in column 0, not with Shift)
-// opens a read-only viewer over it, so that the whole text can be read, selected and copied.
+// opens a read-only viewer over it, so that the whole text can be read, selected and copied; a double click
+// still reaches the list.
 #pragma once
 
 #include <QLineEdit>
@@ -24,6 +25,9 @@ class CInPlaceEdit : public QLineEdit {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // The second press of a double click on the cell lands on the viewer that the first one opened: it ends the
+  // viewer and reaches the list as the double click on the cell.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   friend class CEditListCtrl;

@@ -25,6 +25,7 @@
 namespace {
 
 const QDate kFirstDay(2005, 1, 1);
+constexpr qsizetype kNamedMisses = 20;  // files named in the box of an incomplete copy
 
 QString WithPath(uint32_t id, const QString& path) {
   return QString::fromStdU16String(FormatText(LoadStr(id), {path.toStdU16String()}));
@@ -157,21 +158,29 @@ void CExportLogDlg::CopyServerFolder(const QString& serverFolder, const QString&
   m_copying = true;
   if (m_copy.joinable()) m_copy.join();
   m_copy = std::thread([this, source = serverFolder.toStdString(), destination = target.toStdString(), target] {
-    const bool whole = CopyDirectoryTree(source, destination);
+    std::vector<std::string> missed;
+    const bool whole = CopyDirectoryTree(source, destination, &missed);
+    QStringList names;
+    for (const std::string& name : missed) names << QString::fromStdString(name);
+    names.sort();
     QMetaObject::invokeMethod(
-        this, [this, whole, target] { OnCopied(whole, target); }, Qt::QueuedConnection);
+        this, [this, whole, target, names] { OnCopied(whole, target, names); }, Qt::QueuedConnection);
   });
 }
 
-void CExportLogDlg::OnCopied(bool whole, const QString& target) {
+void CExportLogDlg::OnCopied(bool whole, const QString& target, const QStringList& missed) {
   m_copy.join();
   m_copying = false;
-  if (whole) {
+  if (whole && missed.isEmpty()) {
     Succeeded();
     return;
   }
   SetExporting(false);
-  ShowMessageBox(this, WithPath(ids::IDS_EXPORT_LOG_COPY_FAILED, target));
+  // What was not copied, relative to the server's log folder; a long list ends after its first lines.
+  QString text = WithPath(ids::IDS_EXPORT_LOG_COPY_FAILED, target);
+  for (qsizetype i = 0; i < std::min(missed.size(), kNamedMisses); ++i) text += QStringLiteral("\r\n") + missed[i];
+  if (missed.size() > kNamedMisses) text += QStringLiteral("\r\n...");
+  ShowMessageBox(this, text);
 }
 
 void CExportLogDlg::OnTransferEnded(const TransferEnd& end, const QString& target) {

@@ -2,11 +2,13 @@
 // On the server's machine the server's log folder is copied on a thread of its own; from another machine the log
 // transfer program fetches the days of the picked range, every kind (SUBTYPE:ALL), into target/<server>. Success
 // (box 184) is reported only once every file was copied or the program ended with code 0; the dialog then
-// closes. The export needs the right to read the logs of every group (else box 416).
+// closes. A copy that left files out (links, special files, files that could not be read) names them. The export needs
+// the right to read the logs of every group (else box 416).
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <thread>
 
@@ -37,7 +39,7 @@ class CExportLogDlg : public QDialog {
 
  private:
   void CopyServerFolder(const QString& serverFolder, const QString& target);
-  void OnCopied(bool whole, const QString& target);
+  void OnCopied(bool whole, const QString& target, const QStringList& missed);
   void OnTransferEnded(const TransferEnd& end, const QString& target);
   void SetExporting(bool exporting);
   void Succeeded();

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTableView>
 
 #include "common/TextHelpers.h"
+#include "console/controls/DlgKit.h"
 #include "console/controls/InterfaceFileDialog.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
@@ -68,6 +70,8 @@ void PreviewPage(QWidget* parent, const QTableView& list) {
   const std::vector<int> widths = ColumnWidths(list);
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                    [&page, &widths](QPrinter* target) { PrintPage(*target, page, widths); });
-  preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+  OpenMaximized(&preview);
+  // A page as wide as the window: a whole landscape page in view would be too small to read.
+  if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) widget->fitToWidth();
   preview.exec();
 }

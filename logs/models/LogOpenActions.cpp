@@ -28,6 +28,13 @@ std::optional<QString> PathInsideFolder(const QString& folder, const QString& re
   return path;
 }
 
+std::optional<QString> BackupItemPath(const QString& folder, const QString& itemFolder, const QString& fileName,
+                                      bool folderOnly) {
+  // Without a file name the path would be the item's folder, or the query folder itself.
+  if (fileName.trimmed().isEmpty()) return std::nullopt;
+  return PathInsideFolder(folder, folderOnly ? itemFolder : itemFolder + u'/' + fileName);
+}
+
 BackupOpen PlanBackupOpen(const QString& path, int32_t service, bool compressed, int32_t pageMode,
                           const QString& title) {
   BackupOpen open;

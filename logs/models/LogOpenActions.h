@@ -17,6 +17,11 @@ std::optional<QString> WebPageAddress(const QString& text, bool needSlash);
 // folder + "/" + relative ('\' read as '/'), canonical; none when it does not exist or lies outside folder.
 std::optional<QString> PathInsideFolder(const QString& folder, const QString& relative);
 
+// The backed-up item a row names: folder + "/" + itemFolder + "/" + fileName inside folder, or (folderOnly) the
+// folder that holds it. None when the row names no file, or the path is missing or leaves folder.
+std::optional<QString> BackupItemPath(const QString& folder, const QString& itemFolder, const QString& fileName,
+                                      bool folderOnly);
+
 // How a backed-up item opens.
 struct BackupOpen {
   bool withViewer = false;  // the backed-up item viewer with arguments; else the desktop's opener with path

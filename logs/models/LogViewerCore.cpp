@@ -20,6 +20,19 @@ CLogViewerCore::CLogViewerCore(LogCondition condition, const LogViewerKind& kind
 
 CLogViewerCore::~CLogViewerCore() = default;
 
+void CLogViewerCore::FollowTransfer() {
+  m_scan.SetFollowing(true);
+  m_transfer = Transfer::kRunning;
+  emit transferChanged(m_transfer);
+}
+
+void CLogViewerCore::TransferEnded(bool succeeded) {
+  if (m_transfer != Transfer::kRunning) return;
+  m_scan.SetFollowing(false);
+  m_transfer = succeeded ? Transfer::kDone : Transfer::kFailed;
+  emit transferChanged(m_transfer);
+}
+
 void CLogViewerCore::Start() {
   const bool started = m_scan.Start([this](int32_t key, uint32_t listing) { HandOver(key, listing); },
                                     [this] { QMetaObject::invokeMethod(this, "OnReaderEnded", Qt::QueuedConnection); });
@@ -56,6 +69,7 @@ void CLogViewerCore::OnPageRow(int32_t key, uint32_t listing) {
 void CLogViewerCore::OnReaderEnded() {
   // The thread clears its handle right after this call was queued.
   m_scan.Join();
+  m_readerEnded = true;
   m_counterTimer.stop();
   RefreshCounter();
   emit readerEnded();
@@ -70,7 +84,8 @@ void CLogViewerCore::RefreshCounter() {
 
 QString CLogViewerCore::CounterText() const {
   const int32_t running = m_filter.RunningNumber();
-  if (running == 0) return {};
+  // A query that found nothing says so once its reader is done.
+  if (running == 0 && !m_readerEnded) return {};
   QString text = QString::fromStdU16String(LoadStr(kCounterText));
   for (const int value : {running / CLogFilter::kPageSize + 1, running}) {
     const qsizetype at = text.indexOf(u"%d");

@@ -38,6 +38,19 @@ class CLogViewerCore : public QObject {
   // Stops the reader and waits for it.
   ~CLogViewerCore() override;
 
+  // How the transfer that fills the query folder stands, as far as the viewer knows.
+  enum class Transfer : uint8_t {
+    kNone,     // the folder was not being filled when the viewer opened
+    kRunning,  // the list is not complete yet: the reader reads on as the folder fills
+    kDone,     // ended with code 0; the reader has read, or reads, what arrived last
+    kFailed,   // ended otherwise: the list holds what arrived
+  };
+
+  // A transfer fills the query folder: the reader reads on as it fills until TransferEnded. Call before Start.
+  void FollowTransfer();
+  void TransferEnded(bool succeeded);
+  Transfer TransferState() const { return m_transfer; }
+
   // Starts the reader once.
   void Start();
   // The reader's handle is set: closing the viewer must wait.
@@ -65,7 +78,7 @@ class CLogViewerCore : public QObject {
   // Reading flag 1 when it was not, else 0; the reader notices it at its next matching record.
   void PauseResume();
 
-  // "页:%d,日志:%d", empty until the first row is stored.
+  // "页:%d,日志:%d", empty until the first row is stored or the reader has ended.
   QString CounterText() const;
 
  signals:
@@ -74,6 +87,7 @@ class CLogViewerCore : public QObject {
   void pageShown(int page);
   // The reader has let go of its handle.
   void readerEnded();
+  void transferChanged(CLogViewerCore::Transfer state);
 
  private:
   // On the reader's threads: a row for the page; the end.
@@ -91,6 +105,8 @@ class CLogViewerCore : public QObject {
   QString m_counter;
   uint32_t m_listing = 0;  // the page's listing number in the filter
   int m_rowsShown = 0;
+  bool m_readerEnded = false;
+  Transfer m_transfer = Transfer::kNone;
   std::mutex m_handOverLock;  // covers the two below
   std::vector<std::pair<int32_t, uint32_t>> m_handedRows;
   bool m_takePosted = false;

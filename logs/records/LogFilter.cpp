@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
@@ -34,6 +35,14 @@ const std::string& ActionText(const uint8_t flags[4]) {
   return texts[(IsRecordBlocked(flags) ? 1 : 0) | (IsRecordAlarm(flags) ? 2 : 0)];
 }
 
+// The range's end is a time in whole seconds: a record stored at 23:59:59.5 belongs to the second 23:59:59.
+uint64_t LastTickOfSecond(uint64_t fileTime) {
+  constexpr uint64_t kTicksPerSecond = 10'000'000;
+  const uint64_t second = fileTime - fileTime % kTicksPerSecond;
+  constexpr uint64_t kLast = std::numeric_limits<uint64_t>::max();
+  return second > kLast - kTicksPerSecond ? kLast : second + kTicksPerSecond - 1;
+}
+
 }  // namespace
 
 CLogFilter::CLogFilter(LogCondition condition)
@@ -42,7 +51,8 @@ CLogFilter::CLogFilter(LogCondition condition)
       m_macs(m_condition.macs),
       m_accounts(m_condition.accounts),
       m_startText(DayFolderName(m_condition.start)),
-      m_endText(DayFolderName(m_condition.end)) {
+      m_endText(DayFolderName(m_condition.end)),
+      m_endBound(LastTickOfSecond(m_condition.end)) {
   for (const std::string& keyword : m_condition.keywords)
     if (!keyword.empty()) m_keywords.push_back(keyword);
   const std::span<const ServiceEntry> services = ServiceEntries();
@@ -122,7 +132,7 @@ bool CLogFilter::MatchMachine(const PacketHeader& header) const {
 
 bool CLogFilter::MatchRecord(const PacketHeader& header) const {
   const LogCondition& c = m_condition;
-  if (header.m_Time < c.start || header.m_Time > c.end) return false;
+  if (header.m_Time < c.start || header.m_Time > m_endBound) return false;
   if (header.m_dwService >= m_servicePasses.size() || !m_servicePasses[header.m_dwService]) return false;
   // Only the first flags byte counts here, although the action text reads three.
   if ((c.serviceMask & Bit(kOnlyBlockedBit)) != 0 && (header.m_Flags[0] & 0x01) == 0) return false;
@@ -131,7 +141,7 @@ bool CLogFilter::MatchRecord(const PacketHeader& header) const {
 
 bool CLogFilter::MatchAlarmRecord(const PacketHeader& header) const {
   const LogCondition& c = m_condition;
-  if (header.m_Time < c.start || header.m_Time > c.end) return false;
+  if (header.m_Time < c.start || header.m_Time > m_endBound) return false;
   if (header.m_dwType != kRecordAlarm || header.m_dwService < 200 || header.m_dwService > 264) return false;
   const ServiceEntry* entry = FindService(header.m_dwService);
   if (!entry) return false;

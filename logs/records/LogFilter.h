@@ -108,6 +108,7 @@ class CLogFilter {
   std::vector<std::string> m_keywords;  // the non-empty ones
   std::string m_startText;
   std::string m_endText;
+  uint64_t m_endBound;  // the last tick of the end's second
 
   mutable std::mutex m_lock;  // covers the rows and the page's share of them
   std::deque<Entry> m_rows;   // ascending keys

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <new>
 
@@ -89,6 +90,14 @@ class CLogScan::RecordPipe {
   bool m_closed = false;
 };
 
+namespace {
+
+// While a transfer fills the folder: the pause between two walks, and how often it looks for a stop meanwhile.
+constexpr std::chrono::milliseconds kFollowPause{250};
+constexpr std::chrono::milliseconds kFollowPoll{10};
+
+}  // namespace
+
 CLogScan::CLogScan(CLogFilter& filter, const LogViewerKind& kind) : m_filter(filter), m_kind(kind) {}
 
 CLogScan::~CLogScan() {
@@ -140,13 +149,28 @@ void CLogScan::Join() {
 
 void CLogScan::Scan() {
   const std::filesystem::path& folder = m_filter.GetLogPath();
-  for (const std::string& name : ListDayFolders(folder, m_filter.StartText(), m_filter.EndText())) {
-    if (m_filter.StopRequested()) return;
-    ReadFile(DayFilePath(folder, name, m_kind.extension));
+  // By day folder: where the next record of its file begins. A transfer brings each file as a whole copy of the
+  // server's, which only grows, so what lies before that point has been read.
+  std::map<std::string, uint64_t> readTo;
+  for (;;) {
+    const bool last = !m_following.load(std::memory_order_acquire);
+    for (const std::string& name : ListDayFolders(folder, m_filter.StartText(), m_filter.EndText())) {
+      if (m_filter.StopRequested()) return;
+      ReadFile(DayFilePath(folder, name, m_kind.extension), &readTo[name]);
+    }
+    if (last) return;
+    // A pause between walks, cut short by a stop or by the end of the transfer.
+    for (auto waited = std::chrono::milliseconds(0);
+         waited < kFollowPause && m_following.load(std::memory_order_acquire); waited += kFollowPoll) {
+      if (m_filter.StopRequested()) return;
+      std::this_thread::sleep_for(kFollowPoll);
+    }
   }
 }
 
-bool CLogScan::ReadFile(const std::filesystem::path& path) { return ReadLogFile(path, *this); }
+bool CLogScan::ReadFile(const std::filesystem::path& path, uint64_t* offset) {
+  return ReadLogFile(path, *this, offset);
+}
 
 bool CLogScan::StopRequested() { return m_filter.StopRequested(); }
 

@@ -40,10 +40,15 @@ class CLogScan : private IRecordSink {
   bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
   // Waits for a thread whose handle is clear, or that was stopped.
   void Join();
+  // More is yet to arrive in the query folder (a transfer fills it): after each walk over the day folders the
+  // reader walks again, reading only what it has not read (new folders, and each file from where it stopped),
+  // until this is cleared; then it walks once more and ends. Set it before Start.
+  void SetFollowing(bool following) { m_following.store(following, std::memory_order_release); }
 
-  // The threads' work, on the calling thread: the whole scan, or one day file.
+  // The threads' work, on the calling thread: the whole scan, or one day file (from *offset when given, which
+  // then receives where to read on).
   void Scan();
-  bool ReadFile(const std::filesystem::path& path);
+  bool ReadFile(const std::filesystem::path& path, uint64_t* offset = nullptr);
 
  private:
   class RecordPipe;
@@ -64,6 +69,7 @@ class CLogScan : private IRecordSink {
   EndSink m_end;
   bool m_started = false;
   std::atomic<bool> m_running{false};
+  std::atomic<bool> m_following{false};
   std::unique_ptr<RecordPipe> m_pipe;  // while the threads run
   std::thread m_thread;
 };

@@ -15,7 +15,10 @@ class BlockFile {
  public:
   static constexpr size_t kBlockSize = 256 * 1024;
 
-  explicit BlockFile(int fd) : m_fd(fd), m_buffer(kBlockSize) {}
+  explicit BlockFile(int fd) : m_fd(fd), m_buffer(kBlockSize) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    m_base = at > 0 ? static_cast<uint64_t>(at) : 0;
+  }
 
   // Makes at least count bytes available from the current position when the file has them; returns how many
   // are available (fewer only at the end of the file).
@@ -23,6 +26,7 @@ class BlockFile {
     if (Available() >= count) return Available();
     if (m_begin > 0) {
       std::memmove(m_buffer.data(), m_buffer.data() + m_begin, Available());
+      m_base += m_begin;
       m_end -= m_begin;
       m_begin = 0;
     }
@@ -43,14 +47,18 @@ class BlockFile {
       return;
     }
     const off_t beyond = static_cast<off_t>(count - Available());
+    m_base += m_end + static_cast<uint64_t>(beyond);
     m_begin = m_end = 0;
     ::lseek(m_fd, beyond, SEEK_CUR);
   }
+  // The current position in the file.
+  uint64_t Position() const { return m_base + m_begin; }
 
  private:
   int m_fd;
   std::vector<uint8_t> m_buffer;
-  size_t m_begin = 0;  // the current position
+  uint64_t m_base = 0;  // the file position of the buffer's first byte
+  size_t m_begin = 0;   // the current position in the buffer
   size_t m_end = 0;
 };
 
@@ -75,10 +83,10 @@ size_t ResyncStep(const uint8_t* window, size_t size) {
 
 }  // namespace
 
-void ReadRecordFile(int fd, IRecordSink& sink) {
+uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
   BlockFile file(fd);
   while (!sink.StopRequested()) {
-    if (file.Fill(kPacketHeaderSize) < kPacketHeaderSize) return;
+    if (file.Fill(kPacketHeaderSize) < kPacketHeaderSize) break;
     const PacketHeader header = PacketHeader::Read(file.Data());
     if (!IsStoredHeader(header)) {
       const size_t window = std::min(file.Fill(kPacketHeaderSize + kResyncBytes), kPacketHeaderSize + kResyncBytes);
@@ -91,16 +99,22 @@ void ReadRecordFile(int fd, IRecordSink& sink) {
     }
     sink.BeforeBody();
     const size_t size = kPacketHeaderSize + header.m_dwBodyLength;
-    if (file.Fill(size) < size) return;
+    if (file.Fill(size) < size) break;
     sink.Record(file.Data(), size);
     file.Skip(size);
   }
+  return file.Position();
 }
 
-bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink) {
+bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  ReadRecordFile(fd, sink);
+  if (offset && *offset > 0 && ::lseek(fd, static_cast<off_t>(*offset), SEEK_SET) < 0) {
+    ::close(fd);
+    return false;
+  }
+  const uint64_t end = ReadRecordFile(fd, sink);
+  if (offset) *offset = end;
   ::close(fd);
   return true;
 }

@@ -32,7 +32,10 @@ inline bool IsStoredHeader(const PacketHeader& header) {
          header.m_dwBodyLength <= kMaxStoredBodyLength && static_cast<int64_t>(header.m_Time) > 0;
 }
 
-// Reads the file open at fd from its current position to its end, or until a stop.
-void ReadRecordFile(int fd, IRecordSink& sink);
-// The same for a path; false when the file cannot be opened.
-bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink);
+// Reads the file open at fd from its current position to its end, or until a stop. Returns where the first
+// record not read whole begins (the end of the file when every record was): a file that grows is read on from
+// there.
+uint64_t ReadRecordFile(int fd, IRecordSink& sink);
+// The same for a path, from *offset when offset is given, which then receives the position to read on from;
+// false when the file cannot be opened.
+bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset = nullptr);

@@ -5,12 +5,15 @@
 // once; how the program ended is reported when it ends. Tests put a runner of their own in its place.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "logs/transfer/core/TransferCommand.h"
 
@@ -35,6 +38,30 @@ class ITransferRunner {
   // missing or does not start.
   virtual bool Start(QWidget* parent, const QString& program, const QStringList& arguments, EndHandler onEnd) = 0;
 };
+
+// The transfers under way, by the folder they fill, as StartLogTransfer has started them. A record viewer that
+// opens on such a folder reads on until the last of them has ended (the HTTP file query starts two).
+class CRunningTransfers : public QObject {
+  Q_OBJECT
+
+ public:
+  bool IsFilling(const QString& folder) const;
+  void Began(const QString& folder);
+  // succeeded: the program ended with code 0. A transfer that did not start at all is given back with none.
+  void Ended(const QString& folder, std::optional<bool> succeeded);
+
+ signals:
+  // The last transfer into folder has ended; succeeded when every one that filled it succeeded.
+  void filled(const QString& folder, bool succeeded);
+
+ private:
+  struct Filling {
+    int running = 0;
+    bool failed = false;
+  };
+  std::map<QString, Filling> m_folders;  // by QDir::cleanPath
+};
+CRunningTransfers& RunningTransfers();
 
 // The runner in use: the process runner, unless a test has set its own.
 ITransferRunner& TransferRunner();

@@ -48,7 +48,7 @@ void CFileLogLookDlg::OnOpenPage() { OpenPage(SelectedText(file_row::kTitle + 1)
 void CFileLogLookDlg::OnOpenBackupFile() {
   using namespace file_row;
   std::vector<QString> row;
-  const std::optional<QString> path = SelectedItemPath(kPath, kFileName, &row);
+  const std::optional<QString> path = SelectedItemPath(kPath, kFileName, false, &row);
   if (!path) return;
   const BackupOpen open = PlanBackupOpen(*path, static_cast<int32_t>(LeadingInteger(row[kServiceCode])),
                                          static_cast<uint8_t>(LeadingInteger(row[kCompressed])) != 0,
@@ -60,7 +60,7 @@ void CFileLogLookDlg::OnOpenBackupFile() {
   }
 }
 
-void CFileLogLookDlg::OnOpenFolder() { OpenSelectedFolder(file_row::kPath); }
+void CFileLogLookDlg::OnOpenFolder() { OpenSelectedFolder(file_row::kPath, file_row::kFileName); }
 
 void CFileLogLookDlg::OnCommand(int commandId) {
   switch (commandId) {

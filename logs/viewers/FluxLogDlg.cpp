@@ -69,7 +69,7 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition) : QDialog(pare
   layout->setSpacing(0);
   layout->addWidget(head);
   layout->addWidget(m_list, 1);
-  setWindowState(windowState() | Qt::WindowMaximized);
+  OpenMaximized(this);
   m_model->Start(m_condition);
 }
 

@@ -1,5 +1,6 @@
 #include "logs/viewers/LogViewerDlg.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,8 +9,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "common/AnsiCodec.h"
 #include "console/controls/ColumnTreeCtrl.h"
@@ -23,6 +28,7 @@
 #include "logs/export/PageExportCommands.h"
 #include "logs/models/LogOpenActions.h"
 #include "logs/models/LogPageSort.h"
+#include "logs/query/TransferRunner.h"
 #include "logs/records/LogViewerKind.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
@@ -47,6 +53,40 @@ class LogCell : public QTableWidgetItem {
 };
 
 QString Text(std::string_view ansi) { return QString::fromStdU16String(FromAnsi(ansi)); }
+
+// The longest text of a column that shows its texts whole: a time, an IPv4 address or a MAC address; '0' stands
+// for the widest digit of the list's font, 'F' for its widest hexadecimal digit. Empty for the other columns.
+QString WholeTextPattern(uint32_t title) {
+  switch (title) {
+    case ids::IDS_LOG_COL_TIME:
+      return QStringLiteral("0000-00-00 00:00:00");
+    case ids::IDS_LOG_COL_IP:
+    case ids::IDS_LOG_COL_SRC_IP:
+    case ids::IDS_LOG_COL_DST_IP:
+      return QStringLiteral("000.000.000.000");
+    case ids::IDS_LOG_COL_MAC:
+    case ids::IDS_LOG_COL_SRC_MAC:
+    case ids::IDS_LOG_COL_DST_MAC:
+      return QStringLiteral("FF:FF:FF:FF:FF:FF");
+    default:
+      return {};
+  }
+}
+
+// The width at which a cell of list shows pattern uncut: the text, the item's margins and the grid line.
+int WholeTextWidth(const QTableView& list, QString pattern) {
+  const QFontMetricsF metrics(list.font());
+  auto widest = [&metrics](QStringView characters) {
+    QChar best = characters.front();
+    for (const QChar c : characters)
+      if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(best)) best = c;
+    return best;
+  };
+  pattern.replace(u'F', widest(u"0123456789ABCDEF"));
+  pattern.replace(u'0', widest(u"0123456789"));
+  const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+  return static_cast<int>(std::ceil(metrics.horizontalAdvance(pattern))) + 2 * margin + (list.showGrid() ? 1 : 0) + 1;
+}
 
 }  // namespace
 
@@ -95,6 +135,9 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, const ConsoleContext& context, Spe
     paging->addWidget(Button(head, id, text));
   paging->addWidget(m_goTo);
   paging->addWidget(MakeControl<QLabel>(head, 0, ids::IDS_LOG_PAGE_UNIT));
+  m_transfer = new QLabel(head);
+  SetControlId(m_transfer, ids::IDC_LOG_TRANSFER_STATE);
+  paging->addWidget(m_transfer);
   paging->addStretch();
   auto* headLayout = new QVBoxLayout(head);
   headLayout->setContentsMargins(kMargin, 0, kMargin, 0);
@@ -131,12 +174,39 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, const ConsoleContext& context, Spe
   // Enter anywhere in the dialog goes to the page of edit 1399.
   installEventFilter(this);
   for (QWidget* widget : findChildren<QWidget*>()) widget->installEventFilter(this);
-  setWindowState(windowState() | Qt::WindowMaximized);
+  OpenMaximized(this);
   m_buttons[ids::IDC_LOG_GOTO]->setFocus();
+  FollowTransfer();
   m_core->Start();
 }
 
 CLogViewerDlg::~CLogViewerDlg() = default;
+
+void CLogViewerDlg::FollowTransfer() {
+  const QString folder = QString::fromStdString(m_core->Filter().GetLogPath().string());
+  CRunningTransfers& transfers = RunningTransfers();
+  connect(m_core.get(), &CLogViewerCore::transferChanged, this, [this](CLogViewerCore::Transfer state) {
+    switch (state) {
+      case CLogViewerCore::Transfer::kRunning:
+        m_transfer->setText(Str(ids::IDS_LOG_TRANSFER_RUNNING));
+        break;
+      case CLogViewerCore::Transfer::kDone:
+        m_transfer->setText(Str(ids::IDS_LOG_TRANSFER_DONE));
+        break;
+      case CLogViewerCore::Transfer::kFailed:
+        m_transfer->setText(Str(ids::IDS_LOG_TRANSFER_FAILED));
+        break;
+      case CLogViewerCore::Transfer::kNone:
+        m_transfer->clear();
+        break;
+    }
+  });
+  if (!transfers.IsFilling(folder)) return;
+  connect(&transfers, &CRunningTransfers::filled, this, [this, folder](const QString& filled, bool succeeded) {
+    if (filled == QDir::cleanPath(folder)) m_core->TransferEnded(succeeded);
+  });
+  m_core->FollowTransfer();
+}
 
 QPushButton* CLogViewerDlg::Button(QWidget* parent, int id, uint32_t text) {
   auto* button = MakeControl<QPushButton>(parent, id, text);
@@ -162,8 +232,14 @@ void CLogViewerDlg::BuildList() {
   m_list->setHorizontalHeaderLabels(titles);
   m_list->horizontalHeader()->setMinimumSectionSize(1);
   for (size_t i = 0; i < m_spec.columns.size(); ++i) {
-    const int width = m_spec.columns[i].width;
-    m_list->setColumnWidth(static_cast<int>(i), width <= 1 ? width : CColumnTreeCtrl::ScaledWidth(width, font()));
+    const Column& column = m_spec.columns[i];
+    int width = column.width;
+    if (width > 1) {
+      width = CColumnTreeCtrl::ScaledWidth(width, font());
+      if (const QString pattern = WholeTextPattern(column.title); !pattern.isEmpty())
+        width = std::max(width, WholeTextWidth(*m_list, pattern));
+    }
+    m_list->setColumnWidth(static_cast<int>(i), width);
   }
   m_list->horizontalHeader()->setSectionsClickable(true);
   connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CLogViewerDlg::OnColumnClick);
@@ -275,7 +351,7 @@ QString CLogViewerDlg::SelectedText(int column) const {
   return item ? item->text() : QString();
 }
 
-std::optional<QString> CLogViewerDlg::SelectedItemPath(size_t folderField, std::optional<size_t> fileField,
+std::optional<QString> CLogViewerDlg::SelectedItemPath(size_t folderField, size_t fileField, bool folderOnly,
                                                        std::vector<QString>* row) {
   const std::optional<int32_t> key = SelectedKey();
   if (!key) return std::nullopt;
@@ -284,10 +360,9 @@ std::optional<QString> CLogViewerDlg::SelectedItemPath(size_t folderField, std::
     for (size_t i = 0; i < found.Size(); ++i) fields.push_back(Text(found.Field(i)));
   });
   std::optional<QString> path;
-  if (folderField < fields.size() && (!fileField || *fileField < fields.size())) {
-    const QString relative = fileField ? fields[folderField] + u'/' + fields[*fileField] : fields[folderField];
-    path = PathInsideFolder(QString::fromStdString(m_core->Filter().GetLogPath().string()), relative);
-  }
+  if (folderField < fields.size() && fileField < fields.size())
+    path = BackupItemPath(QString::fromStdString(m_core->Filter().GetLogPath().string()), fields[folderField],
+                          fields[fileField], folderOnly);
   if (!path) {
     ShowStringBox(this, ids::IDS_LOG_NO_FILE);
     return std::nullopt;
@@ -296,8 +371,9 @@ std::optional<QString> CLogViewerDlg::SelectedItemPath(size_t folderField, std::
   return path;
 }
 
-void CLogViewerDlg::OpenSelectedFolder(size_t folderField) {
-  if (const std::optional<QString> folder = SelectedItemPath(folderField, std::nullopt)) OpenWithDesktop(this, *folder);
+void CLogViewerDlg::OpenSelectedFolder(size_t folderField, size_t fileField) {
+  if (const std::optional<QString> folder = SelectedItemPath(folderField, fileField, true))
+    OpenWithDesktop(this, *folder);
 }
 
 QString CLogViewerDlg::ItemViewer() const {

@@ -1,7 +1,8 @@
 // The window every record viewer shares (template 164 and the three made like it): the exit, pause and export
 // buttons, the counter and page edits, the paging buttons and the list of the page shown, over a viewer core.
-// The list is sorted on the page only; closing waits until the reader has ended. The viewers give their
-// columns, their menu and their open commands.
+// The list is sorted on the page only; closing waits until the reader has ended. While a transfer fills the
+// query folder the viewer says so and lists what arrives. The viewers give their columns, their menu and their
+// open commands.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +19,7 @@
 
 struct ConsoleContext;
 class CEditListCtrl;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidgetItem;
@@ -78,14 +80,14 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   std::optional<int32_t> SelectedKey() const;
   // The text of a column of the first selected item.
   QString SelectedText(int column) const;
-  // The path a backed-up item's row names: its folder field (relative to the query folder, '\' read as '/'),
-  // then its file name field when there is one, found by the first selected row's key; row receives the row's
-  // fields. None, with box 353, when the row is no longer held or the path is missing or leaves the query
-  // folder; none, silently, when no row is selected.
-  std::optional<QString> SelectedItemPath(size_t folderField, std::optional<size_t> fileField,
+  // The backed-up item the first selected row names (BackupItemPath over its folder and file name fields, '\'
+  // read as '/'), found by the row's key; row receives the row's fields. None, with box 353, when the row is no
+  // longer held, names no file, or the path is missing or leaves the query folder; none, silently, when no row is
+  // selected.
+  std::optional<QString> SelectedItemPath(size_t folderField, size_t fileField, bool folderOnly = false,
                                           std::vector<QString>* row = nullptr);
   // 33295 and 33308: opens the folder of the selected item.
-  void OpenSelectedFolder(size_t folderField);
+  void OpenSelectedFolder(size_t folderField, size_t fileField);
   // The backed-up item viewer: the program folder's Parcelview.exe.
   QString ItemViewer() const;
   // Opens a page address of monitored traffic when it makes an http or https address.
@@ -96,6 +98,8 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   void AppendRow(int32_t key, int serial, const LogRow& row) override;
   void BuildList();
   void BuildMenu();
+  // When a transfer fills the query folder, the reader reads on until it ends, and the label says how it stands.
+  void FollowTransfer();
   QPushButton* Button(QWidget* parent, int id, uint32_t text);
   // The first selected row's item of column, or null.
   const QTableWidgetItem* SelectedItem(int column) const;
@@ -106,6 +110,7 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   QLineEdit* m_counter = nullptr;
   QLineEdit* m_page = nullptr;
   QLineEdit* m_goTo = nullptr;
+  QLabel* m_transfer = nullptr;
   std::map<int, QPushButton*> m_buttons;
   int m_sortColumn = -1;
   bool m_ascending = true;

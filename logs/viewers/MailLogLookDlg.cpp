@@ -37,7 +37,7 @@ void CMailLogLookDlg::OnOpenMail() {
     StartExternalProgram(this, ItemViewer(), {*path});
 }
 
-void CMailLogLookDlg::OnOpenMailFolder() { OpenSelectedFolder(mail_row::kPath); }
+void CMailLogLookDlg::OnOpenMailFolder() { OpenSelectedFolder(mail_row::kPath, mail_row::kFileName); }
 
 void CMailLogLookDlg::OnCommand(int commandId) {
   if (commandId == ids::ID_OPEN_MAIL) OnOpenMail();

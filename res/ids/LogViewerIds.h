@@ -94,5 +94,10 @@ inline constexpr int IDS_LOG_OPEN_FOLDER = 54030;
 inline constexpr int IDS_LOG_OPEN_BACKUP = 54031;
 inline constexpr int IDS_LOG_OPEN_MAIL = 54032;
 inline constexpr int IDS_LOG_OPEN_MAIL_FOLDER = 54033;
+// The state of the transfer that fills the query folder, beside the paging buttons (label 54040).
+inline constexpr int IDC_LOG_TRANSFER_STATE = 54040;
+inline constexpr int IDS_LOG_TRANSFER_RUNNING = 54040;
+inline constexpr int IDS_LOG_TRANSFER_DONE = 54041;
+inline constexpr int IDS_LOG_TRANSFER_FAILED = 54042;
 
 }  // namespace ids

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/AnsiCodec.h"
@@ -297,6 +299,20 @@ TEST_F(DirectoryTree, CopyDirectoryTree) {
   Write(root_ / "in" / "four.txt", "4");
   EXPECT_FALSE(CopyDirectoryTree((root_ / "in").string(), (root_ / "out2").string()));
   EXPECT_EQ(Read(root_ / "out2" / "four.txt"), "4");
+
+  // A link or a pipe is not copied, and the copy says what it left out.
+  std::filesystem::create_directories(root_ / "links" / "day");
+  Write(root_ / "links" / "day" / "15.data", "d");
+  std::filesystem::create_symlink(root_ / "links" / "day" / "15.data", root_ / "links" / "day" / "16.data");
+  ASSERT_EQ(mkfifo((root_ / "links" / "pipe").c_str(), 0600), 0);
+  std::vector<std::string> missed;
+  EXPECT_FALSE(CopyDirectoryTree((root_ / "links").string(), (root_ / "out3").string(), &missed));
+  std::sort(missed.begin(), missed.end());
+  EXPECT_EQ(missed, (std::vector<std::string>{"day/16.data", "pipe"}));
+  EXPECT_EQ(Read(root_ / "out3" / "day" / "15.data"), "d");
+  missed.clear();
+  EXPECT_TRUE(CopyDirectoryTree((root_ / "src").string(), (root_ / "out4").string(), &missed));
+  EXPECT_TRUE(missed.empty());
 }
 
 TEST(IpText, DottedForms) {

@@ -140,7 +140,8 @@ TEST_F(ExportLogTest, OnTheServersMachineTheLogFolderIsCopiedUnlessTheTargetIsIt
   struct Case {
     QString target;
     QString box;
-    bool copies;  // a copy runs
+    bool copies;            // a copy runs
+    const char* link = "";  // a link put into the server's folder for this case
   };
   const Case cases[] = {
       {Target("copy"), Str(IDS_EXPORT_LOG_DONE), true},
@@ -148,9 +149,14 @@ TEST_F(ExportLogTest, OnTheServersMachineTheLogFolderIsCopiedUnlessTheTargetIsIt
       {server + "/20240115/..", Str(IDS_EXPORT_LOG_DONE), false},
       {server + "/20240115/x", WithPath(IDS_EXPORT_LOG_NESTED, server + "/20240115/x"), false},
       {Target("file/copy"), WithPath(IDS_EXPORT_LOG_COPY_FAILED, Target("file/copy")), true},
+      // A link is not copied: no success, and the box names it.
+      {Target("linked"), WithPath(IDS_EXPORT_LOG_COPY_FAILED, Target("linked")) + "\r\n20240115/16.data", true,
+       "20240115/16.data"},
   };
   for (const Case& c : cases) {
     m_boxes.Clear();
+    const fs::path link = fs::path(m_server.Path()) / c.link;
+    if (*c.link) fs::create_symlink(fs::path(m_server.Path()) / "20240115/15.data", link);
     auto dialog = Open(1);
     Export(*dialog, c.target);
     if (c.copies) {
@@ -164,6 +170,7 @@ TEST_F(ExportLogTest, OnTheServersMachineTheLogFolderIsCopiedUnlessTheTargetIsIt
     const bool closed = c.box == Str(IDS_EXPORT_LOG_DONE);
     EXPECT_EQ(dialog->isVisible(), !closed) << c.target.toStdString();
     EXPECT_EQ(Progress(*dialog), closed ? 100 : 0);
+    if (*c.link) fs::remove(link);
   }
   std::ifstream copied(m_target / "copy/20240116/16.flux");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "20240116/16.flux");

@@ -50,12 +50,17 @@ LogRow Row(std::initializer_list<std::u16string_view> fields) {
   return LogRow(texts);
 }
 
-TEST(LogFilter, TimeRangeIncludesBothEnds) {
+TEST(LogFilter, TimeRangeIncludesBothEndsAndTheWholeSecondOfTheEnd) {
   const CLogFilter filter(Condition(kAllServices));
-  for (const auto& [offset, match] : {std::pair{-11, false}, {-10, true}, {10, true}, {11, false}}) {
+  // The end, 12:00:00 and 10 ticks, stands for the second 12:00:00, up to its last tick.
+  for (const auto& [offset, match] :
+       {std::pair{-11, false}, {-10, true}, {10, true}, {11, true}, {9'999'999, true}, {10'000'000, false}}) {
     PacketHeader header = Header(10);
     header.m_Time = stored::kNoon + offset;
     EXPECT_EQ(filter.MatchRecord(header), match) << offset;
+    header.m_dwType = kRecordAlarm;
+    header.m_dwService = 205;
+    EXPECT_EQ(filter.MatchAlarmRecord(header), match) << offset;
   }
   EXPECT_EQ(filter.StartText(), "20240115");
 }

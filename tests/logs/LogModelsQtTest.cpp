@@ -212,6 +212,34 @@ TEST(LogOpenActions, BackedUpPathsStayInsideTheQueryFolder) {
   }
 }
 
+TEST(LogOpenActions, ARowWithoutAFileNameNamesNoItemNotTheQueryFolder) {
+  stored::QueryFolder folder;
+  const QString root = QString::fromStdString(folder.Path().string());
+  ASSERT_TRUE(QDir(root).mkpath("20240115/web"));
+  QFile(root + "/20240115/web/page.htm").open(QIODevice::WriteOnly);
+  const QString canonical = QFileInfo(root).canonicalFilePath();
+  struct Case {
+    const char* itemFolder;
+    const char* fileName;
+    bool folderOnly;
+    const char* path;  // below the query folder; null: none (box 353)
+  };
+  const Case cases[] = {
+      {"\\20240115\\web", "page.htm", false, "/20240115/web/page.htm"},
+      {"\\20240115\\web", "page.htm", true, "/20240115/web"},
+      {"\\20240115\\web", "", false, nullptr},
+      {"\\20240115\\web", "", true, nullptr},
+      {"", "", false, nullptr},
+      {"", "", true, nullptr},
+      {"", " ", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<QString> path = BackupItemPath(root, c.itemFolder, c.fileName, c.folderOnly);
+    EXPECT_EQ(path, c.path ? std::optional<QString>(canonical + c.path) : std::nullopt)
+        << c.itemFolder << "|" << c.fileName << "|" << c.folderOnly;
+  }
+}
+
 TEST(LogOpenActions, TheBackedUpItemViewerGetsItsOptionsByService) {
   struct Case {
     int32_t service;

@@ -2,11 +2,15 @@
 // go-to, the sort of the page, the close that waits for the reader, the columns and export buttons of each
 // viewer (the exports themselves: PageExportGuiTest), and what their open commands start (recorded, not started).
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QUrl>
 
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "common/MachineManager.h"
 #include "console/controls/ControlId.h"
@@ -31,6 +36,7 @@
 #include "logs/viewers/WarnLogLookDlg.h"
 #include "res/ids/LiveIds.h"
 #include "res/ids/LogViewerIds.h"
+#include "tests/logs/FakeTransferRunner.h"
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/Screenshot.h"
@@ -47,14 +53,31 @@ std::string Tp(int dstPort) {
   return "pc1/00:11:22:33:44:55/66:77:88:99:AA:BB/10.0.0.1/10.0.0.2/6/1025/" + std::to_string(dstPort);
 }
 
-// A press, then the double click as the platform reports the second press of one.
+// A press, then the double click as the platform reports the second press of one: to the widget under the
+// pointer by then (the cell viewer that the first press opened, if any).
 void DoubleClick(QWidget* widget, QPoint at) {
   QTest::mousePress(widget, Qt::LeftButton, {}, at);
   QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-  QApplication::sendEvent(widget, &doubleClick);
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+  QWidget* under = widget->childAt(at);
+  QWidget* target = under && under->isVisible() ? under : widget;
+  const QPoint local = target->mapFrom(widget, at);
+  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, local, target->mapToGlobal(local), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &doubleClick);
+  QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+}
+
+// A double click on every cell of the first row that can be seen runs the viewer's double-click command.
+template <typename Started>
+void ExpectEveryColumnOpens(CLogViewerDlg& viewer, Started& started, const QStringList& opened) {
+  CEditListCtrl* list = viewer.List();
+  for (int column = 0; column < list->columnCount(); ++column) {
+    if (list->columnWidth(column) <= 1) continue;
+    started.clear();
+    list->scrollToItem(list->item(0, column));
+    DoubleClick(list->viewport(), list->visualItemRect(list->item(0, column)).center());
+    EXPECT_EQ(started, (std::remove_reference_t<decltype(started)>{opened})) << column;
+  }
 }
 
 void MakeExecutable(const std::string& path) {
@@ -143,6 +166,71 @@ TEST_F(ViewerTest, FiveHundredRowsFillThePageAndTheCounterNamesASecondPage) {
   GoTo(*viewer, "2");
   EXPECT_EQ(Edit(*viewer, IDC_LOG_PAGE), "2");
   EXPECT_EQ(viewer->List()->rowCount(), 0);
+}
+
+TEST_F(ViewerTest, TheViewerSaysHowItsQueryStandsAndListsWhatATransferBringsAfterItsReaderPassed) {
+  using namespace record_row;
+  FakeTransferRunner runner;
+  const uint64_t second = 10'000'000;
+  auto at = [&](uint64_t time) { return Record(kRecordWeb, 10, {{"tp", stored::kTp}}, time); };
+  auto times = [](std::initializer_list<const char*> texts) { return QStringList(texts.begin(), texts.end()); };
+  // The day's file as a transfer brings it: a whole new copy of the server's, which has grown.
+  auto replaceDay = [&](const std::vector<LiveRecord>& records) {
+    stored::QueryFolder scratch;
+    ASSERT_TRUE(scratch.Days().Append("20240115", ".data", records));
+    std::filesystem::rename(scratch.Days().FilePath("20240115", ".data"),
+                            m_folder.Days().FilePath("20240115", ".data"));
+  };
+  struct Case {
+    const char* name;
+    bool transfer;
+    int code;        // how the transfer ends
+    uint32_t state;  // the label's text at the end; 0 empty
+    QStringList listed;
+    int boxes;
+  };
+  const Case cases[] = {
+      {"nothing matches, the count says 0", false, 0, 0, {}, 0},
+      {"a transfer that succeeds", true, 0, IDS_LOG_TRANSFER_DONE,
+       times({"2024-01-15 12:00:00", "2024-01-15 12:00:01", "2024-01-15 12:00:02", "2024-01-15 23:59:59"}), 0},
+      {"a transfer that fails", true, 3, IDS_LOG_TRANSFER_FAILED,
+       times({"2024-01-15 12:00:00", "2024-01-15 12:00:01", "2024-01-15 12:00:02", "2024-01-15 23:59:59"}), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_boxes.clear();
+    std::filesystem::remove_all(m_folder.Path() / "20240115");
+    const size_t start = runner.Starts().size();
+    if (c.transfer) {
+      Write({at(stored::kNoon)});
+      TransferRequest request;
+      request.folder = m_folder.Path().u16string();
+      ASSERT_TRUE(StartLogTransfer(nullptr, m_context.m_settings, request));
+    }
+    auto viewer = std::make_unique<CLookLogDlg>(nullptr, m_context.m_context, false, Condition());
+    QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
+    viewer->show();
+    auto* state = FindById<QLabel>(viewer.get(), IDC_LOG_TRANSFER_STATE);
+    if (c.transfer) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->List()->rowCount() == 1; }, 20000));
+      // The list is not taken for the whole result while the transfer runs.
+      EXPECT_EQ(state->text(), Str(IDS_LOG_TRANSFER_RUNNING));
+      EXPECT_TRUE(viewer->Core().IsReading());
+      // More arrives after the reader passed: the day grows, and its last record lies in the end's last second.
+      replaceDay({at(stored::kNoon), at(stored::kNoon + second)});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->List()->rowCount() == 2; }, 20000));
+      replaceDay({at(stored::kNoon), at(stored::kNoon + second), at(stored::kNoon + 2 * second),
+                  at(CDayFiles::FileTime(2024, 1, 15, 23, 59, 59) + second / 2)});
+      EXPECT_FALSE(ended.wait(50));
+      runner.End(start, c.code);
+    }
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+    QTest::qWait(150);  // the counter's last turn
+    EXPECT_EQ(Column(*viewer, kTime + 1), c.listed);
+    EXPECT_EQ(Edit(*viewer, IDC_LOG_COUNTER), U("页:1,日志:") + QString::number(c.listed.size()));
+    EXPECT_EQ(state->text(), c.state ? Str(c.state) : QString());
+    EXPECT_EQ(m_boxes.size(), c.boxes);
+  }
 }
 
 TEST_F(ViewerTest, EnterGoesToThePageOfTheEditAndOnlyToAPageThatIsThere) {
@@ -257,6 +345,46 @@ TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExports) {
   (void)SaveScreenshot(*alarms, "log-viewer-alarms", QSize(1000, 300));
 }
 
+TEST_F(ViewerTest, TimeAddressAndMacColumnsShowTheirWholeTextsAndTheViewersOpenOverTheScreen) {
+  auto records = Open<CLookLogDlg>(false);
+  auto files = Open<CFileLogLookDlg>();
+  auto mails = Open<CMailLogLookDlg>();
+  auto alarms = Open<CWarnLogLookDlg>();
+  const std::map<uint32_t, QStringList> longest = {
+      {IDS_LOG_COL_TIME, {"2026-12-12 08:00:00", "2000-08-28 20:08:08"}},
+      {IDS_LOG_COL_IP, {"192.168.100.200", "255.255.255.255", "208.208.208.208"}},
+      {IDS_LOG_COL_SRC_IP, {"192.168.100.200"}},
+      {IDS_LOG_COL_DST_IP, {"192.168.100.200"}},
+      {IDS_LOG_COL_MAC, {"00:1A:2B:3C:4D:5E", "DD:DD:DD:DD:DD:DD", "88:88:88:88:88:88"}},
+      {IDS_LOG_COL_SRC_MAC, {"66:77:88:99:AA:BB"}},
+      {IDS_LOG_COL_DST_MAC, {"00:11:22:33:44:55"}},
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (CLogViewerDlg* viewer : {static_cast<CLogViewerDlg*>(records.get()), static_cast<CLogViewerDlg*>(files.get()),
+                                static_cast<CLogViewerDlg*>(mails.get()), static_cast<CLogViewerDlg*>(alarms.get())}) {
+    CEditListCtrl* list = viewer->List();
+    // The room a cell's text has: the column less the grid line and the item's margins on both sides.
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const QFontMetrics metrics(list->font());
+    int checked = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+      if (list->columnWidth(column) <= 1) continue;  // hidden
+      const QString title = list->horizontalHeaderItem(column)->text();
+      for (const auto& [id, texts] : longest) {
+        if (Str(id) != title) continue;
+        ++checked;
+        const int room = list->columnWidth(column) - 1 - 2 * margin;
+        for (const QString& text : texts)
+          EXPECT_EQ(metrics.elidedText(text, Qt::ElideRight, room), text) << GetControlId(viewer) << " " << column;
+      }
+    }
+    EXPECT_GE(checked, 3) << GetControlId(viewer);
+  }
+  // Where no window manager maximises it, a viewer still opens over the screen: its place before it is shown.
+  const CLookLogDlg unshown(nullptr, m_context.m_context, false, Condition());
+  EXPECT_EQ(unshown.geometry(), screen);
+}
+
 TEST_F(ViewerTest, TheRecordViewerOpensPagesOnlyAsWebAddresses) {
   using namespace record_row;
   auto web = [](const char* host, const char* url) {
@@ -274,21 +402,26 @@ TEST_F(ViewerTest, TheRecordViewerOpensPagesOnlyAsWebAddresses) {
     viewer->RunCommand(ID_OPEN_PAGE);
     EXPECT_EQ(m_started.empty() ? QStringList() : m_started.back(), expected[row]) << row;
   }
-  m_started.clear();
-  DoubleClick(viewer->List()->viewport(), viewer->List()->visualItemRect(viewer->List()->item(0, 0)).center());
-  EXPECT_EQ(m_started, (std::vector<QStringList>{expected[0]}));
+  ExpectEveryColumnOpens(*viewer, m_started, expected[0]);
+  // A single click still shows a cell's whole text in the cell viewer.
+  viewer->List()->scrollToItem(viewer->List()->item(0, 0));
+  QTest::mouseClick(viewer->List()->viewport(), Qt::LeftButton, {},
+                    viewer->List()->visualItemRect(viewer->List()->item(0, record_row::kTitle + 1)).center());
+  ASSERT_NE(viewer->List()->GetViewer(), nullptr);
+  EXPECT_EQ(viewer->List()->GetViewer()->text(), "/x");
 }
 
 TEST_F(ViewerTest, TheFileViewerOpensBackedUpItemsWithTheirViewerByServiceAndOnlyInsideTheQueryFolder) {
   std::filesystem::create_directories(m_folder.Path() / "20240115" / "web");
   std::ofstream(m_folder.Path() / "20240115" / "web" / "page.htm") << "<html/>";
-  auto item = [](uint32_t service, const char* flags, const char* path) {
-    const std::string fi = std::string("pc1/2048/") + flags + "/1025/10.0.0.2/80/6/page.htm/" + path;
+  auto item = [](uint32_t service, const char* flags, const char* path, const char* name = "page.htm") {
+    const std::string fi = std::string("pc1/2048/") + flags + "/1025/10.0.0.2/80/6/" + name + "/" + path;
     return Record(kRecordBackup, service, {{"fi", fi.c_str()}, {"refer", "a.com/首页"}});
   };
-  Write({item(10, "1/0/1", "\\20240115\\web"), item(10, "0/0/2", "\\20240115\\web"),
-         item(60, "0/0/1", "\\20240115\\web"), item(180, "0/0/1", "\\20240115\\web"), item(10, "1/0/1", "\\..\\..\\x")},
-        ".file");
+  Write(
+      {item(10, "1/0/1", "\\20240115\\web"), item(10, "0/0/2", "\\20240115\\web"), item(60, "0/0/1", "\\20240115\\web"),
+       item(180, "0/0/1", "\\20240115\\web"), item(10, "1/0/1", "\\..\\..\\x"), item(180, "0/0/1", "", "")},
+      ".file");
   auto viewer = Open<CFileLogLookDlg>();
   const QString page = Canonical("20240115/web/page.htm");
   const QString title = U("a.com/首页");
@@ -298,14 +431,17 @@ TEST_F(ViewerTest, TheFileViewerOpensBackedUpItemsWithTheirViewerByServiceAndOnl
       {"Parcelview.exe", page, "-mail"},
       {"xdg-open", QUrl::fromLocalFile(page).toString()},
       {},
+      {},  // no file name: not the query folder
   };
-  for (int row = 0; row < 5; ++row) {
+  for (int row = 0; row < 6; ++row) {
     m_started.clear();
     viewer->List()->selectRow(row);
     viewer->RunCommand(ID_OPEN_BACKUP);
     EXPECT_EQ(m_started.empty() ? QStringList() : m_started.back(), expected[row]) << row;
   }
-  EXPECT_EQ(m_boxes, QStringList{Str(IDS_LOG_NO_FILE)});
+  viewer->RunCommand(ID_OPEN_FOLDER);
+  EXPECT_TRUE(m_started.empty());
+  EXPECT_EQ(m_boxes, (QStringList{Str(IDS_LOG_NO_FILE), Str(IDS_LOG_NO_FILE), Str(IDS_LOG_NO_FILE)}));
 
   m_started.clear();
   viewer->List()->selectRow(0);
@@ -328,6 +464,8 @@ TEST_F(ViewerTest, TheMailViewerOpensTheMailWithThePathAlone) {
         ".file");
   auto viewer = Open<CMailLogLookDlg>();
   EXPECT_EQ(viewer->List()->item(0, mail_row::kSubject + 1)->text(), U("报价"));
+  ExpectEveryColumnOpens(*viewer, m_started, {"Parcelview.exe", Canonical("20240115/mail/m1.eml")});
+  m_started.clear();
   viewer->List()->selectRow(0);
   viewer->RunCommand(ID_OPEN_MAIL);
   viewer->RunCommand(ID_OPEN_MAIL_FOLDER);

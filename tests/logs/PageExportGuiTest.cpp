@@ -9,12 +9,15 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "common/AnsiCodec.h"
@@ -57,6 +60,12 @@ QString WithPath(uint32_t id, const QString& path) { return Str(id).replace(QStr
 class TextRecorder : public QPaintDevice {
  public:
   std::vector<QStringList> pages{{}};
+  std::vector<std::vector<qreal>> baselines{{}};  // of each text of pages
+
+  void NewPage() {
+    pages.emplace_back();
+    baselines.emplace_back();
+  }
 
   QPaintEngine* paintEngine() const override { return &m_engine; }
 
@@ -92,7 +101,10 @@ class TextRecorder : public QPaintDevice {
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { m_device.pages.back() << item.text(); }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+      m_device.pages.back() << item.text();
+      m_device.baselines.back().push_back(at.y());
+    }
     Type type() const override { return User; }
 
    private:
@@ -267,20 +279,84 @@ TEST_F(PageExportTest, APrintedPageRepeatsTheHeadingsAboveItsRows) {
   QPainter painter(&device);
   const QRectF area(0, 0, device.width(), device.height());
   const int widths[] = {50, 100, 1};
-  const PrintLayout layout = LayOutPrint(page, widths, area, QFontMetricsF(painter.font(), &device));
+  const PrintLayout layout = LayOutPrint(page, widths, area, painter.font(), &device);
   ASSERT_GE(layout.pages, 2);
   for (int index = 0; index < layout.pages; ++index) {
-    if (index > 0) device.pages.emplace_back();
-    PaintPrintPage(painter, page, layout, index);
+    if (index > 0) device.NewPage();
+    PaintPrintPage(painter, layout, index);
   }
   painter.end();
-  const int perPage = layout.rowsPerPage;
+  const int perPage = layout.firstRows[1];
   EXPECT_EQ(device.pages[0].mid(0, 4), (QStringList{U("序号"), U("IP"), QStringLiteral("0"), "10.0.0.0"}));
   EXPECT_EQ(device.pages[1].mid(0, 4),
             (QStringList{U("序号"), U("IP"), QString::number(perPage), QStringLiteral("10.0.0.%1").arg(perPage)}));
   EXPECT_EQ(device.pages.back().back(), "10.0.0.44");
   // The 1-pixel column has no room for a text.
   for (const QStringList& texts : device.pages) EXPECT_FALSE(texts.contains(QStringLiteral("hidden")));
+}
+
+TEST_F(PageExportTest, APrintedPageShowsEveryTextWholeAndEachLineOnOneBaseline) {
+  // The record viewer's twenty columns at their list widths, with the longest texts of their kinds.
+  const int widths[] = {50, 60, 60, 50, 80, 70, 70, 70, 150, 50, 50, 100, 50, 50, 100, 70, 70, 70, 70, 300};
+  QStandardItemModel page(3, static_cast<int>(std::size(widths)));
+  QStringList headings;
+  for (int column = 0; column < page.columnCount(); ++column) headings << U("目的MAC地址") + QString::number(column);
+  page.setHorizontalHeaderLabels(headings);
+  const QStringList texts = {"1",
+                             "192.168.100.200",
+                             U("财务部-电脑"),
+                             "00:1A:2B:3C:4D:5E",
+                             "account1",
+                             "255.255.255.255",
+                             "10.0.0.2",
+                             U("网页浏览"),
+                             "http://www.example.com/a/very/long/address/index.html?q=1",
+                             "b@x",
+                             "a@x",
+                             U("报价单"),
+                             U("阻断"),
+                             "tcp",
+                             "2026-12-12 08:00:00",
+                             "1025",
+                             "80",
+                             "66:77:88:99:AA:BB",
+                             "00:11:22:33:44:55",
+                             U("备注 ") + QString(60, u'x')};
+  for (int row = 0; row < page.rowCount(); ++row)
+    for (int column = 0; column < page.columnCount(); ++column)
+      page.setItem(row, column, new QStandardItem(texts[column]));
+  TextRecorder device;
+  QPainter painter(&device);
+  const QRectF area(0, 0, device.width(), device.height());
+  const PrintLayout layout = LayOutPrint(page, widths, area, painter.font(), &device);
+  ASSERT_EQ(layout.pages, 1);
+  EXPECT_LE(layout.edges.back(), area.right() + 0.5);
+  PaintPrintPage(painter, layout, 0);
+  painter.end();
+  const QString printed = device.pages[0].join(QString());
+  const QFontMetricsF metrics(painter.font(), &device);
+  for (int column = 0; column < page.columnCount(); ++column) {
+    // Every line of a cell fits its column, and the lines make the whole text.
+    const QStringList& lines = layout.rows[0][static_cast<size_t>(column)];
+    const qreal room = layout.edges[column + 1] - layout.edges[column] - 2 * layout.padding;
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), room + 0.5) << column;
+    EXPECT_EQ(lines.join(QString()).remove(u' '), QString(texts[column]).remove(u' ')) << column;
+    for (const QString& line : lines) EXPECT_TRUE(printed.contains(line)) << line.toStdString();
+  }
+  // The texts of one line stand on one baseline, Chinese or not: the baselines of a page are the lines' own.
+  std::vector<qreal> baselines = device.baselines[0];
+  std::sort(baselines.begin(), baselines.end());
+  baselines.erase(
+      std::unique(baselines.begin(), baselines.end(), [](qreal a, qreal b) { return std::abs(a - b) < 0.01; }),
+      baselines.end());
+  auto linesOf = [](const std::vector<QStringList>& cells) {
+    qsizetype lines = 1;
+    for (const QStringList& cell : cells) lines = std::max(lines, cell.size());
+    return lines;
+  };
+  qsizetype expected = linesOf(layout.headings);
+  for (const std::vector<QStringList>& row : layout.rows) expected += linesOf(row);
+  EXPECT_EQ(static_cast<qsizetype>(baselines.size()), expected);
 }
 
 TEST_F(PageExportTest, PreviewAndPrintShowThePageAsItWasWhenTheyOpened) {
@@ -295,6 +371,11 @@ TEST_F(PageExportTest, PreviewAndPrintShowThePageAsItWasWhenTheyOpened) {
           auto* preview = window.findChild<QPrintPreviewWidget*>();
           ASSERT_NE(preview, nullptr);
           shown = preview->pageCount();
+          // It opens over the screen, also where no window manager maximises it (its unmaximised place), a page as
+          // wide as its view.
+          EXPECT_EQ(window.normalGeometry(), window.screen()->availableGeometry());
+          EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+          EXPECT_GT(preview->zoomFactor(), 0.3);
           // Rows that reach the list while the preview is open join neither the preview nor the print.
           CEditListCtrl& list = *alarms->List();
           for (int row = 0; row < 500; ++row) {

@@ -104,6 +104,38 @@ TEST_F(RecordReader, ReadsAFileThatGrowsWhileItIsRead) {
   EXPECT_EQ(recorder.services, (std::vector<uint32_t>{10, 20, 20}));
 }
 
+TEST_F(RecordReader, ReadsOnFromWhereItStoppedWithoutReadingARecordTwice) {
+  const std::string a = Good(10), b = Good(20), c = Good(30);
+  const std::string skipped = stored_damage::Junk(7);
+  struct Case {
+    const char* what;
+    std::string first;  // in the file at the first read
+    std::string later;  // appended before the second
+    std::vector<uint32_t> firstRead;
+    std::vector<uint32_t> secondRead;
+  };
+  const Case cases[] = {
+      {"whole records", a, b, {10}, {20}},
+      {"a record cut inside its header", a + b.substr(0, 20), b.substr(20) + c, {10}, {20, 30}},
+      {"a record cut inside its body", a + b.substr(0, b.size() - 1), b.substr(b.size() - 1), {10}, {20}},
+      {"junk before the next record", a + skipped, b, {10}, {20}},
+      {"nothing new", a + b, "", {10, 20}, {}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(m_folder.Days().FilePath("20240115", ".data"));
+    const std::filesystem::path path = Write({c.first});
+    uint64_t offset = 0;
+    Recorder first;
+    ASSERT_TRUE(ReadLogFile(path, first, &offset));
+    EXPECT_EQ(first.services, c.firstRead) << c.what;
+    m_folder.Days().AppendBytes("20240115", ".data", c.later);
+    Recorder second;
+    ASSERT_TRUE(ReadLogFile(path, second, &offset));
+    EXPECT_EQ(second.services, c.secondRead) << c.what;
+    EXPECT_EQ(offset, c.first.size() + c.later.size()) << c.what;
+  }
+}
+
 TEST_F(RecordReader, SkipsAFileThatCannotBeOpened) {
   Recorder recorder;
   EXPECT_FALSE(ReadLogFile(m_folder.Path() / "20240115" / "15.data", recorder));
