@@ -28,7 +28,7 @@
 #include "logs/export/PageExportCommands.h"
 #include "logs/models/LogOpenActions.h"
 #include "logs/models/LogPageSort.h"
-#include "logs/query/TransferRunner.h"
+#include "logs/transfer/TransferRunner.h"
 #include "logs/records/LogViewerKind.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
