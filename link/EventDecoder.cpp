@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+int CEventDecoder::DefaultThreads() {
+  // 0 when the system does not tell.
+  const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, kMinThreads, kMaxThreads);
+}
+
 CEventDecoder::CEventDecoder(CPacketParser& parser, BatchHandler handler, int threads)
     : m_parser(parser), m_handler(std::move(handler)) {
   for (int i = 0; i < std::max(threads, 1); ++i) {

@@ -23,13 +23,15 @@ class CEventDecoder {
   using BatchHandler = std::function<void(std::vector<LinkPacket>& batch)>;
   // Records in one run at most, so that the first records of a long burst need not wait for the last.
   static constexpr size_t kMaxBatch = 128;
-  // Decoding one record costs far more than framing and routing it, so two threads keep up with a UI thread
-  // that does little else.
-  static constexpr int kDefaultThreads = 2;
+  // Decoding one record costs more than framing and routing it: one thread per core but the UI thread's, at
+  // least two and at most eight (more would only wait for their turn to hand on).
+  static constexpr int kMinThreads = 2;
+  static constexpr int kMaxThreads = 8;
+  static int DefaultThreads();
   // The name each thread carries, as the system shows it.
   static constexpr const char* kThreadName = "event-decoder";
 
-  CEventDecoder(CPacketParser& parser, BatchHandler handler, int threads = kDefaultThreads);
+  CEventDecoder(CPacketParser& parser, BatchHandler handler, int threads = DefaultThreads());
   // Stops the threads.
   ~CEventDecoder();
   CEventDecoder(const CEventDecoder&) = delete;
@@ -41,6 +43,7 @@ class CEventDecoder {
   // Records not yet taken stay in the parser.
   void Stop();
   bool IsRunning() const { return !m_threads.empty(); }
+  int ThreadCount() const { return static_cast<int>(m_lanes.size()); }
 
   // Wakes a thread; called after a receive that left records in the parser.
   void NotifyDataReady();
