@@ -75,9 +75,70 @@ Converter& ToAnsiConverter() {
   return converter;
 }
 
-Converter& FromAnsiConverter() {
-  thread_local Converter converter(kWideCharset, kAnsiCharset);
-  return converter;
+// CP936 to UTF-16 by table, taken once from the converter: a character at a time, as the converter reads
+// it, so that a field costs a lookup per character instead of a conversion call. 0 marks a byte or pair the
+// code page does not hold (no pair and no byte above 0x7F stands for U+0000).
+class AnsiTable {
+ public:
+  AnsiTable() {
+    Converter converter(kWideCharset, kAnsiCharset);
+    if (!converter.Valid()) return;
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+      const char one[1] = {static_cast<char>(b)};
+      m_single[b - 0x80] = Lookup(converter, one, 1);
+    }
+    for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+      for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+        const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        m_pair[lead - kFirstLead][trail] = Lookup(converter, two, 2);
+      }
+    }
+  }
+
+  void Append(std::string_view text, std::u16string& out) const {
+    const size_t start = out.size();
+    out.resize(start + text.size());
+    char16_t* at = out.data() + start;
+    for (size_t i = 0; i < text.size();) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) {
+        *at++ = b;
+        ++i;
+        continue;
+      }
+      if (b >= kFirstLead && b <= kLastLead && i + 1 < text.size()) {
+        if (const char16_t c = m_pair[b - kFirstLead][static_cast<unsigned char>(text[i + 1])]) {
+          *at++ = c;
+          i += 2;
+          continue;
+        }
+      }
+      // A byte the code page lacks, or a lead byte without its trail: one '?', then on after that byte.
+      const char16_t c = m_single[b - 0x80];
+      *at++ = c ? c : u'?';
+      ++i;
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
+  }
+
+ private:
+  static constexpr unsigned kFirstLead = 0x81;
+  static constexpr unsigned kLastLead = 0xFE;
+
+  // The one UTF-16 unit that exactly these bytes convert to, else 0.
+  static char16_t Lookup(Converter& converter, const char* bytes, size_t length) {
+    std::u16string out;
+    converter.Run(bytes, length, out, u'\0', false);
+    return out.size() == 1 ? out[0] : 0;
+  }
+
+  char16_t m_single[0x80] = {};
+  char16_t m_pair[kLastLead - kFirstLead + 1][0x100] = {};
+};
+
+const AnsiTable& FromAnsiTable() {
+  static const AnsiTable table;
+  return table;
 }
 
 template <typename Char>
@@ -183,17 +244,16 @@ std::string ToAnsi(std::u16string_view text) {
 
 std::u16string FromAnsi(std::string_view text) {
   std::u16string out;
-  if (IsAscii(text.data(), text.size())) {
-    out.assign(text.begin(), text.end());
-    return out;
-  }
-  Converter& converter = FromAnsiConverter();
-  if (!converter.Valid()) {
-    for (char c : text) out += static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'?';
-    return out;
-  }
-  converter.Run(text.data(), text.size(), out, u'?', false);
+  AppendFromAnsi(text, out);
   return out;
+}
+
+void AppendFromAnsi(std::string_view text, std::u16string& out) {
+  if (IsAscii(text.data(), text.size())) {
+    out.append(text.begin(), text.end());
+    return;
+  }
+  FromAnsiTable().Append(text, out);
 }
 
 bool FitsAnsi(std::u16string_view text) {

@@ -8,6 +8,8 @@
 
 std::string ToAnsi(std::u16string_view text);
 std::u16string FromAnsi(std::string_view text);
+// FromAnsi's text appended to out.
+void AppendFromAnsi(std::string_view text, std::u16string& out);
 // Whether CP936 holds the whole text, so that ToAnsi loses nothing of it.
 bool FitsAnsi(std::u16string_view text);
 std::string ToUtf8(std::u16string_view text);

@@ -52,10 +52,55 @@ bool ReadHexGroup(std::string_view group, uint8_t& byte) {
   return any;
 }
 
+// Address texts are written a byte at a time from tables: live records bring several each.
+constexpr size_t kMacTextLength = 17;
+constexpr size_t kIpTextMax = 15;
+
+// "XX:XX:XX:XX:XX:XX", upper-case hex.
+template <typename Char>
+void MacChars(const uint8_t mac[6], Char* out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int k = 0; k < 6; ++k) {
+    if (k > 0) *out++ = ':';
+    *out++ = static_cast<Char>(kHex[mac[k] >> 4]);
+    *out++ = static_cast<Char>(kHex[mac[k] & 0x0F]);
+  }
+}
+
+// The decimal texts of 0 to 255.
+struct ByteDecimals {
+  constexpr ByteDecimals() {
+    for (int v = 0; v < 256; ++v) {
+      int n = 0;
+      if (v >= 100) digits[v][n++] = static_cast<char>('0' + v / 100);
+      if (v >= 10) digits[v][n++] = static_cast<char>('0' + v / 10 % 10);
+      digits[v][n++] = static_cast<char>('0' + v % 10);
+      length[v] = static_cast<uint8_t>(n);
+    }
+  }
+  char digits[256][3] = {};
+  uint8_t length[256] = {};
+};
+constexpr ByteDecimals kByteDecimals;
+
+// The dotted quad; returns its length.
+template <typename Char>
+size_t IpChars(uint32_t addressNetworkOrder, Char* out) {
+  uint8_t octets[4];
+  std::memcpy(octets, &addressNetworkOrder, 4);  // network order: the first octet first in memory
+  Char* at = out;
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0) *at++ = '.';
+    for (int d = 0; d < kByteDecimals.length[octets[k]]; ++d)
+      *at++ = static_cast<Char>(kByteDecimals.digits[octets[k]][d]);
+  }
+  return static_cast<size_t>(at - out);
+}
+
 std::string FormatMac(const uint8_t mac[6]) {
-  char buffer[18];
-  std::snprintf(buffer, sizeof buffer, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  return buffer;
+  char buffer[kMacTextLength];
+  MacChars(mac, buffer);
+  return std::string(buffer, kMacTextLength);
 }
 
 std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
@@ -167,7 +212,9 @@ size_t WideToAnsi(std::string& out, std::u16string_view text) {
 }
 
 bool MacToString(const uint8_t mac[6], std::u16string& out) {
-  out = Widen(FormatMac(mac));
+  char16_t buffer[kMacTextLength];
+  MacChars(mac, buffer);
+  out.assign(buffer, kMacTextLength);
   return true;
 }
 
@@ -348,13 +395,20 @@ bool CopyDirectoryTree(const std::string& source, const std::string& destination
 }
 
 std::string IpToString(uint32_t addressNetworkOrder) {
-  in_addr address{};
-  address.s_addr = addressNetworkOrder;
-  char buffer[INET_ADDRSTRLEN];
-  return inet_ntop(AF_INET, &address, buffer, sizeof buffer) ? buffer : "";
+  char buffer[kIpTextMax];
+  return std::string(buffer, IpChars(addressNetworkOrder, buffer));
 }
 
-std::u16string IpToWide(uint32_t addressNetworkOrder) { return Widen(IpToString(addressNetworkOrder)); }
+std::u16string IpToWide(uint32_t addressNetworkOrder) {
+  std::u16string out;
+  IpToWide(addressNetworkOrder, out);
+  return out;
+}
+
+void IpToWide(uint32_t addressNetworkOrder, std::u16string& out) {
+  char16_t buffer[kIpTextMax];
+  out.assign(buffer, IpChars(addressNetworkOrder, buffer));
+}
 
 std::optional<uint32_t> ParseIp(std::string_view text) {
   if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;

@@ -75,6 +75,8 @@ bool CopyDirectoryTree(const std::string& source, const std::string& destination
 // Dotted IPv4 forms of addresses kept in network byte order.
 std::string IpToString(uint32_t addressNetworkOrder);
 std::u16string IpToWide(uint32_t addressNetworkOrder);
+// The same text into out, which keeps its storage.
+void IpToWide(uint32_t addressNetworkOrder, std::u16string& out);
 // The platform's dotted-quad conversion: text that is not an address gives nullopt.
 std::optional<uint32_t> ParseIp(std::string_view text);
 // The end that follows a range start: the start's first three octets and 255 (network byte order).

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 
+int CEventDecoder::DefaultThreads() {
+  // 0 when the system does not tell.
+  const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, kMinThreads, kMaxThreads);
+}
+
 CEventDecoder::CEventDecoder(CPacketParser& parser, BatchHandler handler, int threads)
     : m_parser(parser), m_handler(std::move(handler)) {
-  for (int i = 0; i < std::max(threads, 1); ++i) {
-    m_lanes.push_back(std::make_unique<Lane>());
-    m_lanes.back()->batch.reserve(kMaxBatch);
-  }
+  for (int i = 0; i < std::max(threads, 1); ++i) m_lanes.push_back(std::make_unique<Lane>());
 }
 
 CEventDecoder::~CEventDecoder() { Stop(); }
@@ -77,23 +80,24 @@ bool CEventDecoder::Claim(Lane& lane, uint64_t& turn) {
 }
 
 void CEventDecoder::DecodeAndHandOn(Lane& lane, uint64_t turn) {
-  for (std::string& wire : lane.wires) {
-    LinkPacket& record = lane.batch.emplace_back();
-    lane.decoder.Decode(wire, record.header, record.fields);
-  }
-  {
-    // A stop lets every thread that holds a run finish it, so each earlier turn comes.
-    std::unique_lock<std::mutex> hold(m_mutex);
-    m_turnDone.wait(hold, [&] { return m_handed == turn; });
-  }
-  // Only the thread whose turn it is gets here, so the handler runs on one thread at a time.
-  m_handler(lane.batch);
-  lane.batch.clear();
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
+  std::vector<LinkPacket> run(lane.wires.size());
+  for (size_t i = 0; i < run.size(); ++i) lane.decoder.Decode(lane.wires[i], run[i].header, run[i].fields);
+  std::unique_lock<std::mutex> hold(m_mutex);
+  m_decoded.emplace(turn, std::move(run));
+  // The thread handing on takes this run too when its turn comes; a stop lets every thread that holds a run
+  // leave it here first, so each earlier turn comes.
+  if (m_handing) return;
+  m_handing = true;
+  for (auto next = m_decoded.find(m_handed); next != m_decoded.end(); next = m_decoded.find(m_handed)) {
+    std::vector<LinkPacket> batch = std::move(next->second);
+    m_decoded.erase(next);
+    hold.unlock();
+    // Only the thread that set m_handing gets here, so the handler runs on one thread at a time.
+    m_handler(batch);
+    hold.lock();
     ++m_handed;
   }
-  m_turnDone.notify_all();
+  m_handing = false;
 }
 
 void CEventDecoder::DecodeQueued() {

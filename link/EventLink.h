@@ -32,8 +32,9 @@ class CEventLink : public CLinkSocket {
   // The routed kinds: web, mail, chat, QQ, game, file transfer, alarm. Every other kind is dropped.
   static constexpr std::array<uint32_t, 7> kRoutedKinds = {4930, 4946, 4962, 4963, 4978, 4994, 5010};
   // Records framed but not yet routed at which the link stops reading, so that a peer faster than the
-  // sinks is held back by the connection instead of filling memory; reading resumes at half of it.
-  static constexpr uint64_t kMaxRecordsInFlight = 1024;
+  // sinks is held back by the connection instead of filling memory (a few megabytes at most); reading
+  // resumes at half of it. Half of it is still several runs for each decoding thread.
+  static constexpr uint64_t kMaxRecordsInFlight = 4096;
 
   explicit CEventLink(QObject* parent = nullptr);
   // Stops the decoding threads and closes the socket; records not routed yet go with the link.

@@ -1,13 +1,12 @@
 // Live web records into a shown web view of 1,000, 10,000 and 30,000 machines (offscreen platform): each
 // record finds its machine by MAC, or by IPv4 address when its MAC is zero, and takes the next slot of the
 // machine's ring. Every machine's ring is full, as in steady operation, and every machine is expanded, so its
-// rows are on show. Reports records per second straight into the view, through the event link's parser and
-// routing, and over loopback from a peer through the whole event link (as fast as the peer sends, and at
-// 20,000 a second with how busy the UI thread is). Goals: the rate at 10,000 and 30,000 machines within 1.3x
-// of the rate at 1,000, at least 100,000 a second straight in at 10,000; over loopback at 10,000 machines at
-// least 50,000 a second, the UI thread below half busy at 20,000 a second.
-// The event loop turns, and so paints the view, whenever a display frame (16 ms) has passed, as it would
-// between two receives of a busy link.
+// rows are on show. Reports records per second straight into the view, through the event link's framing,
+// decoding threads and routing without a socket, and over loopback from a peer through the whole event link
+// (as fast as the peer sends, and at 20,000 a second with how busy the UI thread is). Goals: the rate at 10,000 and
+// 30,000 machines within 1.3x of the rate at 1,000, at least 100,000 a second straight in at 10,000; over loopback at
+// 10,000 machines at least 50,000 a second, the UI thread below half busy at 20,000 a second. The event loop turns, and
+// so paints the view, whenever a display frame (16 ms) has passed, as it would between two receives of a busy link.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -26,6 +25,7 @@
 #include "link/EventLink.h"
 #include "link/RecordText.h"
 #include "link/RequestComposer.h"
+#include "tests/support/LinkTestUtil.h"
 #include "tests/support/NumberedMachines.h"
 
 namespace {
@@ -153,32 +153,6 @@ BENCHMARK(BM_WebRecordsIntoShownView)
     ->ArgName("machines")
     ->Unit(benchmark::kMicrosecond);
 
-// Arg: machines in the view.
-void BM_WebRecordsFromTheEventLink(benchmark::State& state) {
-  Fixture& f = Shared(static_cast<int>(state.range(0)));
-  const std::vector<std::string>& packets = f.Packets();
-  CEventLink link;
-  link.SetSink(kRecordWeb, f.view.get());
-  std::vector<uint8_t> buffer;
-  size_t next = 0;
-  int64_t records = 0;
-  for (auto _ : state) {
-    // One receive of kBatch whole packets, framed, decoded and routed.
-    buffer.clear();
-    for (int i = 0; i < kBatch; ++i) {
-      buffer.insert(buffer.end(), packets[next].begin(), packets[next].end());
-      next = (next + 1) % packets.size();
-    }
-    size_t remaining = 0;
-    link.Parser().Feed(buffer.data(), buffer.size(), remaining);
-    link.DispatchEvents();
-    f.PaintWhenDue();
-    records += kBatch;
-  }
-  state.SetItemsProcessed(records);
-}
-BENCHMARK(BM_WebRecordsFromTheEventLink)->Arg(1000)->Arg(10000)->ArgName("machines")->Unit(benchmark::kMicrosecond);
-
 // The view as the link's sink, counting what reaches it.
 struct CountingView : ILiveRecordSink {
   explicit CountingView(CLiveLogView& shown) : view(shown) {}
@@ -189,6 +163,49 @@ struct CountingView : ILiveRecordSink {
   CLiveLogView& view;
   int64_t count = 0;
 };
+
+// Arg: machines in the view. Receives of kBatch whole packets on a transport without a socket, framed on the
+// UI thread, decoded on the link's decoding threads and routed on the UI thread, as the running console
+// takes them; a burst is taken when the view has every record of it.
+void BM_WebRecordsThroughTheDecodingThreads(benchmark::State& state) {
+  constexpr int kReceives = 32;
+  Fixture& f = Shared(static_cast<int>(state.range(0)));
+  const std::vector<std::string>& packets = f.Packets();
+  CountingView sink(*f.view);
+  FakeNet net;
+  CEventLink link;
+  link.SetTransportFactory(net.Factory());
+  link.SetSink(kRecordWeb, &sink);
+  link.ConnectToServer();
+  net.Last().Connect();
+  std::string receive;
+  size_t next = 0;
+  int64_t expected = 0;
+  for (auto _ : state) {
+    for (int r = 0; r < kReceives; ++r) {
+      receive.clear();
+      for (int i = 0; i < kBatch; ++i) {
+        receive += packets[next];
+        next = (next + 1) % packets.size();
+      }
+      net.Last().Receive(receive);
+    }
+    expected += kReceives * kBatch;
+    while (sink.count < expected) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      f.PaintWhenDue();
+    }
+  }
+  state.SetItemsProcessed(expected);
+  state.counters["decoding_threads"] = CEventDecoder::DefaultThreads();
+  link.Close();
+}
+BENCHMARK(BM_WebRecordsThroughTheDecodingThreads)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("machines")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Args: machines in the view; records per second the peer sends at, 0 for as fast as it can.
 void BM_WebRecordsOverLoopbackIntoShownView(benchmark::State& state) {

@@ -95,7 +95,9 @@ CMachineTreeView::CMachineTreeView(CMachineDoc& doc, QWidget* parent)
 
   m_tree->InsertColumn(0, ids::IDS_ALL_MACHINES, CColumnTreeCtrl::kAlignLeft, -1);
   m_tree->setHeaderHidden(true);
-  m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  // The column is fitted to the labels once a load has ended and when a group opens: fitting it to every
+  // change would measure the rows again for each machine a large site loads.
+  connect(m_tree, &QTreeView::expanded, this, &CMachineTreeView::FitColumnToLabels);
   m_tree->SetImageList(MachineTreeImages());
   m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_tree->setItemDelegate(new CGroupLabelDelegate(this));
@@ -373,8 +375,10 @@ void CMachineTreeView::OnMachineRecord(const CMachineItem& record, uint32_t carr
       break;
     case MachineRecordOutcome::kStillRemoved:
     case MachineRecordOutcome::kIgnored:
-      break;
+      return;
   }
+  // One record at a time after the load: a longer label widens the column.
+  if (outcome.m_kind != MachineRecordOutcome::kUpdated || outcome.m_change.identity) FitColumnToLabels();
 }
 
 void CMachineTreeView::InsertMachineItem(const CMachineItem& machine, int32_t group) {
@@ -393,8 +397,11 @@ void CMachineTreeView::ExpandDefaultGroup() {
   CColumnTreeItem* group = GroupItem(0);
   if (!group) return;
   group->setExpanded(true);
+  FitColumnToLabels();
   if (CLogDoc* log = LogDoc()) log->ExpandDefaultGroup();
 }
+
+void CMachineTreeView::FitColumnToLabels() { m_tree->resizeColumnToContents(0); }
 
 void CMachineTreeView::RebuildTree() {
   const CMachineManager* store = m_doc.GetMachineManager();
@@ -411,6 +418,7 @@ void CMachineTreeView::RebuildTree() {
     m_editLabels = true;
     m_tree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   }
+  FitColumnToLabels();
   if (m_live) m_live->Alarms().ClearAlarms();
   if (m_onRebuilt) m_onRebuilt();
 }

@@ -119,6 +119,8 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   void RemoveMachineItem(CColumnTreeItem* item);
   void UpdateMachineItem(const CMachineItem& record, bool identityChanged, bool onlineChanged);
   void RebuildTree();
+  // Sets the column's width to what its shown labels need.
+  void FitColumnToLabels();
 
   // The user's changes. Each needs the right on the groups concerned (box 143) and a logged-in link (box 140,
   // nothing sent or changed); the tree changes at once and does not wait for the server.

@@ -1,8 +1,11 @@
 #include "common/AnsiCodec.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <bit>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -55,6 +58,53 @@ TEST(AnsiCodec, InvalidAnsiBytesBecomeQuestionMarks) {
                      "b"),
             u"a?b");
   EXPECT_EQ(FromAnsi("a\x81 b"), u"a? b");  // a bad trail byte is read again on its own
+}
+
+// The platform converter over the whole text, one '?' for a byte it cannot take and on after that byte.
+std::u16string FromAnsiByConverter(std::string_view text) {
+  static const iconv_t cd = iconv_open(std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", "CP936");
+  std::u16string out;
+  char16_t buffer[256];
+  auto* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  while (inLeft > 0) {
+    auto* outPtr = reinterpret_cast<char*>(buffer);
+    size_t outLeft = sizeof buffer;
+    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, (sizeof buffer - outLeft) / 2);
+    if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    out += u'?';
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  return out;
+}
+
+TEST(AnsiCodec, FromAnsiGivesWhatTheConverterGives) {
+  // Every text of one and of two bytes: each character, each bad byte, each lead byte with each trail byte
+  // and with what cannot trail it, a lead byte at the end.
+  for (int first = 0; first < 256; ++first) {
+    const std::string one(1, static_cast<char>(first));
+    ASSERT_EQ(FromAnsi(one), FromAnsiByConverter(one)) << first;
+    for (int second = 0; second < 256; ++second) {
+      const std::string two = {static_cast<char>(first), static_cast<char>(second)};
+      ASSERT_EQ(FromAnsi(two), FromAnsiByConverter(two)) << first << " " << second;
+    }
+  }
+  // Longer texts, mostly of high bytes, so that characters and bad bytes follow each other.
+  std::mt19937 random(29);
+  std::uniform_int_distribution<int> length(3, 24), high(0x7F, 0xFF), any(0, 0xFF);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(static_cast<size_t>(length(random)), '\0');
+    for (char& c : text) c = static_cast<char>(i % 4 == 0 ? any(random) : high(random));
+    ASSERT_EQ(FromAnsi(text), FromAnsiByConverter(text)) << i;
+  }
+  // Appending keeps what was there.
+  std::u16string kept = u"a";
+  AppendFromAnsi("\xC4\xE3\xFF", kept);
+  EXPECT_EQ(kept, u"a你?");
 }
 
 TEST(AnsiCodec, ConversionIsThreadSafe) {

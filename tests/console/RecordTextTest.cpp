@@ -2,9 +2,13 @@
 // each kind and the alarm line.
 #include "link/RecordText.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "common/TextHelpers.h"
 
@@ -100,6 +104,79 @@ TEST(RecordText, TimeIsTheStoredCalendarWithoutAZoneShift) {
   EXPECT_EQ(FormatRecordTime(125962560000000000ull), u"2000-02-29 00:00:00");  // leap day
   // The largest value still gives calendar fields (no out-of-range year).
   EXPECT_EQ(FormatRecordTime(UINT64_MAX).substr(0, 6), u"60056-");
+}
+
+std::u16string Wide(const char* ascii) { return std::u16string(ascii, ascii + std::strlen(ascii)); }
+
+// The record time through the standard calendar and the C library's formatting.
+std::u16string TimeByCalendar(uint64_t fileTime) {
+  using namespace std::chrono;
+  const uint64_t seconds = fileTime / 10'000'000;
+  const sys_days day = sys_days(year(1601) / January / 1) + days(static_cast<int64_t>(seconds / 86400));
+  const year_month_day date(day);
+  const uint64_t second = seconds % 86400;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<unsigned>(second / 3600), static_cast<unsigned>(second / 60 % 60),
+                static_cast<unsigned>(second % 60));
+  return Wide(text);
+}
+
+// FILETIME of a calendar second; negative before 1601.
+int64_t FileTimeOf(std::chrono::sys_days day, int64_t second) {
+  using namespace std::chrono;
+  const int64_t fromEpoch = (day - sys_days(year(1601) / January / 1)).count();
+  return (fromEpoch * 86400 + second) * 10'000'000;
+}
+
+TEST(RecordText, TableFormattersMatchTheLibraryFormatting) {
+  // MAC and IPv4 texts with every byte value at every position, all zero and all ones.
+  for (int b = 0; b < 256; ++b) {
+    uint8_t mac[6];
+    for (int k = 0; k < 6; ++k) mac[k] = static_cast<uint8_t>(b + 37 * k);
+    char expected[18];
+    std::snprintf(expected, sizeof expected, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
+                  mac[5]);
+    std::u16string wide = u"longer text that was there before";
+    MacToString(mac, wide);
+    EXPECT_EQ(wide, Wide(expected)) << b;
+    std::string narrow;
+    MacToStdString(mac, narrow);
+    EXPECT_EQ(narrow, expected);
+
+    for (uint32_t ip : {static_cast<uint32_t>(b) * 0x01010101u, static_cast<uint32_t>(b) << (8 * (b % 4)),
+                        static_cast<uint32_t>(b) * 0x00010203u + 0x04000000u, 0u, 0xFFFFFFFFu}) {
+      in_addr address{};
+      address.s_addr = ip;
+      char dotted[INET_ADDRSTRLEN];
+      ASSERT_TRUE(inet_ntop(AF_INET, &address, dotted, sizeof dotted));
+      EXPECT_EQ(IpToString(ip), dotted);
+      EXPECT_EQ(IpToWide(ip), Wide(dotted));
+    }
+  }
+
+  // Times on either side of every month's end from 1601 to 2400 (leap years, 1700/1800/1900/2100 not), with
+  // parts of a second, back and forth so that no day's text is kept for the wrong day.
+  using namespace std::chrono;
+  std::mt19937 random(29);
+  for (int y = 1601; y <= 2400; ++y) {
+    for (unsigned m = 1; m <= 12; ++m) {
+      const sys_days first = sys_days(year(y) / month(m) / 1);
+      const int64_t fraction = static_cast<int64_t>(random() % 10'000'000);
+      for (const int64_t t : {FileTimeOf(first, 0), FileTimeOf(first, -1) + 9'999'999, FileTimeOf(first, 43199),
+                              FileTimeOf(first, 86399) + fraction, FileTimeOf(first, -86400)}) {
+        if (t < 0) continue;
+        const auto fileTime = static_cast<uint64_t>(t);
+        ASSERT_EQ(FormatRecordTime(fileTime), TimeByCalendar(fileTime)) << fileTime;
+      }
+    }
+  }
+  std::uniform_int_distribution<uint64_t> anyTime(0, FileTimeOf(sys_days(year(9999) / December / 31), 86399));
+  for (int i = 0; i < 10000; ++i) {
+    const uint64_t t = anyTime(random);
+    ASSERT_EQ(FormatRecordTime(t), TimeByCalendar(t)) << t;
+  }
 }
 
 TEST(RecordText, ServiceShortNames) {

@@ -336,7 +336,7 @@ TEST_F(EventLinkFake, AStopDuringABurstLosesNothingFramedAndLeavesNoThread) {
     wire.Receive(burst);
     EXPECT_FALSE(wire.incoming.empty());
     // The decoder is under way when the stop comes.
-    ASSERT_TRUE(DecodingThreadsBecome(CEventDecoder::kDefaultThreads));
+    ASSERT_TRUE(DecodingThreadsBecome(static_cast<size_t>(CEventDecoder::DefaultThreads())));
     const uint64_t framed = link.Parser().QueuedTotal() - framedBefore;
     c.stop(link, wire);
     const size_t expected = c.everythingSent ? sent.size() : framed;
@@ -364,7 +364,7 @@ TEST_F(EventLinkFake, DestroyingTheLinkDuringABurstLeavesNoThread) {
   net.Last().Connect();
   std::vector<Arrival> sent;
   net.Last().Receive(Joined(Records(1000, sent)));
-  ASSERT_TRUE(DecodingThreadsBecome(CEventDecoder::kDefaultThreads));
+  ASSERT_TRUE(DecodingThreadsBecome(static_cast<size_t>(CEventDecoder::DefaultThreads())));
   doomed.reset();
   EXPECT_EQ(DecodingThreads(), 0u);
   QTest::qWait(5);

@@ -363,7 +363,8 @@ void CColumnTreeModel::SetItemTexts(CColumnTreeItem* item, std::vector<std::pair
 // The texts given and the texts kept in the item's block; a later cell for a column wins over an earlier one.
 // A machine's label is its entry's and never kept here. When every text is given anew, as a record gives its
 // row's, and the block has room, they are written over the old ones: the old block is never read.
-void CColumnTreeModel::Pack(CColumnTreeItem* item, std::vector<std::pair<int, std::u16string>>& cells) {
+template <typename Cells>
+void CColumnTreeModel::Pack(CColumnTreeItem* item, const Cells& cells) {
   const bool machine = item->m_entry != CMachineRows::kNone;
   const auto given = [machine](int column) { return column >= 0 && !(machine && column == 0); };
   const size_t oldCount = item->m_textCount;
@@ -442,6 +443,25 @@ CColumnTreeItem* CColumnTreeModel::SetOrInsertRow(std::vector<std::pair<int, std
   if (n < parent->childCount()) {
     CColumnTreeItem* row = parent->m_children[static_cast<size_t>(n)];
     SetItemTexts(row, cells);
+    return row;
+  }
+  CColumnTreeItem* row = NewItem(CColumnTreeItem::Kind::Row, image, parent);
+  Pack(row, cells);
+  return row;
+}
+
+CColumnTreeItem* CColumnTreeModel::SetOrInsertRow(std::span<const TextCell> cells, int image, CColumnTreeItem* parent,
+                                                  int n) {
+  if (!parent || n < 0 || n >= CColumnTreeItem::kRingSize) return nullptr;
+  if (n < parent->childCount()) {
+    CColumnTreeItem* row = parent->m_children[static_cast<size_t>(n)];
+    if (row->m_entry != CMachineRows::kNone) {
+      for (const auto& [column, text] : cells) {
+        if (column == 0) m_machines->SetLabel(row->m_entry, text);
+      }
+    }
+    Pack(row, cells);
+    QueueText(row);
     return row;
   }
   CColumnTreeItem* row = NewItem(CColumnTreeItem::Kind::Row, image, parent);

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -162,6 +163,8 @@ class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObser
   // The same with every text of the record at once; cells holds column 0.
   CColumnTreeItem* SetOrInsertRow(std::vector<std::pair<int, std::u16string>>& cells, int image,
                                   CColumnTreeItem* parent, int n);
+  using TextCell = std::pair<int, std::u16string_view>;
+  CColumnTreeItem* SetOrInsertRow(std::span<const TextCell> cells, int image, CColumnTreeItem* parent, int n);
 
   // The first top-level item ("所有机器" in the views), or null.
   CColumnTreeItem* GetRootItem() const;
@@ -255,7 +258,9 @@ class CColumnTreeModel : public QAbstractItemModel, private CMachineRows::IObser
   bool IsMachineOfRoot(const CColumnTreeItem* item) const;
   CColumnTreeItem* FirstOfRoot(uint32_t entry) const;
   void Unqueue(CColumnTreeItem* item);
-  void Pack(CColumnTreeItem* item, std::vector<std::pair<int, std::u16string>>& cells);
+  // Cells: pairs of a column and a text that converts to std::u16string_view.
+  template <typename Cells>
+  void Pack(CColumnTreeItem* item, const Cells& cells);
   void OnMachineLabelChanged(uint32_t entry) override;
 
   std::shared_ptr<CMachineRows> m_machines;

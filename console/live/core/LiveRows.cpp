@@ -11,7 +11,9 @@ bool CLiveRows::HandleRecord(const PacketHeader& header, const FieldList& fields
   if (m_traits.routesChatBehaviour && IsChatBehaviourService(header.m_dwService)) target = m_behaviour;
   // Among many machines the lookup's table is seldom in the cache: its reading overlaps the decoding.
   if (target) target->m_tree.PrefetchMachine(header.m_dwIp, header.m_Mac);
-  RecordTexts texts;
+  // The texts of one record after another reuse their storage.
+  RecordTexts& texts = m_texts;
+  texts.Clear();
   if (!DecodeRecordBody(m_traits.kind, header, fields, texts)) return false;
   if (target) target->ShowRecord(header, texts);
   return true;
@@ -21,27 +23,32 @@ CColumnTreeItem* CLiveRows::ShowRecord(const PacketHeader& header, RecordTexts& 
   if (!texts.hasTp) return nullptr;
   CColumnTreeItem* machine = m_tree.FindMachine(header.m_dwIp, header.m_Mac);
   if (!machine) return nullptr;
-  DecodedRecord& d = texts.decoded;
+  const DecodedRecord& d = texts.decoded;
   const LiveRowLayout& at = m_traits.layout;
-  std::vector<std::pair<int, std::u16string>> cells;
-  cells.reserve(10 + m_traits.fills.size());
-  cells.emplace_back(0, std::move(d.time));
-  cells.emplace_back(1, std::move(d.srcIp));
-  cells.emplace_back(2, std::move(d.dstIp));
-  cells.emplace_back(at.protocol, std::move(d.protocol));
-  cells.emplace_back(at.action, std::move(d.action));
-  cells.emplace_back(at.dstPort, std::move(d.dstPort));
-  cells.emplace_back(at.srcPort, std::move(d.srcPort));
-  cells.emplace_back(at.srcMac, std::move(d.srcMac));
-  cells.emplace_back(at.dstMac, std::move(d.dstMac));
-  if (at.service >= 0) cells.emplace_back(at.service, std::move(d.service));
-  for (const LiveColumnFill& fill : m_traits.fills) {
-    std::u16string text = texts.body[fill.text];
-    if (text.empty()) {
-      for (BodyText other : fill.fallback) text += texts.body[other];
+  m_cells.clear();
+  m_cells.emplace_back(0, d.time);
+  m_cells.emplace_back(1, d.srcIp);
+  m_cells.emplace_back(2, d.dstIp);
+  m_cells.emplace_back(at.protocol, d.protocol);
+  m_cells.emplace_back(at.action, d.action);
+  m_cells.emplace_back(at.dstPort, d.dstPort);
+  m_cells.emplace_back(at.srcPort, d.srcPort);
+  m_cells.emplace_back(at.srcMac, d.srcMac);
+  m_cells.emplace_back(at.dstMac, d.dstMac);
+  if (at.service >= 0) m_cells.emplace_back(at.service, d.service);
+  m_joined.resize(m_traits.fills.size());
+  for (size_t f = 0; f < m_traits.fills.size(); ++f) {
+    const LiveColumnFill& fill = m_traits.fills[f];
+    std::u16string_view text = texts.body[fill.text];
+    if (text.empty() && !fill.fallback.empty()) {
+      std::u16string& joined = m_joined[f];
+      joined.clear();
+      for (BodyText other : fill.fallback) joined += texts.body[other];
+      text = joined;
     }
-    cells.emplace_back(fill.column, std::move(text));
+    m_cells.emplace_back(fill.column, text);
   }
   // The slot's row takes the record's texts at once; its other columns keep theirs.
-  return m_tree.SetOrInsertRow(cells, 0, machine, m_tree.NextRowSlot(machine));
+  return m_tree.SetOrInsertRow(std::span<const CColumnTreeModel::TextCell>(m_cells), 0, machine,
+                               m_tree.NextRowSlot(machine));
 }

@@ -4,11 +4,12 @@
 // view's rows. This is the entry point the event link's routing reaches (through ILiveRecordSink).
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "console/controls/core/ColumnTreeModel.h"
 #include "console/live/core/LiveViewTraits.h"
 #include "link/EventLink.h"
-
-class CColumnTreeItem;
-class CColumnTreeModel;
 
 class CLiveRows : public ILiveRecordSink {
  public:
@@ -33,4 +34,8 @@ class CLiveRows : public ILiveRecordSink {
   const LiveViewTraits& m_traits;
   CColumnTreeModel& m_tree;
   CLiveRows* m_behaviour = nullptr;
+  // Kept from record to record, so that their storage is reused.
+  RecordTexts m_texts;
+  std::vector<CColumnTreeModel::TextCell> m_cells;
+  std::vector<std::u16string> m_joined;  // a fill's fallbacks joined
 };
