@@ -1,7 +1,7 @@
 // The log transfer program stand-in (Haulmark.exe): reads the console's command line, one token an argument
 // ("IP:%s" "PORT:%d" "SDATE:%s" "EDATE:%s" "PATH:%s" "TYPE:LOG" "SUBTYPE:%s" "USER:%s" "PW:%s"), fetches the
 // days from the server's log port and writes each file under PATH: under a temporary name first, renamed when
-// complete, never outside PATH.
+// complete; a path that would leave PATH ends the transfer.
 #pragma once
 
 #include <QString>

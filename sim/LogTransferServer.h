@@ -1,6 +1,9 @@
 // The log port of the server stand-in: a transfer program's request (user, digest, days, subtype) is checked
 // against the console users, and the files of the days asked for go back in chunks from the stand-in's own
-// log folder, as fast as the program reads them, then the result. Works on the thread it lives on.
+// log folder, as fast as the program reads them, then the result. It checks the user's log-reading right but
+// filters by neither service nor group: every subtype but DATA brings all of a day's backed-up items, and a user
+// limited to one group receives the days of every machine (the console's viewers apply the query's conditions).
+// Works on the thread it lives on.
 #pragma once
 
 #include <QHostAddress>

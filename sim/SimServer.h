@@ -1,6 +1,16 @@
 // The monitoring server stand-in: listens on the command port (requests and replies) and the event port
 // (live records), checks logins against its console users, answers the load chain and the polls, applies the
-// console's edits and pushes live records to the event connections of logged-in users.
+// console's edits and pushes live records to the event connections of logged-in users. It keeps the edits in
+// memory only (console users also in the users file, when one is given).
+//
+// Against clients that misbehave: each connection gets a bounded share of the server's time, one whose replies
+// pile up unread (maxUnsentBytes) is closed, a packet must be complete within packetTimeoutMs of its first bytes
+// and a connection logged in within loginTimeoutMs. Failed logins slow the next answer to that address
+// (LoginThrottle.h); the fifth failure on one connection is answered and the connection then closed.
+// The event port's registration carries only a user id, so live records go to one event connection per command
+// session of that user from the same address. The protocol cannot tell apart any program on a console's machine
+// (on the server's own machine, any local user, since all come from 127.0.0.1) that registers a logged-in user's
+// id before that user's console does: it takes that session's live records.
 //
 // The object works on the thread it lives on; every public operation may be called from any thread (calls
 // from another thread wait until the server's thread has carried them out).

@@ -88,10 +88,10 @@ int CColumnTreeCtrl::InsertColumn(int index, uint32_t titleStringId, int alignme
   return index;
 }
 
-int CColumnTreeCtrl::ScaledWidth(int partPixels, const QFont& font) {
-  // The original font's digits are 6 pixels wide.
+int CColumnTreeCtrl::ScaledWidth(int designPixels, const QFont& font) {
+  // Column widths are given for the interface's 6-pixel digit font.
   const double digit = QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
-  return static_cast<int>(std::lround(partPixels * digit / 6.0));
+  return static_cast<int>(std::lround(designPixels * digit / 6.0));
 }
 
 int CColumnTreeCtrl::LabelWidthAtDepth(const QString& text, int depth) const {

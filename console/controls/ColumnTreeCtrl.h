@@ -39,13 +39,13 @@ class CColumnTreeCtrl : public QTreeView, private CColumnTreeModel::IView {
   // The machine table shared with the console's other trees; the machines shown so far move to it.
   void SetMachineRows(std::shared_ptr<CMachineRows> machines);
 
-  // Columns. The title comes from the string table; width is in the pixels of the original interface font,
-  // whose digits are 6 pixels wide, and grows with the tree's font (ScaledWidth); -1 keeps the default width;
+  // Columns. The title comes from the string table; width is in the pixels of the interface's 6-pixel digit
+  // font, and grows with the tree's font (ScaledWidth); -1 keeps the default width;
   // widths as small as one pixel are kept. Returns the column's index. The first column inserted gets the
   // ascending image. A right-aligned or centred text that does not fit its cell is cut on the right.
   int InsertColumn(int index, uint32_t titleStringId, int alignment, int width);
-  // partPixels times the font's average digit width over 6 pixels, rounded.
-  static int ScaledWidth(int partPixels, const QFont& font);
+  // designPixels times the font's average digit width over 6 pixels, rounded.
+  static int ScaledWidth(int designPixels, const QFont& font);
   // The width column 0 needs to show text in full on an item with an image at depth (0: a top-level item).
   int LabelWidthAtDepth(const QString& text, int depth) const;
   void SetColumnWidth(int column, int width);

@@ -30,7 +30,7 @@ class CLogViewerDlg : public QDialog, private ILogPage {
  public:
   struct Column {
     uint32_t title;  // string id
-    int width;       // pixels of the original interface font; 1 hides the column
+    int width;       // pixels of the interface's 6-pixel digit font; 1 hides the column
     bool numeric = false;
     std::u16string_view textFormat;  // the column's line in the text export, with one "%s"
   };

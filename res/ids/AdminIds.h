@@ -105,7 +105,7 @@ inline constexpr int IDC_SELECT_DIR_TREE = 1359;
 inline constexpr int IDC_ADMIN_OK = 1;
 inline constexpr int IDC_ADMIN_CANCEL = 2;
 
-// Texts of the Parts.
+// The administration dialogs' texts in the string table.
 inline constexpr int IDS_ADMIN_ALL_MACHINES = 117;
 inline constexpr int IDS_ADMIN_USER_NAME_HEADER = 129;
 inline constexpr int IDS_ADMIN_BAD_NAME = 133;

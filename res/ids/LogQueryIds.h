@@ -43,7 +43,7 @@ inline constexpr int IDC_QUERY_ONLY_BLOCKED = 1104;  // the log and chat queries
 // The account picker's list.
 inline constexpr int IDC_SELECT_ACCOUNT_LIST = 1484;
 
-// Boxes of the Part's string table.
+// The query dialogs' boxes in the string table.
 inline constexpr int IDS_QUERY_BAD_MAC = 138;
 inline constexpr int IDS_QUERY_BAD_RANGE = 163;
 inline constexpr int IDS_QUERY_NOTHING_CHOSEN = 164;

@@ -1,3 +1,4 @@
+// The Internet accounts and their exempt addresses: the XML they read and write, names keyed by eight bytes.
 #include "common/AccountManager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The list of advanced rules: found and removed by name, read in order and written whole or not at all.
 #include "common/AdvRuleManager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// One advanced rule: its defaults, every part it reads from and writes to XML, its time fields and its sets.
 #include "common/AdvRule.h"
 
 #include <gtest/gtest.h>

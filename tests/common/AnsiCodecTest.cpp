@@ -1,3 +1,4 @@
+// The ANSI code page conversions both ways, the '?' stand-ins, and the cuts at character boundaries.
 #include "common/AnsiCodec.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The bandwidth slots of a rule set: their defaults, their text form and the types the table holds.
 #include "common/BandWidthManager.h"
 
 #include <gtest/gtest.h>

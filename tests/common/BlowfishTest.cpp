@@ -1,3 +1,4 @@
+// The Blowfish cipher: known answers, key lengths, modes over several blocks and the refused inputs.
 #include "common/codec/Blowfish.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The content filter's categories: defaults, the XML they read and write, categories outside the table.
 #include "common/ContentFilterManager.h"
 
 #include <gtest/gtest.h>

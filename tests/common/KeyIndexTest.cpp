@@ -1,3 +1,4 @@
+// The key index under the policy store: inserts, finds and erases like a map.
 #include "common/KeyIndex.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The locked sets of numbers, ranges and addresses: their operations and the XML they read and write.
 #include "common/LockedSets.h"
 
 #include <gtest/gtest.h>

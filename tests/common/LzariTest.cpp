@@ -1,3 +1,4 @@
+// The LZARI coder: golden streams, round trips, calls in a row, and truncated or short streams that fail.
 #include "common/codec/Lzari.h"
 
 #include <gtest/gtest.h>

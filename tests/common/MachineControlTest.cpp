@@ -1,3 +1,4 @@
+// One machine's record: its fields, its text and XML forms and the rule sets it owns or shares.
 #include "common/MachineControl.h"
 
 #include <gtest/gtest.h>

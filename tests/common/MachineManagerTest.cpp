@@ -1,3 +1,4 @@
+// The machine manager: its groups and global rule set, the rights per group and the machine records it applies.
 #include "common/MachineManager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Taking a machine record's carried parts: what it carries replaces what is held, the rest stays.
 #include "common/MachineRecordParts.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The MD5 digest: the RFC 1321 suite, the padding boundaries, binary records and long inputs.
 #include "common/codec/Md5.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The policy store: machines found by address, MAC and name through adds, moves, re-keys, deletes and reloads.
 #include "common/PolicyStore.h"
 
 #include <gtest/gtest.h>

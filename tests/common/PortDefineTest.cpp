@@ -1,3 +1,4 @@
+// The port definitions: defaults, the XML they read and write, and the four sets written whole or not at all.
 #include "common/PortDefine.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// One console user's record: defaults, XML, rights per group, the name's width and the hidden password.
 #include "common/PurViewManager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// One rule set: the defaults of each kind, its name's width, its text form and the rule element it reads.
 #include "common/Rule.h"
 
 #include <gtest/gtest.h>

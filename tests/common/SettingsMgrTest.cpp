@@ -1,3 +1,4 @@
+// The server's settings: each section's XML round trip, the subnets, the group and adapter lists.
 #include "common/SettingsMgr.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The text helpers: field lists, wide-to-ANSI copies and the MAC address's text forms.
 #include "common/TextHelpers.h"
 
 #include <gtest/gtest.h>

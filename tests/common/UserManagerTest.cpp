@@ -1,3 +1,4 @@
+// The console users: ids, the XML they read and write, finds and replacements, and the encrypted users file.
 #include "common/UserManager.h"
 
 #include <gtest/gtest.h>

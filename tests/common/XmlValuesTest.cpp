@@ -1,3 +1,4 @@
+// Numbers in XML attributes: read as the C library reads them, over the whole unsigned range, and back.
 #include "common/XmlValues.h"
 
 #include <gtest/gtest.h>

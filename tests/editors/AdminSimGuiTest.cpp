@@ -25,8 +25,8 @@
 #include "res/ids/AdminIds.h"
 #include "res/ids/MachineDlgIds.h"
 #include "sim/SimData.h"
-#include "tests/frame/FrameTestUtil.h"
 #include "tests/support/DialogAnswerer.h"
+#include "tests/support/FrameTestUtil.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "res/ids/AdvRuleIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
-#include "tests/frame/FrameTestUtil.h"
 #include "tests/support/DialogAnswerer.h"
+#include "tests/support/FrameTestUtil.h"
 
 namespace {
 

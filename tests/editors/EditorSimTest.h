@@ -8,7 +8,7 @@
 
 #include "common/MachineManager.h"
 #include "editors/Register.h"
-#include "tests/frame/FrameTestUtil.h"
+#include "tests/support/FrameTestUtil.h"
 
 class EditorSimTest : public FrameTest {
  protected:

@@ -32,8 +32,8 @@
 #include "res/ids/LogViewerIds.h"
 #include "sim/PasswordDigest.h"
 #include "sim/SimData.h"
-#include "tests/frame/FrameTestUtil.h"
 #include "tests/support/DialogAnswerer.h"
+#include "tests/support/FrameTestUtil.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The IP helper over this system: the neighbour and routing tables, and this machine's adapters.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// The settings stores: the file-backed registry, the in-memory one, and replacing the current store.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// The single-instance guard: a second start asks the first to show itself; held, stale and released locks.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

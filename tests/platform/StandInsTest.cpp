@@ -1,3 +1,4 @@
+// The NetBIOS and messenger libraries' stand-ins and the interface language's identifiers.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The string table: the built-in texts, the table's escapes and comments, and a language's table over them.
 #include "res/StringTable.h"
 
 #include <gtest/gtest.h>

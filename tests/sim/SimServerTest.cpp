@@ -7,6 +7,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <regex>
 #include <set>
 
 #include "common/AccountManager.h"
@@ -16,7 +18,13 @@
 #include "common/SettingsMgr.h"
 #include "common/TextHelpers.h"
 #include "common/UserManager.h"
+#include "common/WordLibraries.h"
+#include "sim/DemoData.h"
+#include "sim/PasswordDigest.h"
+#include "sim/SimData.h"
+#include "sim/SimXml.h"
 #include "tests/support/SimTestClient.h"
+#include "tests/support/XmlSame.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -28,6 +36,35 @@ namespace {
 
 std::string Ansi(std::string_view utf8) { return ToAnsi(FromUtf8(utf8)); }
 uint32_t Ip(const char* dotted) { return ParseIp(dotted).value_or(0); }
+
+// The same content, with the sets' values (v="a/b", v="a/b;c/d", a filter's words cv="a/b") and the children in
+// any order: the store keeps its sets unordered, so a set read back lists them in an order of its own.
+::testing::AssertionResult SameContent(const CXmlElement* expected, const CXmlElement* actual) {
+  if (!expected || !actual) return ::testing::AssertionFailure() << "null element";
+  auto text = [](const CXmlElement& element) {
+    std::string out = ToUtf8(xmltest::Canonical(element, true));
+    static const std::regex set(R"re( (c?v)="([^"]*)")re");
+    std::string sorted;
+    auto from = out.cbegin();
+    for (std::smatch m; std::regex_search(from, out.cend(), m, set); from = m.suffix().first) {
+      std::vector<std::string> values;
+      std::string value = m[2];
+      for (size_t start = 0, end; start <= value.size(); start = end + 1) {
+        end = value.find(value.find(';') == std::string::npos ? '/' : ';', start);
+        if (end == std::string::npos) end = value.size();
+        values.push_back(value.substr(start, end - start));
+      }
+      std::sort(values.begin(), values.end());
+      sorted += std::string(from, m[0].first) + " " + m[1].str() + "=\"";
+      for (const std::string& v : values) sorted += v + "|";
+      sorted += "\"";
+    }
+    return sorted + std::string(from, out.cend());
+  };
+  const std::string a = text(*expected), b = text(*actual);
+  if (a == b) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected " << a << "\n  actual " << b;
+}
 
 class SimServerTest : public ::testing::Test {
  protected:
@@ -120,6 +157,15 @@ TEST_F(SimServerTest, RequestsBeforeLoginOrWithAnotherUsersIdGetNothing) {
 
 // Walks the load chain the way the console does and reads every reply into a fresh console store.
 TEST_F(SimServerTest, TheLoadChainDeliversTheDemoDataInOrder) {
+  // The demo data set as the server loads it: what every reply of the chain must carry.
+  CSimData demo;
+  FillDemoData(demo);
+  AddBuiltInUsers(demo.Users());
+  std::vector<int32_t> usedGroups;
+  for (int32_t index = 0; index < CSimData::kListedGroups; ++index)
+    if (demo.UsedGroup(index)) usedGroups.push_back(index);
+  ASSERT_GE(usedGroups.size(), 2u);
+
   auto client = LoggedIn();
   ASSERT_TRUE(client);
   auto expect = [&](uint32_t type) {
@@ -133,56 +179,46 @@ TEST_F(SimServerTest, TheLoadChainDeliversTheDemoDataInOrder) {
   client->Session(MSG_GET_SETTINGS);
   CSettingsMgr settings;
   ASSERT_TRUE(settings.FromXml(expect(MSG_SETTINGS).Xml().get()));
-  EXPECT_EQ(settings.m_General.LogSaveData, 90u);
-  EXPECT_EQ(settings.m_Network.strComIP, u"192.168.1.2");
-  EXPECT_EQ(settings.m_SubNets.Count(), 2u);
-  ASSERT_EQ(settings.m_Drives.GetCount(), 2u);
-  EXPECT_EQ(settings.m_Drives.m_Drives[1].m_Name, u"D:\\");
-  EXPECT_EQ(settings.m_Drives.m_Drives[1].m_u64FreeSpaceSize, uint64_t{412} << 30);
-  EXPECT_THAT(settings.m_AdapterList, SizeIs(2));
-  ASSERT_THAT(settings.m_GroupList, SizeIs(7));
+  const CSettingsMgr& served = demo.Settings();
+  EXPECT_EQ(settings.m_General.LogSaveData, served.m_General.LogSaveData);
+  EXPECT_EQ(settings.m_Network.strComIP, served.m_Network.strComIP);
+  EXPECT_EQ(settings.m_SubNets.Count(), served.m_SubNets.Count());
+  ASSERT_EQ(settings.m_Drives.GetCount(), served.m_Drives.GetCount());
+  for (size_t i = 0; i < settings.m_Drives.GetCount(); ++i) {
+    EXPECT_EQ(settings.m_Drives.m_Drives[i].m_Name, served.m_Drives.m_Drives[i].m_Name);
+    EXPECT_EQ(settings.m_Drives.m_Drives[i].m_u64FreeSpaceSize, served.m_Drives.m_Drives[i].m_u64FreeSpaceSize);
+  }
+  EXPECT_EQ(settings.m_AdapterList, served.m_AdapterList);
+  // The whole machine first, then each used group: its index, no rule text and its name.
+  ASSERT_THAT(settings.m_GroupList, SizeIs(usedGroups.size() + 1));
   EXPECT_EQ(settings.m_GroupList[0], "-1 [] All Machine");
-  EXPECT_EQ(settings.m_GroupList[2], "1 [] " + Ansi("财务部"));
+  for (size_t i = 0; i < usedGroups.size(); ++i)
+    EXPECT_EQ(settings.m_GroupList[i + 1],
+              std::to_string(usedGroups[i]) + " [] " + demo.Store().GetGroupRule(usedGroups[i])->GetName());
 
   client->Session(MSG_GET_USERS);
   CUserManager users;
   ASSERT_TRUE(users.FromXml(expect(MSG_USERS).Xml().get()));
-  ASSERT_EQ(users.GetCount(), 3u);
+  EXPECT_TRUE(SameContent(demo.Users().ToXml().get(), users.ToXml().get()));
   std::shared_ptr<CPurViewManager> auditor;
   ASSERT_TRUE(users.FindByName("auditor", auditor));
-  EXPECT_EQ(auditor->m_bSetRule, 0);
-  EXPECT_EQ(auditor->GetPassword(), PasswordDigest("auditpass"));
-  EXPECT_EQ(users.NewUserId(), 3);
+  EXPECT_EQ(auditor->GetPassword(), PasswordDigest(kBuiltInUsers[2].password));
+  EXPECT_EQ(users.NewUserId(), demo.Users().NewUserId());
 
   client->Session(MSG_GET_PORT_DEFINE);
   CPortDefine ports;
   ASSERT_TRUE(ports.FromXml(expect(MSG_PORT_DEFINE).Xml().get()));
-  EXPECT_EQ(ports.m_nHttpProxyPort, 8080);
-  EXPECT_EQ(ports.m_BTTCP.Count(), 9u);
-  EXPECT_TRUE(ports.m_GT.Contains(6346));
+  EXPECT_TRUE(SameContent(demo.Ports().ToXml().get(), ports.ToXml().get()));
 
   client->Session(MSG_GET_ACCOUNTS);
   CAccountManager accounts;
   ASSERT_TRUE(accounts.FromXml(expect(MSG_ACCOUNTS).Xml().get()));
-  EXPECT_EQ(accounts.GetCount(), 3u);
-  EXPECT_TRUE(accounts.Exists(u"guest"));
-  EXPECT_TRUE(accounts.ExemptAddresses().Contains(Ip("192.168.1.1")));
+  EXPECT_TRUE(SameContent(demo.Accounts().ToXml().get(), accounts.ToXml().get()));
 
   CMachineManager store;
   client->Command(MSG_GET_GLOBAL_RULE);
   ASSERT_TRUE(store.GetGlobalRule()->FromXml(expect(MSG_GLOBAL_RULE).Xml().get()));
-  const CRule& global = *store.GetGlobalRule();
-  EXPECT_EQ(global.m_nSwitchMask, (int64_t{1} << 1) | (int64_t{1} << 12) | (int64_t{1} << 31));
-  EXPECT_EQ(global.GetAdvRules()->Count(), 2u);
-  const CAdvRule* work = global.GetAdvRules()->FindByName(Ansi("上班时间"));
-  ASSERT_TRUE(work);
-  EXPECT_EQ(work->m_nStartOfDay, 8 * 3600 + 30 * 60);
-  EXPECT_TRUE(work->m_tcpRule.ranges.Contains(6881));
-  EXPECT_TRUE(work->m_fileDown.block.Contains("exe"));
-  EXPECT_EQ(work->m_fileDown.m_nFileSize, 10240);
-  EXPECT_EQ(global.GetBandWidth().GetSlot(0).m_nUpKBytes, 500);
-  EXPECT_TRUE(global.GetContentFilters()->GetCategory(5).words.Contains(Ansi("彩票")));
-  EXPECT_EQ(global.GetContentFilters()->GetCategory(5).m_byOption, 9);
+  EXPECT_TRUE(SameContent(RuleToXml(*demo.Store().GetGlobalRule()).get(), RuleToXml(*store.GetGlobalRule()).get()));
 
   client->Command(MSG_GET_GROUP_RULES);
   std::vector<int32_t> groups;
@@ -195,20 +231,18 @@ TEST_F(SimServerTest, TheLoadChainDeliversTheDemoDataInOrder) {
     const int32_t gid = std::stoi(*reply->Find("gid"));
     groups.push_back(gid);
     ASSERT_TRUE(store.GetGroupRule(gid)->FromXml(reply->Xml().get()));
+    EXPECT_TRUE(
+        SameContent(RuleToXml(*demo.Store().GetGroupRule(gid)).get(), RuleToXml(*store.GetGroupRule(gid)).get()))
+        << gid;
   }
-  EXPECT_THAT(groups, ElementsAre(0, 1, 2, 3, 4, 5));
-  EXPECT_EQ(store.GetGroupRule(3)->GetName(), Ansi("研发部"));
-  EXPECT_EQ(store.GetGroupRule(3)->m_nUsed, 1);
-  EXPECT_TRUE(store.GetGroupRule(1)->GetAdvRules()->FindByName(Ansi("财务专用")));
-  EXPECT_EQ(store.GetGroupRule(2)->GetBandWidth().GetSlot(5).m_nEnabled, 1);
-  EXPECT_TRUE(store.GetGroupRule(1)->GetContentFilters()->GetCategory(7).words.Contains(Ansi("工资")));
+  EXPECT_THAT(groups, ElementsAreArray(usedGroups));
 
   client->Command(MSG_GET_ALLOWED_IPS);
   ASSERT_TRUE(store.GetNeverBlocked().FromXml(expect(MSG_ALLOWED_IPS).Xml().get()));
-  EXPECT_EQ(store.GetNeverBlocked().Count(), 2u);
+  EXPECT_TRUE(SameContent(demo.Store().GetNeverBlocked().ToXml().get(), store.GetNeverBlocked().ToXml().get()));
   client->Command(MSG_GET_IDLE_RANGES);
   ASSERT_TRUE(store.GetIdleRanges().FromXml(expect(MSG_IDLE_RANGES).Xml().get()));
-  EXPECT_TRUE(store.GetIdleRanges().Contains(Ip("192.168.1.200")));
+  EXPECT_TRUE(SameContent(demo.Store().GetIdleRanges().ToXml().get(), store.GetIdleRanges().ToXml().get()));
 
   client->Command(MSG_GET_MACHINE_LIST);
   for (const Reply& reply : client->Until(MSG_MACHINE_LIST_LAST)) {
@@ -217,17 +251,20 @@ TEST_F(SimServerTest, TheLoadChainDeliversTheDemoDataInOrder) {
       ASSERT_TRUE(store.LoadMachine(*XmlParseBytes(field.value.data(), field.value.size())));
     }
   }
-  EXPECT_EQ(store.GetMachineCount(), 38);
-  const CMachineItem* finance = store.FindMachineByIp(Ip("192.168.1.32"));
-  ASSERT_TRUE(finance);
-  EXPECT_EQ(finance->GetMachineName(), "CW-PC03");
-  EXPECT_EQ(finance->GetMarkName(), Ansi("周杰"));
-  EXPECT_EQ(finance->m_nGroup, 1);
-  EXPECT_EQ(finance->GetOwnRule().m_nSwitchMask, int64_t{1} << 14);
-  EXPECT_EQ(finance->GetOwnRule().GetBandWidth().GetSlot(0).m_nEnabled, 1);
-  const uint8_t mac[6] = {0x00, 0x1E, 0x4F, 1, 2, 32};
-  EXPECT_EQ(store.FindMachineByMac(mac), finance);
-  EXPECT_EQ(store.FindMachineByIp(Ip("192.168.1.25"))->m_dwBoundIp, Ip("192.168.1.26"));
+  const std::vector<CMachineItem*> machines = demo.ActiveMachines();
+  EXPECT_EQ(store.GetMachineCount(), static_cast<int>(machines.size()));
+  for (const CMachineItem* machine : machines) {
+    const CMachineItem* loaded = store.FindMachineByIp(machine->m_dwIp);
+    ASSERT_TRUE(loaded) << machine->GetMachineName();
+    EXPECT_EQ(store.FindMachineByMac(machine->m_mac), loaded);
+    EXPECT_EQ(loaded->GetMachineName(), machine->GetMachineName());
+    EXPECT_EQ(loaded->GetMarkName(), machine->GetMarkName());
+    EXPECT_EQ(loaded->m_nGroup, machine->m_nGroup);
+    EXPECT_EQ(loaded->m_dwBoundIp, machine->m_dwBoundIp);
+    EXPECT_EQ(loaded->GetOwnRule().m_nSwitchMask, machine->GetOwnRule().m_nSwitchMask);
+    EXPECT_EQ(loaded->GetOwnRule().GetBandWidth().GetSlot(0).m_nEnabled,
+              machine->GetOwnRule().GetBandWidth().GetSlot(0).m_nEnabled);
+  }
 
   std::vector<uint32_t> chain = {MSG_LOGIN,           MSG_GET_SETTINGS,    MSG_GET_USERS,       MSG_GET_PORT_DEFINE,
                                  MSG_GET_ACCOUNTS,    MSG_GET_GLOBAL_RULE, MSG_GET_GROUP_RULES, MSG_GET_ALLOWED_IPS,
@@ -238,11 +275,13 @@ TEST_F(SimServerTest, TheLoadChainDeliversTheDemoDataInOrder) {
     client->Send(packet);
     const Reply reply = expect(MSG_LIBRARY);
     EXPECT_EQ(*reply.Find("libtype"), std::to_string(libtype));
-    ASSERT_TRUE(store.GetWordLibraries().ForLibType(libtype)->FromXml(reply.Xml("libxml").get()));
-    EXPECT_GT(store.GetWordLibraries().ForLibType(libtype)->Count(), 1u) << libtype;
+    CStringLib* library = store.GetWordLibraries().ForLibType(libtype);
+    ASSERT_TRUE(library->FromXml(reply.Xml("libxml").get()));
+    EXPECT_GT(library->Count(), 1u) << libtype;
+    EXPECT_TRUE(SameContent(demo.Store().GetWordLibraries().ForLibType(libtype)->ToXml().get(), library->ToXml().get()))
+        << libtype;
     chain.push_back(MSG_GET_LIBRARY);
   }
-  EXPECT_TRUE(store.GetWordLibraries().ForLibType(10)->Contains(Ansi("翻墙")));
   client->Command(MSG_LIBRARIES_LOADED);
   chain.push_back(MSG_LIBRARIES_LOADED);
   EXPECT_FALSE(client->Next(200)) << "the end of the chain is not answered";

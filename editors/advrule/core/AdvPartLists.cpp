@@ -13,6 +13,9 @@ template <typename... Visitors>
 struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
+// C++20 deduces an aggregate's arguments, but clang 14 does not yet.
+template <typename... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 PartEntry Entry(std::string key) { return {FromAnsi(key), std::move(key)}; }
 

@@ -527,7 +527,7 @@ TEST_F(LiveViewsTest, FramesCarryTheirCaptionsAndOnlyHideOnClose) {
   frame->hide();
 }
 
-// Measured in the interface font: the Parts' widths were made for a font with 6-pixel digits.
+// Measured in the interface font: the column widths are given for a font with 6-pixel digits.
 TEST_F(LiveViewsTest, FiguresAndRecordTimesFitTheirColumns) {
   // A cell's text keeps the style's margin on either side; column 0 first holds the item's image with its own
   // margins, behind the indentation of the item's depth.

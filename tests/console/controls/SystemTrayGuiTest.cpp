@@ -1,3 +1,4 @@
+// The tray icon: no notification area, and tip and balloon texts cut to their room.
 #include "console/controls/SystemTray.h"
 
 #include <gtest/gtest.h>

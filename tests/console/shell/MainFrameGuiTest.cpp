@@ -17,7 +17,6 @@
 #include <functional>
 #include <map>
 
-#include "FrameTestUtil.h"
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
 #include "common/TextHelpers.h"
@@ -53,6 +52,7 @@
 #include "res/ids/TreeCommandIds.h"
 #include "sim/DayFiles.h"
 #include "tests/support/DialogAnswerer.h"
+#include "tests/support/FrameTestUtil.h"
 #include "tests/support/Screenshot.h"
 
 namespace {

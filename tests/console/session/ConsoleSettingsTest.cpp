@@ -1,3 +1,4 @@
+// The console's settings: defaults, the folders they fall back to, what they load and save, and what they never store.
 #include "console/session/ConsoleSettings.h"
 
 #include <gtest/gtest.h>

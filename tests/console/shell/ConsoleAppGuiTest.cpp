@@ -14,7 +14,6 @@
 #include <chrono>
 #include <fstream>
 
-#include "FrameTestUtil.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/live/LiveLogView.h"
@@ -35,6 +34,7 @@
 #include "res/ids/LoginIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "tests/support/DialogAnswerer.h"
+#include "tests/support/FrameTestUtil.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TreeRows.h"
 

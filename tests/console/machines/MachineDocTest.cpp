@@ -27,7 +27,7 @@ class QtEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "console_MachineDocTest";
+    static char name[] = "console_machines_MachineDocTest";
     static char* argv[] = {name, nullptr};
     m_app = std::make_unique<QCoreApplication>(argc, argv);
   }

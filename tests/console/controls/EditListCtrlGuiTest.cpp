@@ -1,3 +1,4 @@
+// The edit list's cell viewer: when a click opens it, and what ends it.
 #include "console/controls/EditListCtrl.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The window tabs over the MDI area: a tab per shown window, selection, titles, icons, layout and dragging.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDragMoveEvent>

@@ -1,3 +1,4 @@
+// The tool bar: buttons with their commands and labels, and its one drop-down.
 #include "console/controls/ToolBarEx.h"
 
 #include <gtest/gtest.h>

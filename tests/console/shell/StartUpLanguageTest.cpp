@@ -2,9 +2,9 @@
 // own texts when there is none or it does not read.
 #include <fstream>
 
-#include "FrameTestUtil.h"
 #include "console/shell/InterfaceLanguage.h"
 #include "res/ids/MainFrameIds.h"
+#include "tests/support/FrameTestUtil.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The column tree control: its rows, searches, moves, sorting by header and its columns' titles and widths.
 #include "console/controls/ColumnTreeCtrl.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,7 @@ TEST_F(ColumnTreeTest, HeaderClickSortsGroupsAndMachinesButNeverRows) {
 TEST_F(ColumnTreeTest, ColumnsKeepTitlesWidthsAlignmentsAndFullTexts) {
   EXPECT_EQ(tree.GetColumnCount(), 3);
   EXPECT_EQ(tree.GetColumnTitle(0), QString::fromUtf8("所有机器"));
-  // Widths grow with the font from the original's 6-pixel digits.
+  // Widths grow with the font from the 6-pixel digits they are given for.
   const int scaled150 = CColumnTreeCtrl::ScaledWidth(150, tree.font());
   EXPECT_GE(scaled150, 150);
   EXPECT_EQ(tree.GetColumnWidth(0), scaled150);

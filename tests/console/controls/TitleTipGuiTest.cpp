@@ -1,3 +1,4 @@
+// The title tip over a cut label: when it shows, what hides it, and how long texts wrap.
 #include "console/controls/TitleTip.h"
 
 #include <gtest/gtest.h>

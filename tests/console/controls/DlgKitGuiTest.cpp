@@ -1,3 +1,4 @@
+// The dialog kit: form rows with their ids, and OK running the dialog's checks.
 #include "console/controls/DlgKit.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Qt's own buttons and file dialogs follow the interface language in use.
 #include "console/shell/InterfaceLanguage.h"
 
 #include <gtest/gtest.h>

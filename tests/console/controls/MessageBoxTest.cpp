@@ -1,3 +1,4 @@
+// The message box seam that tests answer, and finding a dialog's children by control id.
 #include "console/controls/MessageBox.h"
 
 #include <gtest/gtest.h>

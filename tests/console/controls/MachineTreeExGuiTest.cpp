@@ -1,3 +1,4 @@
+// The machine tree with check boxes: states up and down the tree, the checked machines, the permitted groups.
 #include "console/controls/MachineTreeEx.h"
 
 #include <gtest/gtest.h>
