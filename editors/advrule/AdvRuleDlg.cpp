@@ -22,6 +22,7 @@
 #include "common/TextHelpers.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/SectionPicker.h"
 #include "console/machines/MachineDlgChecks.h"
 #include "editors/advrule/AdvAppRuleDlg.h"
 #include "editors/advrule/AdvPartDlgs.h"
@@ -79,7 +80,10 @@ CAdvRuleDlg::CAdvRuleDlg(QWidget* parent, const ConsoleContext& context, std::u1
   }
   m_start = new QTimeEdit(this);
   m_end = new QTimeEdit(this);
-  for (QTimeEdit* picker : {m_start, m_end}) picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  for (QTimeEdit* picker : {m_start, m_end}) {
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    EditSectionOnClick(picker);
+  }
   const FormRow times[] = {
       {IDS_AR_START_TIME, IDC_AR_START_TIME, m_start},
       {IDS_AR_END_TIME, IDC_AR_END_TIME, m_end},

@@ -15,6 +15,7 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/InterfaceFileDialog.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/SectionPicker.h"
 #include "console/session/ConsoleSettings.h"
 #include "console/shell/ConsoleContext.h"
 #include "logs/export/LogExportTarget.h"
@@ -39,6 +40,7 @@ QDateTimeEdit* DatePicker(QWidget* parent, int id, const QDateTime& value) {
   SetControlId(picker, id);
   picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   picker->setCalendarPopup(true);
+  EditSectionOnClick(picker);
   return picker;
 }
 
