@@ -57,6 +57,18 @@ class RuleTreeTest : public ::testing::Test {
   }
   void TearDown() override { SetMessageBoxResponder({}); }
 
+  // Every editor of this frame, without presets.
+  using Make = std::function<std::unique_ptr<CRuleTreeDlg>()>;
+  std::vector<std::pair<const char*, Make>> Dialogs() {
+    return {
+        {"whole network", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(nullptr, context.m_context); }},
+        {"groups", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }},
+        {"machines", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
+        {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(nullptr, context.m_context); }},
+        {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(nullptr, context.m_context); }},
+    };
+  }
+
   CMachineManager manager;
   CMachineItem* machine = nullptr;
   std::vector<CRule*> rules;  // the whole network's, group 3's and the machine's own
@@ -99,16 +111,8 @@ TEST_F(RuleTreeTest, ALinkNotLoggedInGivesBox140AndChangesNothing) {
 
 // The dialogs open no larger than the screen, and on a screen too small for a page the page scrolls.
 TEST_F(RuleTreeTest, DialogsFitTheScreenAndTheirPagesScroll) {
-  using Make = std::function<std::unique_ptr<CRuleTreeDlg>()>;
-  const std::pair<const char*, Make> dialogs[] = {
-      {"whole network", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(nullptr, context.m_context); }},
-      {"groups", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }},
-      {"machines", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
-      {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(nullptr, context.m_context); }},
-      {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(nullptr, context.m_context); }},
-  };
   const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-  for (const auto& [name, make] : dialogs) {
+  for (const auto& [name, make] : Dialogs()) {
     SCOPED_TRACE(name);
     const std::unique_ptr<CRuleTreeDlg> dialog = make();
     dialog->show();
@@ -134,16 +138,9 @@ TEST_F(RuleTreeTest, DialogsFitTheScreenAndTheirPagesScroll) {
 // On a 1024 x 768 screen the switch-mask and backup pages stand whole beside the tree: no scroll bar hides a
 // column of boxes (游戏控制 and 库控制 stand last).
 TEST_F(RuleTreeTest, OnA1024By768ScreenTheMaskPagesNeedNoScrollBar) {
-  using Make = std::function<std::unique_ptr<CRuleTreeDlg>()>;
-  const std::pair<const char*, Make> dialogs[] = {
-      {"whole network", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(nullptr, context.m_context); }},
-      {"groups", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }},
-      {"machines", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
-      {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(nullptr, context.m_context); }},
-  };
   // The screen less the window's frame and title bar.
   const QSize room(1024 - 16, 768 - 48);
-  for (const auto& [name, make] : dialogs) {
+  for (const auto& [name, make] : Dialogs()) {
     SCOPED_TRACE(name);
     const std::unique_ptr<CRuleTreeDlg> dialog = make();
     dialog->resize(room);
