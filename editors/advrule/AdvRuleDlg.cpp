@@ -337,6 +337,12 @@ void CAdvRuleDlg::OnEditor() {
   if (accepted || std::is_base_of_v<CAdvPartDlg, Editor>) m_bModified = true;
 }
 
+bool CAdvRuleDlg::OnClose() {
+  if (!m_bModified) return true;
+  ShowStringBox(this, ids::IDS_AR_CLOSE_MODIFIED);
+  return false;
+}
+
 void CAdvRuleDlg::OnSaveRule() {
   if (!m_bModified) return;
   const auto now = m_lastSave.Due();

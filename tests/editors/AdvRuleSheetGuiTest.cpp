@@ -125,6 +125,27 @@ TEST_F(AdvRuleSheetTest, TheSheetHoldsThePagesTheUserMayManage) {
   EXPECT_TRUE(answer.Done());
 }
 
+TEST_F(AdvRuleSheetTest, TheCloseBoxKeepsTheSheetWhileThePageIsModified) {
+  AddRule(-1, "work").m_nTimeEnable = 1;
+  CAllControlsSheet sheet(nullptr, context.m_context);
+  sheet.show();
+  ASSERT_TRUE(sheet.Page(0)->IsModified());  // showing the first rule
+  {
+    DialogAnswerer answer;
+    answer.OnBox(IDS_AR_CLOSE_MODIFIED).Ok();
+    EXPECT_FALSE(sheet.close());
+    EXPECT_TRUE(answer.Done());
+  }
+  EXPECT_EQ(Str(IDS_AR_CLOSE_MODIFIED), QString::fromUtf8("请先在左边选一个规则,或者添加一条规则"));
+  EXPECT_TRUE(sheet.isVisible());
+  EXPECT_EQ(sheet.Tabs()->currentIndex(), 0);
+  // Once the page has been sent, the close box closes the sheet.
+  Click(*sheet.Page(0), IDC_AR_SAVE);
+  ASSERT_FALSE(sheet.Page(0)->IsModified());
+  EXPECT_TRUE(sheet.close());
+  EXPECT_FALSE(sheet.isVisible());
+}
+
 TEST_F(AdvRuleSheetTest, WithoutAPageTheCommandShowsWhyAndNoSheet) {
   manager.GetPurView()->m_bSetRule = 0;
   for (uint32_t state : {CServerLink::kLoggedIn, CServerLink::kConnected}) {
