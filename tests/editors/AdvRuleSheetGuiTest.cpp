@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <chrono>
@@ -281,6 +282,21 @@ TEST_F(AdvRuleSheetTest, RenameAndDeleteActOnTheRuleOfTheSelectedEntry) {
   Click(*page, IDC_AR_DELETE);
   EXPECT_TRUE(yes.Done());
   EXPECT_EQ(Rules(-1).Count(), 0u);
+}
+
+TEST_F(AdvRuleSheetTest, DigitsTypedAfterAClickIntoTheStartTimeSetItsHour) {
+  CAdvRule& rule = AddRule(-1, "day");
+  rule.m_nTimeEnable = 1;
+  const auto page = Page(-1);
+  page->show();
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  auto* edit = Picker(*page, IDC_AR_START_TIME).findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->contentsRect().left() + 3, edit->height() / 2));
+  QCoreApplication::processEvents();
+  QTest::keyClicks(edit, "10");
+  EXPECT_EQ(rule.m_nStartHour, 10);
 }
 
 TEST_F(AdvRuleSheetTest, TheEndTimeIsTakenOnlyAfterTheStartsMinute) {
