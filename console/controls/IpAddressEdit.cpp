@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <utility>
 
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
@@ -159,12 +160,22 @@ void CIpAddressEdit::OnFieldEdited(int index) {
     return;
   }
   emit fieldChanged(index, Field(index));
-  if (typed.size() == 3 && field->cursorPosition() == 3) FocusField(index + 1, false);
+  if (typed.size() == 3 && field->cursorPosition() == 3 && index + 1 < kFieldCount) {
+    FocusField(index + 1, false);
+    m_movedTo = index + 1;
+  }
 }
 
 bool CIpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
   const int index = IndexOf(watched);
-  if (index < 0 || event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
+  if (index < 0) return QFrame::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress ||
+      (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason)) {
+    m_movedTo = -1;
+  }
+  if (event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
+  // Only the key right after the automatic move counts as following it.
+  const bool justMoved = std::exchange(m_movedTo, -1) == index;
   auto* key = static_cast<QKeyEvent*>(event);
   QLineEdit* field = m_fields[index];
   const bool atStart = field->cursorPosition() == 0 && !field->hasSelectedText();
@@ -172,8 +183,9 @@ bool CIpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
   switch (key->key()) {
     case Qt::Key_Period:
     case Qt::Key_Space:
-      // The separator moves on once the field holds a value.
-      if (!field->text().isEmpty()) FocusField(index + 1, false);
+      // The separator moves on once the field holds a value. Typed right after three digits moved on by
+      // themselves it ends that octet, so it stays: the selected old value is then typed over.
+      if (!justMoved && !field->text().isEmpty()) FocusField(index + 1, false);
       return true;
     case Qt::Key_Backspace:
       if (atStart && index > 0) {

@@ -53,4 +53,6 @@ class CIpAddressEdit : public QFrame {
   void FocusField(int index, bool atEnd);
 
   std::array<QLineEdit*, kFieldCount> m_fields{};
+  // The field that three typed digits moved the focus to, until the next key; -1 for none.
+  int m_movedTo = -1;
 };

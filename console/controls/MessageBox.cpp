@@ -16,12 +16,18 @@ BoxResponder& Responder() {
 
 BoxResponder SetMessageBoxResponder(BoxResponder responder) { return std::exchange(Responder(), std::move(responder)); }
 
+QString BoxText(const QString& text) {
+  // A label expands a tab to its next stop, 80 pixels on: a wide gap inside a sentence.
+  QString shown = text;
+  return shown.replace(u'\t', u' ');
+}
+
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const BoxRequest& asked) {
   BoxRequest request = asked;
   // The console's own caption, as every box of the program carries it.
   if (request.caption.isEmpty()) request.caption = Str(ids::IDS_CAPTION);
   if (Responder()) return Responder()(request);
-  QMessageBox box(request.icon, request.caption, request.text, QMessageBox::NoButton, parent);
+  QMessageBox box(request.icon, request.caption, BoxText(request.text), QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);  // server texts are never rich text
   switch (request.buttons) {
     case BoxButtons::Ok:

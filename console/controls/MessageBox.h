@@ -19,6 +19,9 @@ struct BoxRequest {
   QMessageBox::Icon icon = QMessageBox::Warning;
 };
 
+// The text as a box shows it: a tab stands as one space between the words around it.
+QString BoxText(const QString& text);
+
 // Returns QMessageBox::Ok, Yes, No or Cancel.
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const BoxRequest& request);
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, BoxButtons buttons = BoxButtons::Ok);

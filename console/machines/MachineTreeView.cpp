@@ -131,6 +131,9 @@ void CMachineTreeView::SetLiveWindows(CLiveWindows* windows) {
 void CMachineTreeView::SetLoginDialog(LoginDialog dialog) { m_loginDialog = std::move(dialog); }
 void CMachineTreeView::SetSavePathPicker(SavePathPicker picker) { m_savePicker = std::move(picker); }
 void CMachineTreeView::SetRebuiltHandler(std::function<void()> handler) { m_onRebuilt = std::move(handler); }
+void CMachineTreeView::SetGroupDeletedHandler(std::function<void(int32_t)> handler) {
+  m_onGroupDeleted = std::move(handler);
+}
 void CMachineTreeView::SetLoggedInHandler(std::function<void()> handler) { m_onLoggedIn = std::move(handler); }
 
 CMachineManager* CMachineTreeView::GetMachineManager() { return m_doc.GetMachineManager(); }
@@ -488,6 +491,7 @@ void CMachineTreeView::OnGroupDeleted(int32_t group) {
   m_tree->DeleteItem(item);
   if (CLogDoc* log = LogDoc()) log->RemoveGroup(group);
   GroupListToSettings();
+  if (m_onGroupDeleted) m_onGroupDeleted(group);
 }
 
 void CMachineTreeView::UpdateRootText() {

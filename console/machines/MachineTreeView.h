@@ -71,6 +71,8 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   // After each rebuild (the main frame's stop-service check mark), and after the login chain once the tree
   // and the log views are rebuilt (the main frame lays out and maximises).
   void SetRebuiltHandler(std::function<void()> handler);
+  // Called once a deleted group has left the tree.
+  void SetGroupDeletedHandler(std::function<void(int32_t group)> handler);
   void SetLoggedInHandler(std::function<void()> handler);
 
   // The accessors that every editor and dialog uses.
@@ -201,6 +203,7 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   LoginDialog m_loginDialog;
   SavePathPicker m_savePicker;
   std::function<void()> m_onRebuilt;
+  std::function<void(int32_t)> m_onGroupDeleted;
   std::function<void()> m_onLoggedIn;
   int32_t m_sortMode = kSortByAddress;
   bool m_editLabels = false;

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <unordered_set>
+
 #include "common/AnsiCodec.h"
 #include "common/ModelText.h"
 #include "common/TextHelpers.h"
@@ -61,6 +63,22 @@ void CSendMsgDlg::RebuildTree() {
   // Only the groups the console user may manage, with all their machines.
   tree_->RebuildAll(CMachineTreeEx::kRuleMode, CMachineTreeEx::kAllGroups, CMachineTreeEx::kAllMachines);
   if (QTreeWidgetItem* root = tree_->GetRootItem()) root->setExpanded(true);
+}
+
+void CSendMsgDlg::RefreshTree() {
+  std::unordered_set<uint32_t> checked;
+  tree_->GetCheckedIpSet(checked);
+  RebuildTree();
+  QTreeWidgetItem* root = tree_->GetRootItem();
+  if (!root || checked.empty()) return;
+  for (int g = 0; g < root->childCount(); ++g) {
+    QTreeWidgetItem* group = root->child(g);
+    for (int m = 0; m < group->childCount(); ++m) {
+      QTreeWidgetItem* machine = group->child(m);
+      // As a click checks it: the group and the root follow.
+      if (checked.contains(CMachineTreeEx::GetItemKey(machine))) machine->setCheckState(0, Qt::Checked);
+    }
+  }
 }
 
 void CSendMsgDlg::SetTickSource(TickSource source) { tick_ = source ? std::move(source) : TickSource(&TickCount32); }

@@ -29,6 +29,8 @@ class CSendMsgDlg : public QDialog {
 
   // The tree anew from the store: the permitted groups and their machines, the root expanded.
   void RebuildTree();
+  // The same while the dialog is open and the groups change: the machines checked before stay checked.
+  void RefreshTree();
   CMachineTreeEx* GetMachineTree() const { return tree_; }
   // Tests replace the system's tick count.
   void SetTickSource(TickSource source);

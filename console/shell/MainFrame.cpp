@@ -10,8 +10,11 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
@@ -312,7 +315,7 @@ void CMainFrame::BuildCommandTable() {
 
   // 窗口管理
   builtIn(ID_RESTORE_WINDOWS, 52890, false, [this] { RestoreWindows(); });
-  builtIn(ID_WINDOW_CASCADE, 52891, false, [this] { m_area->cascadeSubWindows(); });
+  builtIn(ID_WINDOW_CASCADE, 52891, false, [this] { CascadeFrames(); });
   builtIn(ID_WINDOW_TILE, 52892, false, [this] { m_area->tileSubWindows(); });
   builtIn(ID_WINDOW_ARRANGE, 52893, false, [this] { OnArrangeIcons(); });
   text = 52894;
@@ -561,6 +564,10 @@ void CMainFrame::CreateChildFrames() {
     }
   }
   m_treeView->SetRebuiltHandler([this] { SetServiceMenuCheck(m_serverSettings->m_Network.bStopCap); });
+  // The open send-message dialog follows a deleted group at once.
+  m_treeView->SetGroupDeletedHandler([this](int32_t) {
+    if (m_sendMessage) m_sendMessage->RefreshTree();
+  });
   m_treeView->SetLoggedInHandler([this] {
     OnLoggedIn();
     LayoutFrames(false);
@@ -939,6 +946,34 @@ void CMainFrame::OnShowFrame(int commandId) {
   if (!frame) return;
   frame->showMaximized();
   m_area->setActiveSubWindow(frame);
+}
+
+void CMainFrame::CascadeFrames() {
+  // The area's own cascade leaves every window at its size hint and the active one over the others' captions.
+  // Here the windows step down by one caption from the bottom of the stack up, all of one size, so that each
+  // caption shows above the window over it and the active window lies on top, last.
+  const QRect r = m_area->viewport()->rect();
+  QMdiSubWindow* active = m_area->activeSubWindow();
+  std::vector<QMdiSubWindow*> frames;
+  for (QMdiSubWindow* frame : m_area->subWindowList(QMdiArea::StackingOrder)) {
+    if (!frame->isHidden() && !frame->isMinimized() && frame != active) frames.push_back(frame);
+  }
+  if (active && !active->isHidden() && !active->isMinimized()) frames.push_back(active);
+  if (frames.empty() || r.isEmpty()) return;
+  const QStyle* style = frames.front()->style();
+  const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frames.front()) +
+                   style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frames.front());
+  // At most half the height for the steps; more windows start again at the top.
+  const int steps = std::clamp(static_cast<int>(frames.size()) - 1, 1, std::max(r.height() / (2 * step), 1));
+  const QSize size(std::max(r.width() - steps * step, r.width() / 2), std::max(r.height() - steps * step, step));
+  for (size_t i = 0; i < frames.size(); ++i) {
+    QMdiSubWindow* frame = frames[i];
+    if (frame->isMaximized()) frame->showNormal();
+    const int offset = step * static_cast<int>(i % static_cast<size_t>(steps + 1));
+    frame->setGeometry(QRect(r.topLeft() + QPoint(offset, offset), size));
+    frame->raise();
+  }
+  if (active) m_area->setActiveSubWindow(active);
 }
 
 void CMainFrame::OnArrangeIcons() {

@@ -203,6 +203,7 @@ class CMainFrame : public QMainWindow {
   void OnHide();
   void OnLanguage(std::u16string_view code);
   void OnShowFrame(int commandId);
+  void CascadeFrames();  // 层叠窗口
   void OnArrangeIcons();
   void OnAutoUpdate();
   void OnAbout();

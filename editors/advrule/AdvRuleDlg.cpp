@@ -22,6 +22,7 @@
 #include "common/TextHelpers.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/SectionPicker.h"
 #include "console/machines/core/MachineDlgChecks.h"
 #include "editors/advrule/AdvAppRuleDlg.h"
 #include "editors/advrule/AdvPartDlgs.h"
@@ -79,7 +80,10 @@ CAdvRuleDlg::CAdvRuleDlg(QWidget* parent, const ConsoleContext& context, std::u1
   }
   m_start = new QTimeEdit(this);
   m_end = new QTimeEdit(this);
-  for (QTimeEdit* picker : {m_start, m_end}) picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  for (QTimeEdit* picker : {m_start, m_end}) {
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    EditSectionOnClick(picker);
+  }
   const FormRow times[] = {
       {IDS_AR_START_TIME, IDC_AR_START_TIME, m_start},
       {IDS_AR_END_TIME, IDC_AR_END_TIME, m_end},
@@ -331,6 +335,12 @@ void CAdvRuleDlg::OnEditor() {
   const bool accepted = editor.exec() == QDialog::Accepted;
   // A part editor has changed the rule in place whichever button closed it; a mask editor writes on OK only.
   if (accepted || std::is_base_of_v<CAdvPartDlg, Editor>) m_bModified = true;
+}
+
+bool CAdvRuleDlg::OnClose() {
+  if (!m_bModified) return true;
+  ShowStringBox(this, ids::IDS_AR_CLOSE_MODIFIED);
+  return false;
 }
 
 void CAdvRuleDlg::OnSaveRule() {

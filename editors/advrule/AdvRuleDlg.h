@@ -35,6 +35,8 @@ class CAdvRuleDlg : public QWidget {
   // The rule shown and edited, looked up by name; null when there is none.
   CAdvRule* CurrentRule() const;
   void SetClock(CSendInterval::Clock clock) { m_lastSave.SetClock(std::move(clock)); }
+  // The sheet is to close: false after box 162 while the page is modified, so that the page stays.
+  bool OnClose();
 
  signals:
   // "取消": the sheet closes.

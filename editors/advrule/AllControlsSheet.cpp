@@ -1,5 +1,6 @@
 #include "editors/advrule/AllControlsSheet.h"
 
+#include <QCloseEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +31,15 @@ void CAllControlsSheet::BuildPages(const ConsoleContext& context) {
     m_tabs->addTab(page, page->Title());
     m_pages.push_back(page);
   }
+}
+
+void CAllControlsSheet::closeEvent(QCloseEvent* event) {
+  auto* page = qobject_cast<CAdvRuleDlg*>(m_tabs->currentWidget());
+  if (page && !page->OnClose()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 void RunAllControlsSheet(const ConsoleContext& context) {

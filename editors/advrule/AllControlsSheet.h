@@ -9,6 +9,7 @@
 #include "console/session/ConsoleContext.h"
 
 class CAdvRuleDlg;
+class QCloseEvent;
 class QTabWidget;
 
 class CAllControlsSheet : public QDialog {
@@ -20,6 +21,10 @@ class CAllControlsSheet : public QDialog {
   int PageCount() const { return static_cast<int>(m_pages.size()); }
   CAdvRuleDlg* Page(int index) const { return m_pages.at(static_cast<size_t>(index)); }
   QTabWidget* Tabs() const { return m_tabs; }
+
+ protected:
+  // The close box: the page shown may keep the sheet open.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildPages(const ConsoleContext& context);

@@ -78,6 +78,15 @@ void CContentFilterRuleDlg::ShowRule(const CRule& rule) {
 void CContentFilterRuleDlg::OnItemSelected(QTreeWidgetItem* item) {
   if (!item) return;
   if (item->type() == CMachineTreeEx::kRootItem) {
+    // The root stands for group 0, which only a user of every group may see or copy.
+    const CPurViewManager* user = m_context.m_store.GetPurView();
+    if (!user || user->GetOPGid() != -1) {
+      m_group.reset();
+      m_list->clear();
+      m_alarm->setChecked(false);
+      m_block->setChecked(false);
+      return;
+    }
     m_group = 0;
   } else if (item->type() == CMachineTreeEx::kGroupItem) {
     m_group = CPolicyStore::NormalGroup(static_cast<int32_t>(CMachineTreeEx::GetItemKey(item)));

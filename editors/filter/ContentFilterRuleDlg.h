@@ -32,7 +32,8 @@ class CContentFilterRuleDlg : public CRuleTreeDlg {
 
  protected:
   void ShowRule(const CRule& rule) override;
-  // The root shows group 0's category, a group item its group's; that category becomes the current one.
+  // The root shows group 0's category (to a user of every group; to any other user no category), a group item
+  // its group's; that category becomes the current one.
   void OnItemSelected(QTreeWidgetItem* item) override;
 
  private:

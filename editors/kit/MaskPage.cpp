@@ -15,6 +15,8 @@ CMaskPage::CMaskPage(const MaskLayout& layout, QWidget* parent) : QWidget(parent
   for (const MaskGroupBox& group : layout.groupBoxes) {
     groups.push_back(MakeControl<QGroupBox>(this, group.id, group.textId));
     grids.push_back(new QGridLayout(groups.back()));
+    // Rows of check boxes stand close, so that a page of one box to a row fits a 768-pixel screen.
+    grids.back()->setVerticalSpacing(1);
   }
   std::vector<int> placed(groups.size(), 0);
   for (const MaskBox& box : layout.boxes) {

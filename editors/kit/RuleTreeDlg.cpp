@@ -40,9 +40,17 @@ CRuleTreeDlg::CRuleTreeDlg(QWidget* parent, const ConsoleContext& context, int t
   layout->addLayout(body, 1);
   layout->addWidget(buttons);
 
-  // Connected before any editor checks an item in advance: checking selects it, and the page follows.
-  connect(m_tree, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnItemSelected(current); });
+  // Connected before any editor checks an item in advance: checking selects it, and the page follows. The
+  // tree makes its first item current, unselected, when it takes the focus: only a selected item is shown. A
+  // current item selected later (a click on it) changes the selection alone; when the current item changes,
+  // the selection changes first, while the old item is still current and no longer selected.
+  connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+    if (current && current->isSelected()) OnItemSelected(current);
+  });
+  connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+    QTreeWidgetItem* current = m_tree->currentItem();
+    if (current && current->isSelected()) OnItemSelected(current);
+  });
 }
 
 void CRuleTreeDlg::showEvent(QShowEvent* event) {

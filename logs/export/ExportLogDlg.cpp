@@ -15,6 +15,7 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/InterfaceFileDialog.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/SectionPicker.h"
 #include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
 #include "logs/export/LogExportTarget.h"
@@ -40,6 +41,7 @@ QDateTimeEdit* DatePicker(QWidget* parent, int id, const QDateTime& value) {
   SetControlId(picker, id);
   picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   picker->setCalendarPopup(true);
+  EditSectionOnClick(picker);
   return picker;
 }
 

@@ -19,6 +19,7 @@
 #include "console/controls/InterfaceFileDialog.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
+#include "console/controls/SectionPicker.h"
 #include "console/machines/FindMachineDlg.h"
 #include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
@@ -60,6 +61,7 @@ QDateTimeEdit* Picker(QWidget* parent, int id, const QString& format, const QDat
   SetControlId(picker, id);
   picker->setDisplayFormat(format);
   picker->setCalendarPopup(format.contains(u'y'));
+  EditSectionOnClick(picker);
   return picker;
 }
 

@@ -72,6 +72,7 @@ inline constexpr int IDS_AR_NO_RECEIVER_SERVER = 158;
 inline constexpr int IDS_AR_NO_RULE = 159;         // 请先选一个规则,或者添加一条规则
 inline constexpr int IDS_AR_NAME_TAKEN = 160;      // 规则名不能重复
 inline constexpr int IDS_AR_TOO_MANY_RULES = 161;  // 规则总数量不能超过20条
+inline constexpr int IDS_AR_CLOSE_MODIFIED = 162;  // closing while the page is modified
 inline constexpr int IDS_AR_END_BEFORE_START = 163;
 inline constexpr int IDS_AR_NO_RIGHT = 143;
 inline constexpr int IDS_AR_NOT_LOGGED_IN = 172;

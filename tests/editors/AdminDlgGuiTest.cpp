@@ -192,8 +192,9 @@ TEST_F(AccountDlgTest, AddChecksTheLimitTheLengthAndTheKey) {
   const Case cases[] = {
       {"Bob", Str(IDS_ADMIN_ACCOUNT_EXISTS), 999},
       {"五个汉字啊", Str(IDS_ADMIN_ACCOUNT_TOO_LONG), 999},
-      {"", "", 999},           // an empty name adds nothing, silently
-      {"四个汉字", "", 1000},  // the 1000th account, 8 ANSI bytes
+      {"ก1", Str(IDS_ADMIN_BAD_NAME), 999},  // outside the code page: its key would be "?1"
+      {"", "", 999},                         // an empty name adds nothing, silently
+      {"四个汉字", "", 1000},                // the 1000th account, 8 ANSI bytes
       {"zed", Str(IDS_ADMIN_ACCOUNT_LIMIT), 1000},
   };
   for (const Case& c : cases) {
@@ -574,6 +575,20 @@ TEST_F(SettingsDlgTest, TheNetworkDialogShowsTheModesAndSavesOnlyAfterYes) {
   settings.m_Network.nWorkMode = 7;
   CBaseNetWordSetsDlg other(nullptr, settings);
   EXPECT_EQ(FindById<QComboBox>(&other, IDC_NET_WORK_MODE)->currentIndex(), 0);
+}
+
+TEST_F(SettingsDlgTest, TheProxyPortIsCheckedWithTheProxyOffToo) {
+  // Typed while the proxy was on, then the proxy switched off: the port is still stored, so it is refused.
+  CBaseNetWordSetsDlg dialog(nullptr, settings);
+  auto* proxy = FindById<QCheckBox>(&dialog, IDC_NET_PROXY_SWITCH);
+  proxy->click();
+  FindById<QLineEdit>(&dialog, IDC_NET_PROXY_PORT)->setText("70000");
+  proxy->click();
+  ASSERT_FALSE(proxy->isChecked());
+  dialog.OnOK();
+  EXPECT_EQ(boxes, QStringList{Str(IDS_ADMIN_BAD_PORT)});
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(settings.m_Network.nProxyPort, 8080u);
 }
 
 TEST_F(SettingsDlgTest, SubnetsAreAddedAtOnceAndDeletedOnlyAfterTheQuestion) {

@@ -57,6 +57,9 @@ TEST(AccountRulesTest, NamesAndCountsOutsideTheirLimitsAreRefusedWithTheirBoxes)
   EXPECT_EQ(CheckAccountName(u"五个汉字啊"), static_cast<uint32_t>(ids::IDS_ADMIN_ACCOUNT_TOO_LONG));
   EXPECT_EQ(CheckAccountName(u"abcdefgh"), 0u);
   EXPECT_EQ(CheckAccountName(u"abcdefghi"), static_cast<uint32_t>(ids::IDS_ADMIN_ACCOUNT_TOO_LONG));
+  // Outside the code page: the key would read "?1" for both.
+  EXPECT_EQ(CheckAccountName(u"ก1"), static_cast<uint32_t>(ids::IDS_ADMIN_BAD_NAME));
+  EXPECT_EQ(CheckAccountName(u"ข1"), static_cast<uint32_t>(ids::IDS_ADMIN_BAD_NAME));
 
   struct Case {
     std::u16string start;
@@ -71,6 +74,7 @@ TEST(AccountRulesTest, NamesAndCountsOutsideTheirLimitsAreRefusedWithTheirBoxes)
       {u"a", u"1", 0},
       {u"", u"500", 0},
       {u"abcdefghi", u"5", ids::IDS_ADMIN_ACCOUNT_TOO_LONG},
+      {u"ก", u"5", ids::IDS_ADMIN_BAD_NAME},
   };
   for (const Case& c : cases) {
     int32_t count = 0;
@@ -349,7 +353,8 @@ TEST(SettingsRulesTest, ProxyPortsOutsideTheirRangeAreRefused) {
     EXPECT_EQ(CheckProxyPorts({u"8080", u"2100", c.port, u"1100"}), c.box);
     NetworkEntry entry;
     entry.proxyPort = c.port;
-    EXPECT_EQ(CheckNetwork(entry), 0u);  // the proxy is off: its port is not the user's to fix
+    // The port is stored with the proxy off too, so it is checked then as well.
+    EXPECT_EQ(CheckNetwork(entry), c.box);
     entry.proxy = true;
     EXPECT_EQ(CheckNetwork(entry), c.box);
   }

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <chrono>
@@ -123,6 +124,27 @@ TEST_F(AdvRuleSheetTest, TheSheetHoldsThePagesTheUserMayManage) {
       [](QWidget& window) { Click(*dynamic_cast<CAllControlsSheet&>(window).Page(1), IDC_AR_CANCEL); });
   EXPECT_EQ(sheet.exec(), QDialog::Rejected);
   EXPECT_TRUE(answer.Done());
+}
+
+TEST_F(AdvRuleSheetTest, TheCloseBoxKeepsTheSheetWhileThePageIsModified) {
+  AddRule(-1, "work").m_nTimeEnable = 1;
+  CAllControlsSheet sheet(nullptr, context.m_context);
+  sheet.show();
+  ASSERT_TRUE(sheet.Page(0)->IsModified());  // showing the first rule
+  {
+    DialogAnswerer answer;
+    answer.OnBox(IDS_AR_CLOSE_MODIFIED).Ok();
+    EXPECT_FALSE(sheet.close());
+    EXPECT_TRUE(answer.Done());
+  }
+  EXPECT_EQ(Str(IDS_AR_CLOSE_MODIFIED), QString::fromUtf8("请先在左边选一个规则,或者添加一条规则"));
+  EXPECT_TRUE(sheet.isVisible());
+  EXPECT_EQ(sheet.Tabs()->currentIndex(), 0);
+  // Once the page has been sent, the close box closes the sheet.
+  Click(*sheet.Page(0), IDC_AR_SAVE);
+  ASSERT_FALSE(sheet.Page(0)->IsModified());
+  EXPECT_TRUE(sheet.close());
+  EXPECT_FALSE(sheet.isVisible());
 }
 
 TEST_F(AdvRuleSheetTest, WithoutAPageTheCommandShowsWhyAndNoSheet) {
@@ -260,6 +282,21 @@ TEST_F(AdvRuleSheetTest, RenameAndDeleteActOnTheRuleOfTheSelectedEntry) {
   Click(*page, IDC_AR_DELETE);
   EXPECT_TRUE(yes.Done());
   EXPECT_EQ(Rules(-1).Count(), 0u);
+}
+
+TEST_F(AdvRuleSheetTest, DigitsTypedAfterAClickIntoTheStartTimeSetItsHour) {
+  CAdvRule& rule = AddRule(-1, "day");
+  rule.m_nTimeEnable = 1;
+  const auto page = Page(-1);
+  page->show();
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  auto* edit = Picker(*page, IDC_AR_START_TIME).findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->contentsRect().left() + 3, edit->height() / 2));
+  QCoreApplication::processEvents();
+  QTest::keyClicks(edit, "10");
+  EXPECT_EQ(rule.m_nStartHour, 10);
 }
 
 TEST_F(AdvRuleSheetTest, TheEndTimeIsTakenOnlyAfterTheStartsMinute) {

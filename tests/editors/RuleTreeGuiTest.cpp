@@ -57,6 +57,18 @@ class RuleTreeTest : public ::testing::Test {
   }
   void TearDown() override { SetMessageBoxResponder({}); }
 
+  // Every editor of this frame, without presets.
+  using Make = std::function<std::unique_ptr<CRuleTreeDlg>()>;
+  std::vector<std::pair<const char*, Make>> Dialogs() {
+    return {
+        {"whole network", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(nullptr, context.m_context); }},
+        {"groups", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }},
+        {"machines", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
+        {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(nullptr, context.m_context); }},
+        {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(nullptr, context.m_context); }},
+    };
+  }
+
   CMachineManager manager;
   CMachineItem* machine = nullptr;
   std::vector<CRule*> rules;  // the whole network's, group 3's and the machine's own
@@ -97,19 +109,10 @@ TEST_F(RuleTreeTest, ALinkNotLoggedInGivesBox140AndChangesNothing) {
   EXPECT_TRUE(capture.Sent().empty());
 }
 
-// The dialogs are wider than a 1024 x 768 screen would hold with all box groups side by side: they open no
-// larger than the screen and their pages scroll.
+// The dialogs open no larger than the screen, and on a screen too small for a page the page scrolls.
 TEST_F(RuleTreeTest, DialogsFitTheScreenAndTheirPagesScroll) {
-  using Make = std::function<std::unique_ptr<CRuleTreeDlg>()>;
-  const std::pair<const char*, Make> dialogs[] = {
-      {"whole network", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(nullptr, context.m_context); }},
-      {"groups", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }},
-      {"machines", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
-      {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(nullptr, context.m_context); }},
-      {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(nullptr, context.m_context); }},
-  };
   const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-  for (const auto& [name, make] : dialogs) {
+  for (const auto& [name, make] : Dialogs()) {
     SCOPED_TRACE(name);
     const std::unique_ptr<CRuleTreeDlg> dialog = make();
     dialog->show();
@@ -128,6 +131,26 @@ TEST_F(RuleTreeTest, DialogsFitTheScreenAndTheirPagesScroll) {
       EXPECT_LT(corner.x(), reach.width()) << GetControlId(box);
       EXPECT_LT(corner.y(), reach.height()) << GetControlId(box);
     }
+    dialog->hide();
+  }
+}
+
+// On a 1024 x 768 screen the switch-mask and backup pages stand whole beside the tree: no scroll bar hides a
+// column of boxes (游戏控制 and 库控制 stand last).
+TEST_F(RuleTreeTest, OnA1024By768ScreenTheMaskPagesNeedNoScrollBar) {
+  // The screen less the window's frame and title bar.
+  const QSize room(1024 - 16, 768 - 48);
+  for (const auto& [name, make] : Dialogs()) {
+    SCOPED_TRACE(name);
+    const std::unique_ptr<CRuleTreeDlg> dialog = make();
+    dialog->resize(room);
+    dialog->show();
+    QCoreApplication::processEvents();
+    auto* area = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(dialog->size(), room);
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
     dialog->hide();
   }
 }

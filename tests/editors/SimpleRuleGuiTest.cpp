@@ -230,7 +230,7 @@ TEST_F(SimpleRuleTest, PresetGroupIsShownSoOkWithoutAChangeKeepsItsMask) {
   EXPECT_EQ(*FindField("rvalue", capture.Sent()[0].fields), std::to_string(mask));
 }
 
-TEST_F(SimpleRuleTest, PresetMachineIsShownSoOkWithoutAChangeKeepsItsMask) {
+TEST_F(SimpleRuleTest, PresetMachineIsShownAndOkSendsItsBoxesWithTheBitsWithoutABoxClear) {
   const int64_t mask = Mask(Bit(14) | Bit(16) | Bit(35) | Bit(62));
   Add(Ip("10.0.5.1"), 5, 1, Mask(Bit(0)));
   Add(Ip("10.0.5.2"), 5, 2, mask);
@@ -245,13 +245,15 @@ TEST_F(SimpleRuleTest, PresetMachineIsShownSoOkWithoutAChangeKeepsItsMask) {
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0], QString::fromUtf8("您确定要把选定的规则应用到:\r\n10.0.5.2,"));
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  // Bit 16 has no box and keeps its value; the hidden box 1242 followed the mask shown.
-  EXPECT_EQ(manager.FindMachineByIp(Ip("10.0.5.2"))->GetOwnRule().m_nSwitchMask, mask);
+  // The machine's mask is made afresh from the boxes: bit 16 has no box and goes out clear; the hidden box 1242
+  // followed the mask shown.
+  const int64_t sentMask = mask & ~Mask(Bit(16));
+  EXPECT_EQ(manager.FindMachineByIp(Ip("10.0.5.2"))->GetOwnRule().m_nSwitchMask, sentMask);
   EXPECT_EQ(manager.FindMachineByIp(Ip("10.0.5.1"))->GetOwnRule().m_nSwitchMask, Mask(Bit(0)));
   const std::vector<DecodedPacket> sent = capture.Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header.m_dwType, static_cast<uint32_t>(MSG_SET_MACHINE_RULE));
-  EXPECT_EQ(sent[0].fields, (FieldList{{"srule", "00:1A:2B:3C:4D:02/10.0.5.2/" + std::to_string(mask)}}));
+  EXPECT_EQ(sent[0].fields, (FieldList{{"srule", "00:1A:2B:3C:4D:02/10.0.5.2/" + std::to_string(sentMask)}}));
 }
 
 TEST_F(SimpleRuleTest, MachineDialogShowsTheMaskOfTheSelectedItem) {
@@ -273,6 +275,32 @@ TEST_F(SimpleRuleTest, MachineDialogShowsTheMaskOfTheSelectedItem) {
   manager.RemoveAllMachines();
   dialog.Tree()->setCurrentItem(group3->child(0));
   EXPECT_EQ(ReadSimpleRuleBoxes(&dialog), Bit(19));
+}
+
+TEST_F(SimpleRuleTest, WithoutAPresetTheBoxesStayUncheckedUntilAnItemIsSelected) {
+  // The tree makes its root current when it takes the focus, without selecting it: nothing is shown then.
+  manager.GetGlobalRule()->m_nSwitchMask = Mask(Bit(19));
+  using Make = std::function<std::unique_ptr<CRuleTreeDlg>()>;
+  const std::pair<const char*, Make> dialogs[] = {
+      {"group rule", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }},
+      {"machine rule", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
+  };
+  for (const auto& [name, make] : dialogs) {
+    SCOPED_TRACE(name);
+    const std::unique_ptr<CRuleTreeDlg> dialog = make();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->Tree()->setFocus(Qt::TabFocusReason);
+    QTreeWidgetItem* root = dialog->Tree()->GetRootItem();
+    ASSERT_EQ(dialog->Tree()->currentItem(), root);
+    EXPECT_EQ(ReadSimpleRuleBoxes(dialog.get()), 0u);
+    // A click on the current item selects it, and its rule set is shown.
+    QWidget* viewport = dialog->Tree()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, dialog->Tree()->visualItemRect(root).center());
+    EXPECT_TRUE(root->isSelected());
+    EXPECT_EQ(ReadSimpleRuleBoxes(dialog.get()), Bit(19));
+  }
 }
 
 TEST_F(SimpleRuleTest, TheTreesOfTheDialogsFindMachinesThroughTheFindDialog) {

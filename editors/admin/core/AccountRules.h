@@ -17,7 +17,7 @@ inline constexpr size_t kAccountNameBytes = 8;  // the account key's width
 inline constexpr int32_t kMinBatchCount = 1;
 inline constexpr int32_t kMaxBatchCount = 500;
 
-// Box 412 for a name longer than 8 ANSI bytes, else 0.
+// Box 133 for a name that the ANSI code page cannot hold, 412 for one longer than 8 ANSI bytes, else 0.
 uint32_t CheckAccountName(std::u16string_view name);
 
 // The password and remark of the account of name (by key), or nothing when it is not listed.
@@ -30,7 +30,7 @@ bool FindAccount(const CAccountManager& accounts, std::u16string_view name, Acco
 // The passwords of every account as ANSI text, gathered under one hold of the accounts' lock.
 std::unordered_set<std::string> PasswordsInUse(const CAccountManager& accounts);
 
-// The batch dialog's OK: box 412 for a start longer than 8 ANSI bytes, 415 for a count outside 1..500; else 0
+// The batch dialog's OK: box 133 or 412 for a start as for a name, 415 for a count outside 1..500; else 0
 // and count.
 uint32_t CheckBatchEntry(std::u16string_view start, std::u16string_view countText, int32_t& count);
 // The names of a batch of count: the start, then prefix + (base + i) for i = 1 .. count - 1, each cut to 8 ANSI

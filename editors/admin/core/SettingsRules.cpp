@@ -57,8 +57,9 @@ void SaveProxyPorts(const ProxyPortEntry& entry, CPortDefine& ports) {
 }
 
 uint32_t CheckNetwork(const NetworkEntry& entry) {
+  // The port is stored and sent whether the proxy is on or off.
   int32_t port = 0;
-  return entry.proxy ? CheckProxyPort(entry.proxyPort, port) : 0;
+  return CheckProxyPort(entry.proxyPort, port);
 }
 
 void SaveNetwork(const NetworkEntry& entry, CSettingsMgr::Network& network) {

@@ -60,7 +60,7 @@ struct NetworkEntry {
   std::u16string workModeLine;
   std::u16string networkModeLine;
 };
-// Box 148 for a proxy port outside 0..65535 while the proxy is on, else 0.
+// Box 148 for a proxy port outside 0..65535, the proxy on or off, else 0.
 uint32_t CheckNetwork(const NetworkEntry& entry);
 // An entry that passed its check, stored in the order of the save: the proxy port; the adapters that are not
 // empty; the gateway when given, the inner gateway or else the gateway, the mask when given; the mirror box;

@@ -89,13 +89,14 @@ constexpr uint64_t Bits(std::initializer_list<int> bits) {
 // Bit 1 is the full-page dialog's; bits 6, 7, 28 to 31, 33, 43, 53, 55 and 60 to 63 have no box at all.
 static_assert(BoxedBits(kBoxes) == ~Bits({1, 6, 7, 28, 29, 30, 31, 33, 43, 53, 55, 60, 61, 62, 63}));
 
-// Three columns: chat; P2P and games; mail and files.
+// Two columns, so that the page stands whole beside the tree on a 1024-pixel screen: chat and mail; P2P, games
+// and files.
 constexpr std::array<MaskGroupBox, 5> kGroupBoxes = {{
     {ids::IDC_BR_GROUP_CHAT, ids::IDS_BR_GROUP_TEXT_FIRST + kChat, 0},
     {ids::IDC_BR_GROUP_P2P, ids::IDS_BR_GROUP_TEXT_FIRST + kP2p, 1},
     {ids::IDC_BR_GROUP_GAMES, ids::IDS_BR_GROUP_TEXT_FIRST + kGames, 1},
-    {ids::IDC_BR_GROUP_MAIL, ids::IDS_BR_GROUP_TEXT_FIRST + kMail, 2},
-    {ids::IDC_BR_GROUP_FILES, ids::IDS_BR_GROUP_TEXT_FIRST + kFiles, 2},
+    {ids::IDC_BR_GROUP_MAIL, ids::IDS_BR_GROUP_TEXT_FIRST + kMail, 0},
+    {ids::IDC_BR_GROUP_FILES, ids::IDS_BR_GROUP_TEXT_FIRST + kFiles, 1},
 }};
 
 constexpr MaskLayout kLayout{kBoxes, kGroupBoxes};

@@ -79,7 +79,8 @@ static_assert(BoxedBits(kBoxes) ==
               ~((uint64_t{1} << 16) | (uint64_t{1} << 25) | (uint64_t{1} << 33) | (uint64_t{1} << 34) |
                 (uint64_t{1} << 47) | (uint64_t{1} << 53) | (uint64_t{1} << 63)));
 
-// The page's three columns: LAN, P2P and HTTP; file transfer and chat; games and libraries.
+// The page's three columns: LAN, P2P and HTTP; file transfer and chat; games and libraries. One box to a row
+// keeps the page narrow enough to stand whole beside the tree on a 1024-pixel screen.
 constexpr std::array<MaskGroupBox, 7> kGroupBoxes = {{
     {ids::IDC_SR_GROUP_LAN, ids::IDS_SR_GROUP_TEXT_FIRST + kLan, 0},
     {ids::IDC_SR_GROUP_P2P, ids::IDS_SR_GROUP_TEXT_FIRST + kP2p, 0},
@@ -90,7 +91,7 @@ constexpr std::array<MaskGroupBox, 7> kGroupBoxes = {{
     {ids::IDC_SR_GROUP_LIBRARY, ids::IDS_SR_GROUP_TEXT_FIRST + kLibrary, 2},
 }};
 
-constexpr MaskLayout kLayout{kBoxes, kGroupBoxes};
+constexpr MaskLayout kLayout{kBoxes, kGroupBoxes, 1};
 
 }  // namespace
 

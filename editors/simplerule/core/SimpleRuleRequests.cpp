@@ -47,5 +47,5 @@ void SetGroupSimpleRules(CMachineManager& manager, CRequestComposer& composer, c
 size_t SetMachineSimpleRules(CMachineManager& manager, CRequestComposer& composer, const PacketSender& send,
                              const std::vector<uint32_t>& addresses, uint64_t boxes) {
   return SetMachineMasks(manager, composer, send, addresses, MachineMask::kSwitch,
-                         [boxes](int64_t stored) { return ApplySimpleRuleBoxes(stored, boxes); });
+                         [boxes](int64_t) { return ApplySimpleRuleBoxes(0, boxes); });
 }

@@ -18,7 +18,7 @@ int64_t SetGlobalSimpleRule(CMachineManager& manager, CRequestComposer& composer
 // order; an index outside 0..99 is group 0.
 void SetGroupSimpleRules(CMachineManager& manager, CRequestComposer& composer, const PacketSender& send,
                          const std::vector<int32_t>& groups, uint64_t boxes);
-// Each machine's own mask with the boxes applied (bits without a box keep their value), stored, and one
+// Each machine's own mask made afresh from the boxes (bits without a box are 0), stored, and one
 // "srule" field per machine in requests 272 of at most 300 fields. Addresses the store no longer holds are
 // skipped. Returns the number of packets sent.
 size_t SetMachineSimpleRules(CMachineManager& manager, CRequestComposer& composer, const PacketSender& send,

@@ -95,6 +95,35 @@ TEST_F(IpAddressEditTest, TypingFillsTheFieldsInTurn) {
   EXPECT_EQ(edit.Field(2), -1);
 }
 
+TEST_F(IpAddressEditTest, TheAddressTypedIsTheAddressShown) {
+  // Tab into the box selects the first field, and every field the focus moves into is selected: what is typed
+  // replaces what the box held. A separator typed right after three digits moved on by themselves stays.
+  struct Case {
+    const char16_t* held;
+    QString typed;
+    QString address;
+  };
+  const Case cases[] = {
+      {u"127.0.0.1", "192.168.100.5", "192.168.100.5"},
+      {u"192.168.1.20", "192.168.100.20", "192.168.100.20"},
+      {u"255.255.255.0", "255.255.0.0", "255.255.0.0"},
+      {u"10.0.0.138", "10.0.0.1", "10.0.0.1"},
+      {u"10.1.1.1", "1921681005", "192.168.100.5"},
+      {u"", "192.168.100.5", "192.168.100.5"},
+      {u"", "1.22.103.4", "1.22.103.4"},
+      {u"", "192..168", "192.168.0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    edit.SetText(c.held);
+    edit.FieldEdit(0)->clearFocus();
+    edit.FieldEdit(0)->setFocus(Qt::TabFocusReason);
+    Type(c.typed);
+    EXPECT_EQ(edit.text(), c.address);
+  }
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
 TEST_F(IpAddressEditTest, ShowsOnlyStrictDottedQuads) {
   EXPECT_TRUE(edit.SetText(u"10.0.0.1"));
   EXPECT_EQ(edit.text(), "10.0.0.1");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/controls/ControlId.h"
+#include "console/controls/Str.h"
 
 TEST(MessageBox, ResponderSeesTextAndAnswers) {
   std::vector<BoxRequest> seen;
@@ -25,6 +26,14 @@ TEST(MessageBox, ResponderSeesTextAndAnswers) {
   ShowMessageBox(nullptr, BoxRequest{"text", "own"});
   SetMessageBoxResponder({});
   EXPECT_EQ(seen.back().caption, "own");
+}
+
+TEST(MessageBox, ATabInTheTextShowsAsOneSpace) {
+  // String 133 names the characters a name may not hold with a tab among them.
+  const QString shown = BoxText(QString::fromStdU16String(u"< , >  \t . !"));
+  EXPECT_EQ(shown, QString::fromStdU16String(u"< , >    . !"));
+  ASSERT_TRUE(Str(133).contains(u'\t'));
+  EXPECT_FALSE(BoxText(Str(133)).contains(u'\t'));
 }
 
 TEST(ControlId, FindsChildrenById) {

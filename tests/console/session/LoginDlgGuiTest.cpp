@@ -3,6 +3,7 @@
 #include "console/session/LoginDlg.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -121,6 +122,25 @@ TEST_F(LoginDlgTest, RefusalsShowTheirBoxAndStoreNothing) {
   EXPECT_FALSE(Stored(u"strUserName").has_value());
   EXPECT_FALSE(Stored(u"strServer").has_value());
   EXPECT_EQ(LoadStr(ids::IDS_LOGIN_EMPTY_USER), u"错误:用户名不能为空!");
+}
+
+TEST_F(LoginDlgTest, AServerAddressTypedOverTheShownOneIsTheOneStored) {
+  // As a user does: the password, Tab into the address, the new address dots and all, OK.
+  CLoginDlg dialog(nullptr, *settings);
+  auto* server = FindById<CIpAddressEdit>(&dialog, ids::IDC_LOGIN_SERVER);
+  server->SetText(u"127.0.0.1");
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  FindById<QLineEdit>(&dialog, ids::IDC_LOGIN_USER)->setText("admin");
+  auto* password = FindById<QLineEdit>(&dialog, ids::IDC_LOGIN_PASSWORD);
+  password->setFocus();
+  QTest::keyClicks(password, "pw");
+  QTest::keyClick(password, Qt::Key_Tab);
+  for (const QChar c : QString("192.168.100.5")) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+  EXPECT_EQ(server->text(), "192.168.100.5");
+  QTest::mouseClick(FindById<QPushButton>(&dialog, ids::IDC_LOGIN_OK), Qt::LeftButton);
+  EXPECT_EQ(Stored(u"strServer"), u"192.168.100.5");
 }
 
 TEST_F(LoginDlgTest, OpensAgainWithTheLastUserAndServerAndNoPassword) {

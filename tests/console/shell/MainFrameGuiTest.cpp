@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 
 #include <fstream>
@@ -394,6 +395,37 @@ TEST_F(MainFrameTest, LayoutKeepsTheMachineWindowWidthAndTheAlarmWindowHeight) {
   }
 }
 
+TEST_F(MainFrameTest, CascadeStepsTheWindowsDownByOneCaptionWithTheActiveOneOnTop) {
+  auto frame = MakeFrame();
+  frame->resize(1024, 768);
+  QCoreApplication::processEvents();
+  QMdiArea* area = frame->MdiArea();
+  CLiveWindows* live = frame->LiveWindows();
+  live->FrameOf(&live->Web())->showMaximized();
+  area->setActiveSubWindow(frame->MachineFrame());
+  EXPECT_TRUE(frame->OnCommand(ID_WINDOW_CASCADE));
+  std::vector<QMdiSubWindow*> stack;
+  for (QMdiSubWindow* window : area->subWindowList(QMdiArea::StackingOrder)) {
+    if (window->isVisible()) stack.push_back(window);
+  }
+  ASSERT_GE(stack.size(), 9u);
+  EXPECT_EQ(stack.back(), frame->MachineFrame());  // the active window, on top
+  const QRect r = area->viewport()->rect();
+  const int caption = stack[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, stack[0]);
+  EXPECT_EQ(stack[0]->pos(), r.topLeft());
+  for (size_t i = 0; i < stack.size(); ++i) {
+    SCOPED_TRACE(stack[i]->windowTitle().toStdString());
+    EXPECT_FALSE(stack[i]->isMaximized());
+    EXPECT_EQ(stack[i]->size(), stack[0]->size());
+    EXPECT_TRUE(r.contains(stack[i]->geometry()));
+    // Each caption shows above the window over it.
+    if (i > 0) EXPECT_GE(stack[i]->y() - stack[i - 1]->y(), caption);
+  }
+  EXPECT_GT(stack[0]->width(), r.width() / 2);
+  EXPECT_GT(stack[0]->height(), r.height() / 2);
+  (void)SaveScreenshot(*frame, "frame-cascade");
+}
+
 TEST_F(MainFrameTest, ClosingHidesToTheTrayAndKeepsTheLinksUntilExit) {
   StartServer();
   std::vector<QString> balloons;
@@ -638,6 +670,30 @@ TEST_F(MainFrameTest, SendMessageDialogIsMadeOnceAndShownAgain) {
   EXPECT_TRUE(frame->OnCommand(ID_SEND_MESSAGE));
   EXPECT_EQ(frame->SendMessageDialog(), dialog);
   EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(MainFrameTest, TheOpenSendMessageDialogFollowsADeletedGroup) {
+  StartServer();
+  auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame->OnCommand(ID_SEND_MESSAGE));
+  CSendMsgDlg* dialog = frame->SendMessageDialog();
+  ASSERT_NE(dialog, nullptr);
+  QTreeWidgetItem* root = dialog->GetMachineTree()->GetRootItem();
+  // The last group that holds machines, with one of them checked.
+  QTreeWidgetItem* doomed = nullptr;
+  for (int i = root->childCount() - 1; i > 0 && !doomed; --i) {
+    if (root->child(i)->childCount() > 0) doomed = root->child(i);
+  }
+  ASSERT_NE(doomed, nullptr);
+  const auto group = static_cast<int32_t>(CMachineTreeEx::GetItemKey(doomed));
+  const uint32_t machine = CMachineTreeEx::GetItemKey(doomed->child(0));
+  dialog->GetMachineTree()->CheckMachineByIp(machine);
+  frame->MachineTreeView()->OnGroupDeleted(group);
+  root = dialog->GetMachineTree()->GetRootItem();
+  for (int i = 0; i < root->childCount(); ++i) EXPECT_NE(CMachineTreeEx::GetItemKey(root->child(i)), group);
+  std::vector<uint32_t> checked;
+  dialog->GetMachineTree()->GetCheckedIps(checked);
+  EXPECT_EQ(checked, std::vector<uint32_t>{machine});  // now in group 0, still checked
 }
 
 // What a dialog with a check-box tree showed while it ran: its parent and what its tree had checked. The dialog
