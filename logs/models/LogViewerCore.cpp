@@ -46,7 +46,7 @@ void CLogViewerCore::TakeHandedRows() {
 
 void CLogViewerCore::OnPageRow(int32_t key, uint32_t listing) {
   // A row handed to a listing that has been replaced is listed by the new one, if it belongs there.
-  if (listing != m_listing || m_rowsShown >= CLogFilter::kPageSize) return;
+  if (m_abandoned || listing != m_listing || m_rowsShown >= CLogFilter::kPageSize) return;
   m_filter.FindRow(key, [this](int32_t found, const LogRow& row) {
     m_page.AppendRow(found, m_filter.CurrentPage() * CLogFilter::kPageSize + m_rowsShown, row);
     ++m_rowsShown;
@@ -56,9 +56,27 @@ void CLogViewerCore::OnPageRow(int32_t key, uint32_t listing) {
 void CLogViewerCore::OnReaderEnded() {
   // The thread clears its handle right after this call was queued.
   m_scan.Join();
+  m_ended = true;
   m_counterTimer.stop();
+  if (m_deleteWhenEnded) {
+    deleteLater();
+    return;
+  }
   RefreshCounter();
   emit readerEnded();
+}
+
+void CLogViewerCore::Abandon() {
+  m_abandoned = true;
+  m_filter.RequestStop();
+  m_counterTimer.stop();
+}
+
+void CLogViewerCore::DeleteWhenEnded() {
+  if (m_ended)
+    deleteLater();
+  else
+    m_deleteWhenEnded = true;
 }
 
 void CLogViewerCore::RefreshCounter() {

@@ -140,7 +140,10 @@ void CLogScan::Join() {
 
 void CLogScan::Scan() {
   const std::filesystem::path& folder = m_filter.GetLogPath();
-  for (const std::string& name : ListDayFolders(folder, m_filter.StartText(), m_filter.EndText())) {
+  FileCall(true);
+  const std::vector<std::string> days = ListDayFolders(folder, m_filter.StartText(), m_filter.EndText());
+  FileCall(false);
+  for (const std::string& name : days) {
     if (m_filter.StopRequested()) return;
     ReadFile(DayFilePath(folder, name, m_kind.extension));
   }

@@ -40,6 +40,8 @@ class CLogScan : private IRecordSink {
   bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
   // Waits for a thread whose handle is clear, or that was stopped.
   void Join();
+  // The reader is inside a call into the file system (listing, open or read), where a hung share may hold it.
+  bool InFileCall() const { return m_inFileCall.load(std::memory_order_acquire); }
 
   // The threads' work, on the calling thread: the whole scan, or one day file.
   void Scan();
@@ -52,6 +54,7 @@ class CLogScan : private IRecordSink {
   bool Match(const PacketHeader& header) override;
   void BeforeBody() override;
   void Record(uint8_t* bytes, size_t size) override;
+  void FileCall(bool begins) override { m_inFileCall.store(begins, std::memory_order_release); }
   // Decodes one matching record and stores its row.
   void AddRecord(uint8_t* bytes, size_t size);
 
@@ -64,6 +67,7 @@ class CLogScan : private IRecordSink {
   EndSink m_end;
   bool m_started = false;
   std::atomic<bool> m_running{false};
+  std::atomic<bool> m_inFileCall{false};
   std::unique_ptr<RecordPipe> m_pipe;  // while the threads run
   std::thread m_thread;
 };

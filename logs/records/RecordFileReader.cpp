@@ -1,6 +1,7 @@
 #include "logs/records/RecordFileReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +16,7 @@ class BlockFile {
  public:
   static constexpr size_t kBlockSize = 256 * 1024;
 
-  explicit BlockFile(int fd) : m_fd(fd), m_buffer(kBlockSize) {}
+  BlockFile(int fd, IRecordSink& sink) : m_fd(fd), m_sink(sink), m_buffer(kBlockSize) {}
 
   // Makes at least count bytes available from the current position when the file has them; returns how many
   // are available (fewer only at the end of the file).
@@ -27,7 +28,9 @@ class BlockFile {
       m_begin = 0;
     }
     while (m_end < count) {
+      m_sink.FileCall(true);
       const ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+      m_sink.FileCall(false);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       m_end += static_cast<size_t>(got);
@@ -49,6 +52,7 @@ class BlockFile {
 
  private:
   int m_fd;
+  IRecordSink& m_sink;
   std::vector<uint8_t> m_buffer;
   size_t m_begin = 0;  // the current position
   size_t m_end = 0;
@@ -73,10 +77,28 @@ size_t ResyncStep(const uint8_t* window, size_t size) {
   return size - 3;
 }
 
+// Regular files only, opened without blocking (a FIFO's open waits for a writer) and checked on the open handle.
+int OpenRegularFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+RecordFileOpener& Opener() {
+  static RecordFileOpener opener;
+  return opener;
+}
+
 }  // namespace
 
+void SetRecordFileOpener(RecordFileOpener opener) { Opener() = std::move(opener); }
+
 void ReadRecordFile(int fd, IRecordSink& sink) {
-  BlockFile file(fd);
+  BlockFile file(fd, sink);
   while (!sink.StopRequested()) {
     if (file.Fill(kPacketHeaderSize) < kPacketHeaderSize) return;
     const PacketHeader header = PacketHeader::Read(file.Data());
@@ -98,7 +120,9 @@ void ReadRecordFile(int fd, IRecordSink& sink) {
 }
 
 bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  sink.FileCall(true);
+  const int fd = Opener() ? Opener()(path) : OpenRegularFile(path);
+  sink.FileCall(false);
   if (fd < 0) return false;
   ReadRecordFile(fd, sink);
   ::close(fd);
