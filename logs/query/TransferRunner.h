@@ -22,7 +22,7 @@ class QWidget;
 struct TransferEnd {
   int exitCode = 0;
   bool crashed = false;
-  QString message;  // the last lines the program wrote on its error stream
+  QString message;  // what the program wrote on its error stream, as TransferMessageText keeps it
   bool Succeeded() const { return !crashed && exitCode == 0; }
 };
 
