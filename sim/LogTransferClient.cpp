@@ -4,9 +4,16 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <system_error>
 #include <vector>
@@ -15,6 +22,7 @@
 #include "link/PacketParser.h"
 #include "link/RequestComposer.h"
 #include "sim/LogTransferProtocol.h"
+#include "sim/NoLinkOpen.h"
 #include "sim/PasswordDigest.h"
 
 namespace {
@@ -22,32 +30,50 @@ namespace {
 namespace fs = std::filesystem;
 
 // A server that sends nothing for this long is given up.
-constexpr int kReplyTimeoutMs = 60'000;
+constexpr int64_t kReplyTimeoutMs = 60'000;
 
 std::string Ansi(const QString& text) { return ToAnsi(text.toStdU16String()); }
 QString Wide(std::string_view ansi) { return QString::fromStdU16String(FromAnsi(ansi)); }
 
-// The file being written: its temporary name and how much of it has arrived.
+// The file being written: its folder, its temporary name and how much of it has arrived.
 struct OpenFile {
   std::string path;  // as the reply names it
-  fs::path partial;
-  fs::path target;
-  std::ofstream out;
+  CFd folder;
+  std::string partial;  // names in folder
+  std::string name;
+  fs::path target;  // for the messages
+  CFd out;
   uint64_t written = 0;
 };
 
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
 class Transfer {
  public:
-  explicit Transfer(const TransferCommandLine& command) : m_command(command) {}
+  Transfer(const TransferCommandLine& command, const TransferLimits& limits, CFd root)
+      : m_command(command), m_limits(limits), m_root(std::move(root)) {}
   ~Transfer() { Discard(); }
 
   int Run(QString& message);
 
  private:
   int Chunk(const FieldList& fields, QString& message);
+  // Whether bytes more leave the margin free on the target's file system.
+  bool Room(size_t bytes) const;
   void Discard();
 
   const TransferCommandLine& m_command;
+  const TransferLimits m_limits;
+  const CFd m_root;
   std::optional<OpenFile> m_file;
 };
 
@@ -59,7 +85,7 @@ int Transfer::Run(QString& message) {
   }
   QTcpSocket socket;
   socket.connectToHost(address, m_command.port);
-  if (!socket.waitForConnected(kReplyTimeoutMs)) {
+  if (!socket.waitForConnected(static_cast<int>(kReplyTimeoutMs))) {
     message =
         QStringLiteral("无法连接服务器 %1:%2 (%3)").arg(m_command.server).arg(m_command.port).arg(socket.errorString());
     return kTransferNoConnection;
@@ -80,6 +106,12 @@ int Transfer::Run(QString& message) {
 
   CPacketParser parser;
   std::vector<uint8_t> buffer;
+  // The bytes of the current window of the least rate: a server that trickles is given up as a silent one.
+  QElapsedTimer window;
+  window.start();
+  QElapsedTimer silence;  // since the last bytes
+  silence.start();
+  uint64_t windowBytes = 0;
   for (;;) {
     FieldList fields;
     while (const PacketHeader* header = parser.Pop(fields)) {
@@ -97,12 +129,30 @@ int Transfer::Run(QString& message) {
       if (const int failed = Chunk(fields, message); failed != kTransferDone) return failed;
       fields.clear();
     }
-    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kReplyTimeoutMs)) {
-      message = socket.state() == QAbstractSocket::ConnectedState ? QStringLiteral("服务器没有回答")
-                                                                  : QStringLiteral("和服务器的连接断开");
+    if (window.elapsed() >= m_limits.rateWindowMs) {
+      if (windowBytes < m_limits.leastBytes) {
+        message = QStringLiteral("服务器没有回答");
+        return kTransferNoConnection;
+      }
+      window.restart();
+      windowBytes = 0;
+    }
+    if (silence.elapsed() >= kReplyTimeoutMs) {
+      message = QStringLiteral("服务器没有回答");
       return kTransferNoConnection;
     }
+    const auto waitMs = static_cast<int>(std::clamp<int64_t>(
+        std::min(m_limits.rateWindowMs - window.elapsed(), kReplyTimeoutMs - silence.elapsed()), 1, kReplyTimeoutMs));
+    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(waitMs)) {
+      if (socket.state() != QAbstractSocket::ConnectedState) {
+        message = QStringLiteral("和服务器的连接断开");
+        return kTransferNoConnection;
+      }
+      continue;  // the window's end or the silence decides
+    }
     const QByteArray bytes = socket.readAll();
+    windowBytes += static_cast<uint64_t>(bytes.size());
+    silence.restart();
     buffer.insert(buffer.end(), bytes.begin(), bytes.end());
     size_t remaining = 0;
     if (parser.Feed(buffer.data(), buffer.size(), remaining)) {
@@ -135,15 +185,22 @@ int Transfer::Chunk(const FieldList& fields, QString& message) {
     OpenFile file;
     file.path = *path;
     file.target = m_command.folder / *relative;
+    file.name = relative->filename().string();
     // A name of this program's own: two transfers into one folder (the HTTP file query starts two) may bring
     // the same file at once, and each renames a whole copy.
-    file.partial = file.target;
-    file.partial += kPartialSuffix + std::to_string(getpid());
-    std::error_code error;
-    fs::create_directories(file.target.parent_path(), error);
-    file.out.open(file.partial, std::ios::binary | std::ios::trunc);
+    file.partial = file.name + kPartialSuffix + std::to_string(getpid());
+    // A link on the way, already in the target or put there meanwhile, would lead out of it.
+    file.folder = OpenFolderBelow(m_root, relative->parent_path(), true);
+    if (!file.folder && (errno == ELOOP || errno == ENOTDIR)) {
+      message = QStringLiteral("保存路径中有链接, 不写入: %1").arg(Wide(*path));
+      return kTransferBadReply;
+    }
+    if (file.folder) {
+      file.out = CFd(::openat(file.folder.Get(), file.partial.c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    }
     if (!file.out) {
-      message = QStringLiteral("无法写入 %1").arg(QString::fromStdString(file.partial.string()));
+      message = QStringLiteral("无法写入 %1").arg(QString::fromStdString(file.target.string()));
       return kTransferCannotWrite;
     }
     m_file = std::move(file);
@@ -154,15 +211,19 @@ int Transfer::Chunk(const FieldList& fields, QString& message) {
     message = QStringLiteral("服务器发来的 %1 已损坏").arg(Wide(*path));
     return kTransferBadReply;
   }
-  m_file->out.write(bytes.decoded.constData(), bytes.decoded.size());
+  if (!Room(static_cast<size_t>(bytes.decoded.size()))) {
+    const QString target = QString::fromStdString(m_file->target.string());
+    Discard();
+    message = QStringLiteral("保存路径所在的磁盘快满了, 传输停止, 未写完的 %1 已删除").arg(target);
+    return kTransferCannotWrite;
+  }
+  bool good = WriteAll(m_file->out.Get(), bytes.decoded.constData(), static_cast<size_t>(bytes.decoded.size()));
   m_file->written += static_cast<uint64_t>(bytes.decoded.size());
-  if (*last != "1") {
-    if (m_file->out) return kTransferDone;
-  } else if (m_file->out.flush()) {
-    m_file->out.close();
-    std::error_code error;
-    fs::rename(m_file->partial, m_file->target, error);
-    if (!error) {
+  if (good && *last != "1") return kTransferDone;
+  if (good) {
+    m_file->out.Reset();
+    good = ::renameat(m_file->folder.Get(), m_file->partial.c_str(), m_file->folder.Get(), m_file->name.c_str()) == 0;
+    if (good) {
       m_file.reset();
       return kTransferDone;
     }
@@ -171,11 +232,17 @@ int Transfer::Chunk(const FieldList& fields, QString& message) {
   return kTransferCannotWrite;
 }
 
+bool Transfer::Room(size_t bytes) const {
+  struct statvfs disk {};
+  if (::fstatvfs(m_file->out.Get(), &disk) != 0) return true;  // the write itself will tell
+  const uint64_t free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return free >= bytes && free - bytes >= m_limits.diskMarginBytes;
+}
+
 void Transfer::Discard() {
   if (!m_file) return;
-  m_file->out.close();
-  std::error_code ignored;
-  fs::remove(m_file->partial, ignored);
+  m_file->out.Reset();
+  if (m_file->folder) ::unlinkat(m_file->folder.Get(), m_file->partial.c_str(), 0);
   m_file.reset();
 }
 
@@ -241,13 +308,41 @@ std::optional<fs::path> SafeRelativePath(std::string_view path) {
   }
 }
 
-int RunLogTransfer(const TransferCommandLine& command, QString& message) {
+int RunLogTransfer(const TransferCommandLine& command, const TransferLimits& limits, QString& message) {
   std::error_code error;
   fs::create_directories(command.folder, error);
-  if (error || !fs::is_directory(command.folder)) {
+  CFd root = OpenRoot(command.folder);
+  if (error || !root) {
     message = QStringLiteral("无法创建保存路径 %1").arg(QString::fromStdString(command.folder.string()));
     return kTransferCannotWrite;
   }
-  Transfer transfer(command);
+  Transfer transfer(command, limits, std::move(root));
   return transfer.Run(message);
+}
+
+TransferLimits TransferLimitsFromEnvironment() {
+  TransferLimits limits;
+  auto read = [](const char* name, auto& value) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(text, &end, 10);
+    if (errno == 0 && *end == '\0') value = static_cast<std::remove_reference_t<decltype(value)>>(number);
+  };
+  read("LW_TRANSFER_RATE_WINDOW_MS", limits.rateWindowMs);
+  read("LW_TRANSFER_LEAST_BYTES", limits.leastBytes);
+  read("LW_TRANSFER_DISK_MARGIN", limits.diskMarginBytes);
+  if (limits.rateWindowMs <= 0) limits.rateWindowMs = TransferLimits{}.rateWindowMs;
+  return limits;
+}
+
+void HidePasswordArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    char* argument = argv[i];
+    if (argument && (argument[0] == 'P' || argument[0] == 'p') && (argument[1] == 'W' || argument[1] == 'w') &&
+        argument[2] == ':') {
+      std::memset(argument + 3, '*', std::strlen(argument + 3));
+    }
+  }
 }

@@ -6,14 +6,25 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <chrono>
+#include <cstddef>
+#include <optional>
 #include <system_error>
 
 #include "common/AnsiCodec.h"
 #include "common/PurViewManager.h"
 #include "link/PacketParser.h"
 #include "link/RequestComposer.h"
+#include "sim/LoginThrottle.h"
+#include "sim/NoLinkOpen.h"
 #include "sim/SimData.h"
 #include "sim/SimLogin.h"
 
@@ -21,29 +32,43 @@ Q_DECLARE_LOGGING_CATEGORY(lcSim)
 
 namespace {
 
-// Chunks wait in the socket's queue only up to this much; the rest is read from disk as the program reads.
-constexpr qint64 kQueuedBytes = 1 << 20;
+// A chunk is coded only while the socket holds less than this unsent, so a session that is not read keeps at
+// most about one coded chunk of ours besides what the network holds.
+constexpr qint64 kRoomBytes = static_cast<qint64>(log_transfer::kChunkBytes);
+// What the socket reads ahead of a request that is not complete.
+constexpr qint64 kReadAhead = 64 * 1024;
 
 std::string Ansi(std::string_view utf8) { return ToAnsi(FromUtf8(utf8)); }
+
+std::string AddressKey(const QTcpSocket& socket) { return socket.peerAddress().toString().toStdString(); }
 
 }  // namespace
 
 struct CLogTransferServer::Session {
   uint64_t id = 0;
   QTcpSocket* socket = nullptr;  // a child of the server
+  std::string address;
+  int64_t acceptedMs = 0;
+  // Made when the first bytes arrive, so that a connection that sends nothing costs little.
+  std::unique_ptr<CPacketParser> parser;
+  std::unique_ptr<CRequestComposer> composer;
   std::vector<uint8_t> buffer;
-  CPacketParser parser;
-  CRequestComposer composer;
+  std::optional<FieldList> held;  // the request, until its address's delay is over
+  bool heldTimerArmed = false;
   bool answered = false;  // the request has been taken; nothing more is read
   bool finished = false;  // the result has gone out
+  bool turnScheduled = false;
   std::vector<std::string> files;
   size_t next = 0;  // the file being sent
-  std::ifstream file;
+  CFd file;
   uint64_t offset = 0;
+  int64_t progressMs = 0;  // when the program was last seen taking bytes, or had nothing waiting
+  uint64_t acked = 0;      // the bytes it had taken then
 };
 
-CLogTransferServer::CLogTransferServer(const CSimData& data, std::filesystem::path folder, QObject* parent)
-    : QObject(parent), m_data(data), m_folder(std::move(folder)) {}
+CLogTransferServer::CLogTransferServer(const CSimData& data, std::filesystem::path folder, CLoginThrottle& throttle,
+                                       std::function<int64_t()> now, QObject* parent)
+    : QObject(parent), m_data(data), m_folder(std::move(folder)), m_throttle(throttle), m_now(std::move(now)) {}
 
 CLogTransferServer::~CLogTransferServer() {
   for (auto& [id, session] : m_sessions) {
@@ -78,10 +103,12 @@ std::vector<std::string> CLogTransferServer::ListFiles(const std::filesystem::pa
   std::error_code error;
   for (fs::directory_iterator days(folder, error), end; !error && days != end; days.increment(error)) {
     const std::string day = days->path().filename().string();
-    if (!log_transfer::IsDayName(day) || day < startDay || day > endDay || !days->is_directory(error)) continue;
+    // The entry's own type: a day folder that is a link is not one.
+    if (!log_transfer::IsDayName(day) || day < startDay || day > endDay || !fs::is_directory(days->symlink_status()))
+      continue;
     for (fs::recursive_directory_iterator item(days->path(), error), last; !error && item != last;
          item.increment(error)) {
-      if (!item->is_regular_file(error) || item->is_symlink(error)) continue;
+      if (!fs::is_regular_file(item->symlink_status())) continue;
       const std::string inDay = item->path().lexically_relative(days->path()).generic_string();
       if (log_transfer::BelongsToSubtype(subtype, day, inDay)) files.push_back(day + '/' + inDay);
     }
@@ -93,23 +120,33 @@ std::vector<std::string> CLogTransferServer::ListFiles(const std::filesystem::pa
 
 void CLogTransferServer::Accept() {
   while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    const std::string address = AddressKey(*socket);
+    const auto open = std::count_if(m_sessions.begin(), m_sessions.end(),
+                                    [&](const auto& entry) { return entry.second->address == address; });
+    if (static_cast<size_t>(open) >= kMaxSessionsPerAddress) {
+      qCInfo(lcSim).noquote()
+          << QStringLiteral("log transfer: too many connections from %1").arg(QString::fromStdString(address));
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     socket->setParent(this);
+    socket->setReadBufferSize(kReadAhead);
     auto session = std::make_unique<Session>();
     const uint64_t id = m_nextSession++;
     session->id = id;
     session->socket = socket;
+    session->address = address;
+    session->acceptedMs = m_now();
+    session->progressMs = session->acceptedMs;
     connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, id] {
       const auto found = m_sessions.find(id);
-      if (found != m_sessions.end()) Pump(*found->second);
+      if (found != m_sessions.end()) ScheduleTurn(*found->second);
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, id] {
       QMetaObject::invokeMethod(
           this, [this, id] { Drop(id); }, Qt::QueuedConnection);
-    });
-    QTimer::singleShot(kRequestTimeoutMs, this, [this, id] {
-      const auto found = m_sessions.find(id);
-      if (found != m_sessions.end() && !found->second->answered) Drop(id);
     });
     m_sessions.emplace(id, std::move(session));
   }
@@ -120,25 +157,56 @@ void CLogTransferServer::Read(uint64_t id) {
   if (found == m_sessions.end()) return;
   Session& session = *found->second;
   const QByteArray bytes = session.socket->readAll();
-  if (session.answered) return;
+  if (session.answered || session.held || bytes.isEmpty()) return;
+  if (!session.parser) session.parser = std::make_unique<CPacketParser>();
   session.buffer.insert(session.buffer.end(), bytes.begin(), bytes.end());
   size_t remaining = 0;
-  if (session.parser.Feed(session.buffer.data(), session.buffer.size(), remaining)) {
+  if (session.parser->Feed(session.buffer.data(), session.buffer.size(), remaining)) {
     Drop(id);
     return;
   }
   session.buffer.resize(remaining);
   FieldList fields;
-  const PacketHeader* header = session.parser.Pop(fields);
+  const PacketHeader* header = session.parser->Pop(fields);
   if (!header) return;
-  session.answered = true;
-  const std::string refusal = header->m_dwType == log_transfer::kRequest ? Check(session, fields) : "不是日志传输请求";
-  if (!refusal.empty()) {
+  const bool request = header->m_dwType == log_transfer::kRequest;
+  session.parser.reset();
+  session.buffer = {};
+  if (!request) {
+    session.answered = true;
     qCInfo(lcSim).noquote() << QStringLiteral("log transfer %1 refused").arg(id);
+    Finish(session, 1, Ansi("不是日志传输请求"));
+    return;
+  }
+  session.held = std::move(fields);
+  Answer(session);
+}
+
+void CLogTransferServer::Answer(Session& session) {
+  if (!session.held) return;
+  const int64_t wait = m_throttle.AnswerAt(session.address) - m_now();
+  if (wait > 0) {
+    if (!session.heldTimerArmed) {
+      session.heldTimerArmed = true;
+      QTimer::singleShot(std::chrono::milliseconds(wait), this, [this, id = session.id] {
+        const auto found = m_sessions.find(id);
+        if (found == m_sessions.end()) return;
+        found->second->heldTimerArmed = false;
+        Answer(*found->second);
+      });
+    }
+    return;
+  }
+  const FieldList request = std::move(*session.held);
+  session.held.reset();
+  session.answered = true;
+  const std::string refusal = Check(session, request);
+  if (!refusal.empty()) {
+    qCInfo(lcSim).noquote() << QStringLiteral("log transfer %1 refused").arg(session.id);
     Finish(session, 1, refusal);
     return;
   }
-  Pump(session);
+  ScheduleTurn(session);
 }
 
 std::string CLogTransferServer::Check(Session& session, const FieldList& request) {
@@ -147,7 +215,11 @@ std::string CLogTransferServer::Check(Session& session, const FieldList& request
     return value ? *value : std::string();
   };
   const auto user = CheckUser(text("user"), text("digest"), m_data.Users(), session.socket->peerAddress().isLoopback());
-  if (!user) return Ansi("用户名或密码错误");
+  if (!user) {
+    m_throttle.Failed(session.address, m_now());
+    return Ansi("用户名或密码错误");
+  }
+  m_throttle.Succeeded(session.address);
   if (user->m_bReadLog != 1) return Ansi("该用户没有查看日志的权限");
   const std::string start = text("sdate");
   const std::string end = text("edate");
@@ -164,56 +236,122 @@ std::string CLogTransferServer::Check(Session& session, const FieldList& request
   return {};
 }
 
+void CLogTransferServer::ScheduleTurn(Session& session) {
+  if (session.turnScheduled || !session.answered || session.finished) return;
+  session.turnScheduled = true;
+  // Queued, so that the command port's clients and the other sessions are served between two shares.
+  QMetaObject::invokeMethod(
+      this,
+      [this, id = session.id] {
+        const auto found = m_sessions.find(id);
+        if (found == m_sessions.end()) return;
+        found->second->turnScheduled = false;
+        Pump(*found->second);
+      },
+      Qt::QueuedConnection);
+}
+
 void CLogTransferServer::Pump(Session& session) {
   if (!session.answered || session.finished) return;
-  std::vector<char> bytes(log_transfer::kChunkBytes);
-  while (session.socket->bytesToWrite() < kQueuedBytes) {
+  if (!session.composer) session.composer = std::make_unique<CRequestComposer>();
+  for (int coded = 0; coded < kTurnChunks && session.socket->bytesToWrite() < kRoomBytes; ++coded) {
     if (session.next == session.files.size()) {
       Finish(session, 0, {});
       return;
     }
-    const std::string& name = session.files[session.next];
-    if (!session.file.is_open()) {
-      session.file.open(m_folder / name, std::ios::binary);
-      session.offset = 0;
-      if (!session.file) {
-        Finish(session, 1, Ansi("无法读取 ") + Ansi(name));
-        return;
-      }
-    }
-    session.file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    const auto count = static_cast<size_t>(session.file.gcount());
-    const bool last = session.file.peek() == std::char_traits<char>::eof();
-    FieldList fields;
-    AddStringField("path", Ansi(name), fields);
-    AddInt64Field("offset", static_cast<int64_t>(session.offset), fields);
-    AddStringField("data", QByteArray(bytes.data(), static_cast<qsizetype>(count)).toBase64().toStdString(), fields);
-    AddIntField("last", last ? 1 : 0, fields);
     std::string packet;
-    if (session.composer.PackMessage(fields, packet, log_transfer::kChunk) == 0) {
-      Finish(session, 1, Ansi("无法发送 ") + Ansi(name));
-      return;
-    }
+    if (!NextChunk(session, packet)) return;
     session.socket->write(packet.data(), static_cast<qint64>(packet.size()));
-    session.offset += count;
-    if (last) {
-      session.file.close();
-      session.file.clear();
-      ++session.next;
+  }
+  // The socket's bytesWritten brings the next share once the program has taken some.
+}
+
+bool CLogTransferServer::NextChunk(Session& session, std::string& packet) {
+  const std::string& name = session.files[session.next];
+  if (!session.file) {
+    // Nothing on the way may be a link, also one that took a name's place after the listing.
+    session.file = OpenRegularFileBelow(OpenRoot(m_folder), name);
+    session.offset = 0;
+    if (!session.file) {
+      Finish(session, 1, Ansi("无法读取 ") + Ansi(name));
+      return false;
     }
   }
+  // One byte more than a chunk tells whether the file goes on.
+  std::vector<char> bytes(log_transfer::kChunkBytes + 1);
+  const ssize_t read = ::pread(session.file.Get(), bytes.data(), bytes.size(), static_cast<off_t>(session.offset));
+  if (read < 0) {
+    Finish(session, 1, Ansi("无法读取 ") + Ansi(name));
+    return false;
+  }
+  const bool last = static_cast<size_t>(read) <= log_transfer::kChunkBytes;
+  const size_t count = std::min(static_cast<size_t>(read), log_transfer::kChunkBytes);
+  FieldList fields;
+  AddStringField("path", Ansi(name), fields);
+  AddInt64Field("offset", static_cast<int64_t>(session.offset), fields);
+  AddStringField("data", QByteArray(bytes.data(), static_cast<qsizetype>(count)).toBase64().toStdString(), fields);
+  AddIntField("last", last ? 1 : 0, fields);
+  if (session.composer->PackMessage(fields, packet, log_transfer::kChunk) == 0) {
+    Finish(session, 1, Ansi("无法发送 ") + Ansi(name));
+    return false;
+  }
+  session.offset += static_cast<uint64_t>(count);
+  if (last) {
+    session.file.Reset();
+    ++session.next;
+  }
+  return true;
 }
 
 void CLogTransferServer::Finish(Session& session, int code, const std::string& text) {
   session.finished = true;
+  session.file.Reset();
+  if (!session.composer) session.composer = std::make_unique<CRequestComposer>();
   FieldList fields;
   AddIntField("code", code, fields);
   AddStringField("text", text, fields);
   std::string packet;
-  if (session.composer.PackMessage(fields, packet, log_transfer::kResult) != 0)
+  if (session.composer->PackMessage(fields, packet, log_transfer::kResult) != 0)
     session.socket->write(packet.data(), static_cast<qint64>(packet.size()));
+  session.composer.reset();
   // Closes once everything written has gone out.
   session.socket->disconnectFromHost();
+}
+
+void CLogTransferServer::CheckTimeouts() {
+  const int64_t now = m_now();
+  std::vector<uint64_t> late;
+  for (auto& [id, entry] : m_sessions) {
+    Session& session = *entry;
+    // What waits in the socket and what the network has not delivered yet.
+    int inNetwork = 0;
+    if (::ioctl(static_cast<int>(session.socket->socketDescriptor()), SIOCOUTQ, &inNetwork) != 0) inNetwork = 0;
+    const bool waiting = session.socket->bytesToWrite() > 0 || inNetwork > 0;
+    // The bytes that have reached the program: the system's send buffer keeps taking ours long after the
+    // program has stopped reading, so only these tell that it reads.
+    uint64_t acked = session.acked;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(static_cast<int>(session.socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+        size >= offsetof(tcp_info, tcpi_bytes_received))
+      acked = info.tcpi_bytes_acked;
+    if (!waiting || acked != session.acked) session.progressMs = now;
+    session.acked = acked;
+    if (!session.answered && !session.held && now - session.acceptedMs >= kRequestTimeoutMs)
+      late.push_back(id);
+    else if (waiting && now - session.progressMs >= kStallTimeoutMs)
+      late.push_back(id);
+    else if (session.held)
+      Answer(session);
+  }
+  for (uint64_t id : late) {
+    qCInfo(lcSim).noquote() << QStringLiteral("log transfer %1: closed, past its time").arg(id);
+    // Reset rather than closed: what waits unread for the program is let go at once, not kept by the system.
+    const linger reset{1, 0};
+    ::setsockopt(static_cast<int>(m_sessions[id]->socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                 sizeof reset);
+    Drop(id);
+  }
 }
 
 void CLogTransferServer::Drop(uint64_t id) {

@@ -179,7 +179,9 @@ bool CSimServer::StartLogPort(QString* error) {
     return false;
   }
   data_->Settings().m_General.LogPath = FromUtf8(options_.logFolder.string());
-  m_logServer = new CLogTransferServer(*data_, options_.logFolder, this);
+  // One count of failed logins per client address for both ports.
+  m_logServer = new CLogTransferServer(
+      *data_, options_.logFolder, m_throttle, [this] { return Now(); }, this);
   if (!m_logServer->Listen(options_.listen, options_.logPort, error)) return false;
   m_logPort = m_logServer->Port();
   return true;
@@ -333,6 +335,7 @@ void CSimServer::CheckTimeouts() {
   Run([this] {
     const int64_t now = Now();
     m_throttle.Forget(now);
+    if (m_logServer) m_logServer->CheckTimeouts();
     for (auto& [id, connection] : connections_) {
       Connection& c = *connection;
       if (c.dropped) continue;

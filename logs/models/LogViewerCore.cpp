@@ -59,7 +59,7 @@ void CLogViewerCore::TakeHandedRows() {
 
 void CLogViewerCore::OnPageRow(int32_t key, uint32_t listing) {
   // A row handed to a listing that has been replaced is listed by the new one, if it belongs there.
-  if (listing != m_listing || m_rowsShown >= CLogFilter::kPageSize) return;
+  if (m_abandoned || listing != m_listing || m_rowsShown >= CLogFilter::kPageSize) return;
   m_filter.FindRow(key, [this](int32_t found, const LogRow& row) {
     m_page.AppendRow(found, m_filter.CurrentPage() * CLogFilter::kPageSize + m_rowsShown, row);
     ++m_rowsShown;
@@ -69,10 +69,27 @@ void CLogViewerCore::OnPageRow(int32_t key, uint32_t listing) {
 void CLogViewerCore::OnReaderEnded() {
   // The thread clears its handle right after this call was queued.
   m_scan.Join();
-  m_readerEnded = true;
+  m_ended = true;
   m_counterTimer.stop();
+  if (m_deleteWhenEnded) {
+    deleteLater();
+    return;
+  }
   RefreshCounter();
   emit readerEnded();
+}
+
+void CLogViewerCore::Abandon() {
+  m_abandoned = true;
+  m_filter.RequestStop();
+  m_counterTimer.stop();
+}
+
+void CLogViewerCore::DeleteWhenEnded() {
+  if (m_ended)
+    deleteLater();
+  else
+    m_deleteWhenEnded = true;
 }
 
 void CLogViewerCore::RefreshCounter() {
@@ -85,7 +102,7 @@ void CLogViewerCore::RefreshCounter() {
 QString CLogViewerCore::CounterText() const {
   const int32_t running = m_filter.RunningNumber();
   // A query that found nothing says so once its reader is done.
-  if (running == 0 && !m_readerEnded) return {};
+  if (running == 0 && !m_ended) return {};
   QString text = QString::fromStdU16String(LoadStr(kCounterText));
   for (const int value : {running / CLogFilter::kPageSize + 1, running}) {
     const qsizetype at = text.indexOf(u"%d");

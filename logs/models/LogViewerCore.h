@@ -57,6 +57,14 @@ class CLogViewerCore : public QObject {
   bool IsReading() const { return m_scan.IsRunning(); }
   // Asks the reader to stop; it finishes the record at hand.
   void Stop() { m_filter.RequestStop(); }
+  // The reader is held in a call into the file system (a hung share), which no stop can cut short.
+  bool ReaderInFileCall() const { return m_scan.IsRunning() && m_scan.InFileCall(); }
+  // Lets the viewer go while the reader is held: nothing more reaches the page, and the core, once given up by
+  // its owner with DeleteWhenEnded, deletes itself when the reader has ended.
+  void Abandon();
+  bool Abandoned() const { return m_abandoned; }
+  // Takes over the core's ownership from its owner (it must be abandoned).
+  void DeleteWhenEnded();
 
   CLogFilter& Filter() { return m_filter; }
   const CLogFilter& Filter() const { return m_filter; }
@@ -103,9 +111,11 @@ class CLogViewerCore : public QObject {
   CLogFilter m_filter;
   QTimer m_counterTimer;
   QString m_counter;
+  bool m_abandoned = false;
+  bool m_ended = false;  // OnReaderEnded has run
+  bool m_deleteWhenEnded = false;
   uint32_t m_listing = 0;  // the page's listing number in the filter
   int m_rowsShown = 0;
-  bool m_readerEnded = false;
   Transfer m_transfer = Transfer::kNone;
   std::mutex m_handOverLock;  // covers the two below
   std::vector<std::pair<int32_t, uint32_t>> m_handedRows;

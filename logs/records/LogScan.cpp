@@ -154,7 +154,10 @@ void CLogScan::Scan() {
   std::map<std::string, uint64_t> readTo;
   for (;;) {
     const bool last = !m_following.load(std::memory_order_acquire);
-    for (const std::string& name : ListDayFolders(folder, m_filter.StartText(), m_filter.EndText())) {
+    FileCall(true);
+    const std::vector<std::string> days = ListDayFolders(folder, m_filter.StartText(), m_filter.EndText());
+    FileCall(false);
+    for (const std::string& name : days) {
       if (m_filter.StopRequested()) return;
       ReadFile(DayFilePath(folder, name, m_kind.extension), &readTo[name]);
     }

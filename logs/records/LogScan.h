@@ -44,6 +44,8 @@ class CLogScan : private IRecordSink {
   // reader walks again, reading only what it has not read (new folders, and each file from where it stopped),
   // until this is cleared; then it walks once more and ends. Set it before Start.
   void SetFollowing(bool following) { m_following.store(following, std::memory_order_release); }
+  // The reader is inside a call into the file system (listing, open or read), where a hung share may hold it.
+  bool InFileCall() const { return m_inFileCall.load(std::memory_order_acquire); }
 
   // The threads' work, on the calling thread: the whole scan, or one day file (from *offset when given, which
   // then receives where to read on).
@@ -57,6 +59,7 @@ class CLogScan : private IRecordSink {
   bool Match(const PacketHeader& header) override;
   void BeforeBody() override;
   void Record(uint8_t* bytes, size_t size) override;
+  void FileCall(bool begins) override { m_inFileCall.store(begins, std::memory_order_release); }
   // Decodes one matching record and stores its row.
   void AddRecord(uint8_t* bytes, size_t size);
 
@@ -70,6 +73,7 @@ class CLogScan : private IRecordSink {
   bool m_started = false;
   std::atomic<bool> m_running{false};
   std::atomic<bool> m_following{false};
+  std::atomic<bool> m_inFileCall{false};
   std::unique_ptr<RecordPipe> m_pipe;  // while the threads run
   std::thread m_thread;
 };

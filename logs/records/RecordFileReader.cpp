@@ -1,6 +1,7 @@
 #include "logs/records/RecordFileReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +16,7 @@ class BlockFile {
  public:
   static constexpr size_t kBlockSize = 256 * 1024;
 
-  explicit BlockFile(int fd) : m_fd(fd), m_buffer(kBlockSize) {
+  BlockFile(int fd, IRecordSink& sink) : m_fd(fd), m_sink(sink), m_buffer(kBlockSize) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
     m_base = at > 0 ? static_cast<uint64_t>(at) : 0;
   }
@@ -31,7 +32,9 @@ class BlockFile {
       m_begin = 0;
     }
     while (m_end < count) {
+      m_sink.FileCall(true);
       const ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+      m_sink.FileCall(false);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       m_end += static_cast<size_t>(got);
@@ -56,6 +59,7 @@ class BlockFile {
 
  private:
   int m_fd;
+  IRecordSink& m_sink;
   std::vector<uint8_t> m_buffer;
   uint64_t m_base = 0;  // the file position of the buffer's first byte
   size_t m_begin = 0;   // the current position in the buffer
@@ -81,10 +85,28 @@ size_t ResyncStep(const uint8_t* window, size_t size) {
   return size - 3;
 }
 
+// Regular files only, opened without blocking (a FIFO's open waits for a writer) and checked on the open handle.
+int OpenRegularFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+RecordFileOpener& Opener() {
+  static RecordFileOpener opener;
+  return opener;
+}
+
 }  // namespace
 
+void SetRecordFileOpener(RecordFileOpener opener) { Opener() = std::move(opener); }
+
 uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
-  BlockFile file(fd);
+  BlockFile file(fd, sink);
   while (!sink.StopRequested()) {
     if (file.Fill(kPacketHeaderSize) < kPacketHeaderSize) break;
     const PacketHeader header = PacketHeader::Read(file.Data());
@@ -107,7 +129,9 @@ uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
 }
 
 bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  sink.FileCall(true);
+  const int fd = Opener() ? Opener()(path) : OpenRegularFile(path);
+  sink.FileCall(false);
   if (fd < 0) return false;
   if (offset && *offset > 0 && ::lseek(fd, static_cast<off_t>(*offset), SEEK_SET) < 0) {
     ::close(fd);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 
+#include <algorithm>
 #include <memory>
 
 #include "console/controls/MessageBox.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-// What is kept of the program's error stream: its last lines.
+// What is kept of the program's error stream: its beginning, which says what went wrong first.
 constexpr qsizetype kKeptMessageBytes = 2048;
 
 class CProcessTransferRunner : public QObject, public ITransferRunner {
@@ -40,17 +41,19 @@ class CProcessTransferRunner : public QObject, public ITransferRunner {
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     auto message = std::make_shared<QByteArray>();
-    connect(process, &QProcess::readyReadStandardError, this, [process, message] {
-      message->append(process->readAllStandardError());
-      if (message->size() > kKeptMessageBytes) message->remove(0, message->size() - kKeptMessageBytes);
-    });
+    // One byte past the kept ones tells that the words go on.
+    auto keep = [process, message] {
+      const QByteArray bytes = process->readAllStandardError();
+      message->append(bytes.left(std::max<qsizetype>(0, kKeptMessageBytes + 1 - message->size())));
+    };
+    connect(process, &QProcess::readyReadStandardError, this, keep);
     connect(process, &QProcess::finished, this,
-            [process, message, onEnd = std::move(onEnd)](int code, QProcess::ExitStatus status) {
-              message->append(process->readAllStandardError());
+            [process, message, keep, onEnd = std::move(onEnd)](int code, QProcess::ExitStatus status) {
+              keep();
               TransferEnd end;
               end.exitCode = code;
               end.crashed = status != QProcess::NormalExit;
-              end.message = QString::fromUtf8(message->right(kKeptMessageBytes)).trimmed();
+              end.message = TransferMessageText(*message, kKeptMessageBytes);
               process->deleteLater();
               onEnd(end);
             });
@@ -124,6 +127,33 @@ TransferRequest SessionTransferRequest(const CConsoleSettings& settings, std::st
   request.user = settings.strUserName;
   request.password = settings.TypedPassword;
   return request;
+}
+
+QString TransferMessageText(const QByteArray& words, qsizetype keptBytes) {
+  bool cut = words.size() > keptBytes;
+  QString text = QString::fromUtf8(words.left(keptBytes));
+  // A character cut by the bound is dropped.
+  while (cut && text.endsWith(QChar::ReplacementCharacter)) text.chop(1);
+  text = text.trimmed();
+  QStringList lines;
+  for (QString line : text.split(u'\n')) {
+    line = line.trimmed();
+    // A run without a break would make the box as wide as it is long.
+    while (line.size() > kTransferMessageLineChars) {
+      qsizetype at = line.lastIndexOf(u' ', kTransferMessageLineChars);
+      if (at <= 0) at = kTransferMessageLineChars;
+      lines << line.left(at);
+      line = line.mid(at).trimmed();
+    }
+    lines << line;
+  }
+  if (lines.size() > kTransferMessageLines) {
+    lines.resize(kTransferMessageLines);
+    cut = true;
+  }
+  text = lines.join(u'\n');
+  if (cut) text += QStringLiteral("…");
+  return text;
 }
 
 void ShowTransferEndBox(const QPointer<QWidget>& parent, const TransferEnd& end) {

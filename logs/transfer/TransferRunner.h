@@ -5,6 +5,7 @@
 // once; how the program ended is reported when it ends. Tests put a runner of their own in its place.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,7 +25,7 @@ class QWidget;
 struct TransferEnd {
   int exitCode = 0;
   bool crashed = false;
-  QString message;  // the last lines the program wrote on its error stream
+  QString message;  // what the program wrote on its error stream, as TransferMessageText keeps it
   bool Succeeded() const { return !crashed && exitCode == 0; }
 };
 
@@ -77,6 +78,12 @@ QString TransferProgram(const CConsoleSettings& settings);
 // A request of the logged-in session: the server and user of the last login, its typed password, the port.
 TransferRequest SessionTransferRequest(const CConsoleSettings& settings, std::string startDay, std::string endDay,
                                        std::u16string folder, std::u16string_view subtype);
+
+// The program's words as a box shows them: the first keptBytes of them (UTF-8), lines wrapped at
+// kTransferMessageLineChars characters, at most kTransferMessageLines lines, and "…" where they were cut.
+inline constexpr qsizetype kTransferMessageLineChars = 64;
+inline constexpr qsizetype kTransferMessageLines = 12;
+QString TransferMessageText(const QByteArray& words, qsizetype keptBytes);
 
 // The box of a transfer that did not succeed, with its code and what the program said; over parent while it
 // exists, else over the active window.

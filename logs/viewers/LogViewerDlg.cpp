@@ -180,7 +180,10 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, const ConsoleContext& context, Spe
   m_core->Start();
 }
 
-CLogViewerDlg::~CLogViewerDlg() = default;
+CLogViewerDlg::~CLogViewerDlg() {
+  // A reader still held in the file system ends on its own; its core goes with it, not with this window.
+  if (m_core && m_core->Abandoned() && m_core->IsReading()) m_core.release()->DeleteWhenEnded();
+}
 
 void CLogViewerDlg::FollowTransfer() {
   const QString folder = QString::fromStdString(m_core->Filter().GetLogPath().string());
@@ -299,8 +302,14 @@ void CLogViewerDlg::done(int result) {
   if (m_core->IsReading()) {
     m_core->Stop();
     QThread::msleep(kCloseWaitMs);
-    ShowStringBox(this, ids::IDS_LOG_BUSY);
-    return;
+    if (m_core->ReaderInFileCall()) {
+      // Held by the file system (a share that hangs), the reader would keep the viewer, and the console behind
+      // it, for good: the viewer goes and the reader ends whenever its call returns.
+      m_core->Abandon();
+    } else if (m_core->IsReading()) {
+      ShowStringBox(this, ids::IDS_LOG_BUSY);
+      return;
+    }
   }
   QDialog::done(result);
 }

@@ -34,11 +34,12 @@ class ServerLinkFake : public testing::Test {
   }
 
   const std::string login = MakePacket(MSG_LOGIN, "login");
-  FakeNet net;
-  CServerLink link;
-  CReplyQueue queue;
   std::vector<std::string> handled;
   std::vector<int> statuses;
+  FakeNet net;
+  // Before the link: the link's worker posts into the queue until the link has stopped it.
+  CReplyQueue queue;
+  CServerLink link;
 };
 
 TEST_F(ServerLinkFake, ConnectSendsTheLoginFirstToTheStoredAddressAndPort) {
@@ -303,6 +304,11 @@ TEST_F(ServerLinkLoopback, RepliesReachTheQueueInOrder) {
   queue.SetHandler([&](const LinkReply& reply) { types.push_back(reply.header.m_dwType); });
   link.Reconnect();
   ASSERT_TRUE(link.Worker().Start(queue));
+  // The queue dies before the fixture's link: the worker stops first, whatever the test's end.
+  struct StopWorker {
+    CServerLink& link;
+    ~StopWorker() { link.Worker().Stop(); }
+  } stop{link};
   ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Connections() == 1; }));
   peer.Send(0, MakePacket(3, "a") + MakePacket(5046, "b"));
   peer.Send(0, MakePacket(5053, "c"));

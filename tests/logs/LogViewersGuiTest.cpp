@@ -1,5 +1,5 @@
 // The four record viewers over day folders written by the stand-in's writer: the counter and the pages, Enter as
-// go-to, the sort of the page, the close that waits for the reader, the columns and export buttons of each
+// go-to, the sort of the page, the close while the file system holds the reader, the columns and export buttons of each
 // viewer (the exports themselves: PageExportGuiTest), and what their open commands start (recorded, not started).
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <map>
 
 #include "common/MachineManager.h"
@@ -30,6 +33,7 @@
 #include "console/controls/Str.h"
 #include "console/session/ExternalProgram.h"
 #include "logs/records/LogViewerKind.h"
+#include "logs/records/RecordFileReader.h"
 #include "logs/viewers/FileLogLookDlg.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "logs/viewers/MailLogLookDlg.h"
@@ -285,34 +289,65 @@ TEST_F(ViewerTest, SortingMoreThanAThousandRowsAsksFirst) {
   EXPECT_EQ(viewer->List()->item(0, 0)->text(), "499");
 }
 
-TEST_F(ViewerTest, ClosingWaitsUntilTheReaderHasEnded) {
-  // A day file that is a pipe: once its first record is in, the reader waits in it for more until the test
-  // closes its end.
+TEST_F(ViewerTest, ADayFileThatIsAPipeIsNotReadAndTheReaderEnds) {
+  // Nobody writes the pipe: opened as a file, it would hold the reader for good.
   const std::filesystem::path day = m_folder.Days().FilePath("20240115", ".data");
   std::filesystem::create_directories(day.parent_path());
   ASSERT_EQ(mkfifo(day.c_str(), 0600), 0);
-  const int pipe = ::open(day.c_str(), O_RDWR);
-  ASSERT_GE(pipe, 0);
-  const std::string packed = m_folder.Days().Pack(Record(kRecordWeb, 10, {{"tp", stored::kTp}}));
-  ASSERT_EQ(::write(pipe, packed.data(), packed.size()), static_cast<ssize_t>(packed.size()));
-  auto viewer = std::make_unique<CLookLogDlg>(nullptr, m_context.m_context, false, Condition());
-  QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
-  viewer->show();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->Core().Filter().RunningNumber() == 1; }, 20000));
-
-  QTest::mouseClick(FindById<QPushButton>(viewer.get(), IDC_LOG_EXIT), Qt::LeftButton);
-  QTest::keyClick(viewer.get(), Qt::Key_Escape);
-  viewer->close();
-  EXPECT_EQ(m_boxes, (QStringList{Str(IDS_LOG_BUSY), Str(IDS_LOG_BUSY), Str(IDS_LOG_BUSY)}));
-  EXPECT_TRUE(viewer->isVisible());
-
-  ::close(pipe);
-  ASSERT_TRUE(ended.wait(20000));
+  auto viewer = Open<CLookLogDlg>(false);
+  EXPECT_FALSE(viewer->Core().IsReading());
+  EXPECT_EQ(viewer->List()->rowCount(), 0);
   QTest::mouseClick(FindById<QPushButton>(viewer.get(), IDC_LOG_EXIT), Qt::LeftButton);
   EXPECT_FALSE(viewer->isVisible());
-  EXPECT_EQ(viewer->result(), QDialog::Accepted);
-  EXPECT_EQ(m_boxes.size(), 3);
-  EXPECT_EQ(viewer->List()->rowCount(), 1);
+  EXPECT_TRUE(m_boxes.isEmpty());
+}
+
+TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
+  // A share that hangs, stood for by an opener of the test's own: its open waits until the test lets it go, or
+  // its file is a pipe whose reads wait for more once the first record is in.
+  const std::filesystem::path day = m_folder.Days().FilePath("20240115", ".data");
+  std::filesystem::create_directories(day.parent_path());
+  ASSERT_EQ(mkfifo(day.c_str(), 0600), 0);
+  const std::string packed = m_folder.Days().Pack(Record(kRecordWeb, 10, {{"tp", stored::kTp}}));
+  for (const bool openHangs : {true, false}) {
+    SCOPED_TRACE(openHangs ? "open hangs" : "read hangs");
+    m_boxes.clear();
+    const int writer = ::open(day.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, packed.data(), packed.size()), static_cast<ssize_t>(packed.size()));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> opening{false};
+    SetRecordFileOpener([&, released, openHangs](const std::filesystem::path& path) {
+      opening = true;
+      if (openHangs) released.wait();
+      // Reads that wait while the test's end is open, and see the end once it is closed.
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ::fcntl(fd, F_SETFL, O_RDONLY);
+      return fd;
+    });
+    auto viewer = std::make_unique<CLookLogDlg>(nullptr, m_context.m_context, false, Condition());
+    QPointer<CLogViewerCore> core(&viewer->Core());
+    viewer->show();
+    if (openHangs)
+      ASSERT_TRUE(QTest::qWaitFor([&] { return opening.load(); }, 20000));
+    else
+      ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->Core().Filter().RunningNumber() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->Core().ReaderInFileCall(); }, 20000));
+
+    QTest::mouseClick(FindById<QPushButton>(viewer.get(), IDC_LOG_EXIT), Qt::LeftButton);
+    EXPECT_FALSE(viewer->isVisible());
+    EXPECT_EQ(viewer->result(), QDialog::Accepted);
+    EXPECT_TRUE(m_boxes.isEmpty());
+    viewer.reset();
+    EXPECT_FALSE(core.isNull()) << "the reader is still held";
+
+    // Once the file system lets go, the reader ends and its core goes with it.
+    release.set_value();
+    ::close(writer);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return core.isNull(); }, 20000));
+    SetRecordFileOpener({});
+  }
 }
 
 TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExports) {

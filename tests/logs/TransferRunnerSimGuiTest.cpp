@@ -1,12 +1,14 @@
 // The process runner of the log transfer program: a missing program gives its box and starts nothing; a started
 // transfer runs on after the window that started it has gone and reports its end; an end other than 0 gives a
 // box with the code and what the program said.
+#include <QMessageBox>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "common/AnsiCodec.h"
@@ -84,6 +86,54 @@ TEST_F(TransferRunnerTest, AnEndOtherThanZeroGivesABoxWithTheCodeAndTheProgramsW
   ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.empty(); }, 20000));
   EXPECT_TRUE(m_boxes[0].startsWith(Str(ids::IDS_TRANSFER_FAILED).replace(QStringLiteral("%d"), QStringLiteral("1"))));
   EXPECT_TRUE(m_boxes[0].contains(QStringLiteral("not/absolute"))) << m_boxes[0].toStdString();
+}
+
+TEST_F(TransferRunnerTest, LongWordsKeepTheirBeginningAndMakeANarrowBox) {
+  // A program that says a great deal in one run without a break, and then what no box should show.
+  TempFolder folder;
+  const fs::path program = fs::path(folder.Path()) / "Haulmark.exe";
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\nprintf 'Haulmark: first words ' >&2\nhead -c 3000 /dev/zero | tr '\\0' X >&2\n"
+              "printf ' last words' >&2\nexit 4\n";
+  }
+  fs::permissions(program, fs::perms::owner_all);
+  CConsoleSettings settings(FromUtf8(m_temp.Path()), FromUtf8(m_temp.Path()));
+  settings.Path = FromUtf8(folder.Path());
+  std::optional<TransferEnd> end;
+  QWidget parent;
+  ASSERT_TRUE(StartLogTransfer(&parent, settings, TransferRequest{}, [&](const TransferEnd& e) { end = e; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 20000));
+  EXPECT_EQ(end->exitCode, 4);
+  EXPECT_TRUE(end->message.startsWith(QStringLiteral("Haulmark: first words\nXXX"))) << end->message.toStdString();
+  EXPECT_FALSE(end->message.contains(QStringLiteral("last words")));
+  EXPECT_TRUE(end->message.endsWith(QStringLiteral("…")));
+  for (const QString& line : end->message.split(u'\n')) EXPECT_LE(line.size(), kTransferMessageLineChars + 1);
+
+  // The box that shows them stays of a sensible width.
+  ShowTransferEndBox(&parent, *end);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  QMessageBox box(QMessageBox::Warning, QString(), m_boxes[0], QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.show();
+  EXPECT_LT(box.width(), 800);
+}
+
+TEST(TransferMessageText, KeepsWholeCharactersAndCutsWithAnEllipsis) {
+  const struct {
+    const char* what;
+    QByteArray words;
+    qsizetype kept;
+    QString text;
+  } cases[] = {
+      {"short", "Haulmark: 无法连接服务器\n", 2048, QStringLiteral("Haulmark: 无法连接服务器")},
+      {"a character cut by the bound", "ab无", 4, QStringLiteral("ab…")},
+      {"a long run", QByteArray(70, 'X'), 2048, QString(64, u'X') + u'\n' + QString(6, u'X')},
+      {"words wrap at a blank", "aaa " + QByteArray(64, 'b'), 2048, QStringLiteral("aaa\n") + QString(64, u'b')},
+      {"too many lines", QByteArray("l\n").repeated(20), 2048,
+       QStringList(kTransferMessageLines, QStringLiteral("l")).join(u'\n') + QStringLiteral("…")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TransferMessageText(c.words, c.kept), c.text) << c.what;
 }
 
 }  // namespace

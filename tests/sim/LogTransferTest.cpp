@@ -4,12 +4,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "common/AnsiCodec.h"
@@ -45,9 +51,13 @@ struct Ended {
   QString message;
 };
 
-// Runs the program to its end, turning this thread's event loop meanwhile (a fake server may live on it).
-Ended RunProgram(const QStringList& arguments) {
+// Runs the program to its end, turning this thread's event loop meanwhile (a fake server may live on it); with
+// limits of the test's own in its environment.
+Ended RunProgram(const QStringList& arguments, const std::map<QString, QString>& environment = {}) {
   QProcess process;
+  QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : environment) variables.insert(name, value);
+  process.setProcessEnvironment(variables);
   process.start(QStringLiteral(LW_PROGRAM_FOLDER "/Haulmark.exe"), arguments);
   EXPECT_TRUE(process.waitForStarted());
   EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000));
@@ -200,30 +210,45 @@ TEST(LogTransferPaths, OnlyPathsInsideTheTargetAreTaken) {
     EXPECT_FALSE(SafeRelativePath(path)) << path;
 }
 
-// A server of the test's own that answers a request with chunks it chooses, then closes.
+// A server of the test's own that answers a request with chunks it chooses, then closes; or, trickling, sends
+// their bytes one at a time every trickleMs and never closes.
 class HostileLogServer {
  public:
-  explicit HostileLogServer(std::vector<std::pair<uint32_t, FieldList>> answers) : m_answers(std::move(answers)) {
+  explicit HostileLogServer(std::vector<std::pair<uint32_t, FieldList>> answers, int trickleMs = 0)
+      : m_answers(std::move(answers)) {
     m_server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+    QObject::connect(&m_server, &QTcpServer::newConnection, [this, trickleMs] {
       QTcpSocket* socket = m_server.nextPendingConnection();
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+      m_socket = socket;
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, trickleMs] {
         socket->readAll();
+        std::string bytes;
         for (const auto& [type, fields] : m_answers) {
           std::string packet;
           m_composer.PackMessage(fields, packet, type);
-          socket->write(packet.data(), static_cast<qint64>(packet.size()));
+          bytes += packet;
         }
-        socket->disconnectFromHost();
+        if (trickleMs == 0) {
+          socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+          socket->disconnectFromHost();
+          return;
+        }
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, bytes, at = size_t{0}]() mutable {
+          if (at < bytes.size()) socket->write(&bytes[at++], 1);
+        });
+        timer->start(trickleMs);
       });
     });
   }
   quint16 Port() const { return m_server.serverPort(); }
+  bool Connected() const { return !m_socket.isNull(); }
 
  private:
   QTcpServer m_server;
   CRequestComposer m_composer;
   std::vector<std::pair<uint32_t, FieldList>> m_answers;
+  QPointer<QTcpSocket> m_socket;
 };
 
 FieldList Chunk(const std::string& path, int offset, const std::string& data, bool last) {
@@ -280,6 +305,77 @@ TEST(LogTransferHostileServer, AFileArrivesUnderItsOwnNameOnlyWhenComplete) {
   EXPECT_EQ(run.code, kTransferDone) << run.message.toStdString();
   EXPECT_EQ(FilesUnder(target.Path()), std::set<std::string>{"20240101/01.data"});
   EXPECT_EQ(Contents(fs::path(target.Path()) / "20240101/01.data"), "abcdef");
+}
+
+TEST(LogTransferHostileServer, ATrickleALinkedTargetFolderOrAFullDiskEndTheTransfer) {
+  namespace fs = std::filesystem;
+  using log_transfer::kChunk;
+  using log_transfer::kResult;
+  const std::string block(64 << 10, 'd');
+  const struct {
+    const char* what;
+    int trickleMs;
+    bool linkedDay;  // target/20240101 is a link to a folder outside
+    bool diskFull;   // the margin asked for is more than the disk has free
+    int code;
+    const char* words;
+  } cases[] = {
+      {"one byte every 20 ms", 20, false, false, kTransferNoConnection, "服务器没有回答"},
+      {"a linked day folder in the target", 0, true, false, kTransferBadReply, "链接"},
+      {"a disk about to fill", 0, false, true, kTransferCannotWrite, "磁盘"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder outer;
+    const fs::path target = fs::path(outer.Path()) / "target";
+    const fs::path outside = fs::path(outer.Path()) / "outside";
+    fs::create_directories(target);
+    fs::create_directories(outside);
+    if (c.linkedDay) fs::create_directory_symlink(outside, target / "20240101");
+    std::map<QString, QString> limits{{"LW_TRANSFER_RATE_WINDOW_MS", "1000"}};
+    if (c.diskFull) {
+      struct statvfs disk {};
+      ASSERT_EQ(statvfs(target.c_str(), &disk), 0);
+      limits["LW_TRANSFER_DISK_MARGIN"] = QString::number(uint64_t{disk.f_bavail} * disk.f_frsize + (1ull << 30));
+    }
+    HostileLogServer hostile({{kChunk, Chunk("20240101/01.data", 0, block, false)},
+                              {kChunk, Chunk("20240101/01.data", static_cast<int>(block.size()), block, true)},
+                              {kResult, Result(0)}},
+                             c.trickleMs);
+    const Ended run = RunProgram(Arguments(hostile.Port(), "20240101", "20240101", target, "DATA"), limits);
+    EXPECT_EQ(run.code, c.code) << run.message.toStdString();
+    EXPECT_TRUE(run.message.contains(QString::fromUtf8(c.words))) << run.message.toStdString();
+    // No half file stays, and nothing went through the link.
+    EXPECT_EQ(FilesUnder(target), std::set<std::string>());
+    EXPECT_EQ(FilesUnder(outside), std::set<std::string>());
+  }
+}
+
+TEST(LogTransferCommandLine, ThePasswordLeavesTheProgramsArgumentsAsSoonAsTheyAreRead) {
+  // The program's own words, as the system shows them to every local user while it runs.
+  TempFolder target;
+  HostileLogServer silent({{log_transfer::kResult, Result(0)}}, 60'000);
+  QProcess process;
+  process.start(QStringLiteral(LW_PROGRAM_FOLDER "/Haulmark.exe"),
+                Arguments(silent.Port(), "20240101", "20240101", target.Path(), "DATA", "admin", "s3cret pass"));
+  ASSERT_TRUE(process.waitForStarted());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Connected(); }, 20000));
+  std::string shown = Contents("/proc/" + std::to_string(process.processId()) + "/cmdline");
+  process.kill();
+  process.waitForFinished();
+  std::replace(shown.begin(), shown.end(), '\0', ' ');
+  EXPECT_EQ(shown.find("s3cret"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("USER:admin PW:***********"), std::string::npos) << shown;
+}
+
+TEST(LogTransferCommandLine, OnlyThePasswordsValueIsOverwritten) {
+  std::string words[] = {"Haulmark.exe", "PATH:/tmp/PW:x", "USER:pw", "pw:secret", "PW:"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), words[4].data()};
+  HidePasswordArgument(5, argv);
+  EXPECT_EQ(words[1], "PATH:/tmp/PW:x");
+  EXPECT_EQ(words[2], "USER:pw");
+  EXPECT_EQ(words[3], "pw:******");
+  EXPECT_EQ(words[4], "PW:");
 }
 
 }  // namespace

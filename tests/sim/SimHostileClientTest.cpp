@@ -3,18 +3,29 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
 #include <QThread>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
+#include "common/AnsiCodec.h"
+#include "sim/LogTransferProtocol.h"
+#include "sim/LogTransferServer.h"
+#include "sim/NoLinkOpen.h"
+#include "sim/PasswordDigest.h"
 #include "tests/support/SimTestClient.h"
+#include "tests/support/TempFolder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LW_HEAP_FROM_SANITIZER 1
@@ -74,6 +85,13 @@ class SimHostileClientTest : public ::testing::Test {
   void Advance(int64_t ms) {
     m_now += ms;
     Server().CheckTimeouts();
+  }
+  // The client's answer does not come until the clock has moved on by ms.
+  void ExpectHeldFor(TestClient& client, int64_t ms) {
+    EXPECT_FALSE(client.Next(200));
+    Advance(ms - 1);
+    EXPECT_FALSE(client.Next(100));
+    Advance(1);
   }
   size_t Handled(uint16_t peerPort) { return Server().RequestTypes(peerPort, Link::kCommand).size(); }
   // Waits until the server has taken count requests from a client port.
@@ -282,10 +300,7 @@ TEST_F(SimHostileClientTest, FailedLoginsFromOneAddressDelayItsNextAnswers) {
   first.Send(wrong);
   ASSERT_TRUE(first.Next()) << "the first failure is answered at once";
   first.Send(wrong);
-  EXPECT_FALSE(first.Next(200));
-  Advance(999);
-  EXPECT_FALSE(first.Next(100));
-  Advance(1);
+  ExpectHeldFor(first, 1000);
   ASSERT_TRUE(first.Next());
 
   // A new connection from the same address waits too, now twice as long, even with the right password;
@@ -296,10 +311,7 @@ TEST_F(SimHostileClientTest, FailedLoginsFromOneAddressDelayItsNextAnswers) {
   TestClient elsewhere;
   ASSERT_TRUE(elsewhere.Connect(CommandPort(), QHostAddress("127.0.0.2")));
   EXPECT_TRUE(elsewhere.Login("auditor", "auditpass"));
-  EXPECT_FALSE(second.Next(200));
-  Advance(1999);
-  EXPECT_FALSE(second.Next(100));
-  Advance(1);
+  ExpectHeldFor(second, 2000);
   const auto accepted = second.Next();
   ASSERT_TRUE(accepted);
   EXPECT_EQ(accepted->type(), MSG_LOGIN_OK);
@@ -307,6 +319,191 @@ TEST_F(SimHostileClientTest, FailedLoginsFromOneAddressDelayItsNextAnswers) {
   // The success clears the address.
   first.Send(wrong);
   EXPECT_TRUE(first.Next());
+}
+
+// The log port against programs that do not read, guess, or only connect.
+class SimHostileLogClientTest : public SimHostileClientTest {
+ protected:
+  void StartWithLogs() {
+    m_options.logFolder = m_logs.Path();
+    Start();
+    ASSERT_NE(Server().LogPort(), 0);
+  }
+  static std::string Request(std::string_view user, std::string_view password, const std::string& day,
+                             const char* subtype = "ALL") {
+    FieldList fields;
+    AddStringField("user", std::string(user), fields);
+    AddStringField("digest", PasswordDigest(password), fields);
+    AddStringField("sdate", day, fields);
+    AddStringField("edate", day, fields);
+    AddStringField("subtype", subtype, fields);
+    CRequestComposer composer;
+    std::string packet;
+    composer.PackMessage(fields, packet, log_transfer::kRequest);
+    return packet;
+  }
+  // A raw connection to the log port from address, with a small receive window.
+  int Connect(const char* from = "127.0.0.1") {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int window = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(Server().LogPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    m_fds.push_back(fd);
+    return fd;
+  }
+  // Whether the server has closed the connection within the time (what it sent may still wait unread).
+  static bool ClosedByServer(int fd, int timeoutMs = 5000) {
+    pollfd closed{fd, POLLRDHUP, 0};
+    return ::poll(&closed, 1, timeoutMs) == 1 && (closed.revents & (POLLERR | POLLHUP | POLLRDHUP));
+  }
+  void TearDown() override {
+    for (int fd : m_fds) ::close(fd);
+  }
+
+  TempFolder m_logs;
+  std::vector<int> m_fds;
+};
+
+TEST_F(SimHostileLogClientTest, ProgramsThatDoNotReadHoldLittleAndAreClosedAfterAMinute) {
+  StartWithLogs();
+  const std::string day = "20990101";
+  std::filesystem::create_directories(std::filesystem::path(m_logs.Path()) / day / "web");
+  {
+    std::ofstream big(std::filesystem::path(m_logs.Path()) / day / "web" / "big.htm", std::ios::binary);
+    const std::string block(1 << 20, 'w');
+    for (int i = 0; i < 40; ++i) big << block;
+  }
+  constexpr int kPrograms = 12;
+  const size_t before = HeapInUse();
+  std::vector<int> programs;
+  for (int i = 0; i < kPrograms; ++i) {
+    programs.push_back(Connect());
+    ASSERT_TRUE(SendOnDescriptor(programs.back(), Request("admin", "", day, "WEB")));
+  }
+  // Each has been answered: its first chunk has arrived.
+  for (int fd : programs) {
+    int waiting = 0;
+    for (int i = 0; i < 2500 && waiting == 0; ++i) {
+      QThread::msleep(2);
+      ::ioctl(fd, FIONREAD, &waiting);
+    }
+    ASSERT_GT(waiting, 0);
+  }
+  QThread::msleep(200);
+  // About a chunk each waits in the server, not a megabyte.
+  EXPECT_LT(HeapInUse(), before + kPrograms * (256u << 10));
+  // The console logs in meanwhile.
+  EXPECT_TRUE(LoggedIn());
+
+  Advance(0);  // the server sees what each program has taken
+  Advance(CLogTransferServer::kStallTimeoutMs - 1);
+  for (int fd : programs) EXPECT_FALSE(ClosedByServer(fd, 0));
+  Advance(1);
+  for (int fd : programs) EXPECT_TRUE(ClosedByServer(fd));
+}
+
+TEST_F(SimHostileLogClientTest, GuessesOnTheLogPortCountWithTheCommandPortsLogins) {
+  m_options.loginDelayMs = 1000;
+  StartWithLogs();
+  TestClient first;
+  ASSERT_TRUE(first.Connect(Server().LogPort()));
+  first.Send(Request("admin", "wrong", "20990101"));
+  const auto refused = first.Next();
+  ASSERT_TRUE(refused) << "the first failure is answered at once";
+  EXPECT_EQ(refused->type(), log_transfer::kResult);
+  EXPECT_EQ(*refused->Find("code"), "1");
+
+  // A new log connection waits for the delay, even with the right password.
+  TestClient second;
+  ASSERT_TRUE(second.Connect(Server().LogPort()));
+  second.Send(Request("admin", "wrong", "20990101"));
+  ExpectHeldFor(second, 1000);
+  ASSERT_TRUE(second.Next());
+
+  // Two failures on the log port: the command port's next login waits twice the delay.
+  TestClient console;
+  ASSERT_TRUE(console.Connect(CommandPort()));
+  console.SendLogin("admin", "");
+  ExpectHeldFor(console, 2000);
+  const auto accepted = console.Next();
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(accepted->type(), MSG_LOGIN_OK);
+
+  // The success cleared the address for the log port too.
+  TestClient third;
+  ASSERT_TRUE(third.Connect(Server().LogPort()));
+  third.Send(Request("admin", "", "20990101"));
+  const auto served = third.Until(log_transfer::kResult);
+  ASSERT_FALSE(served.empty());
+  EXPECT_EQ(*served.back().Find("code"), "0");
+}
+
+TEST_F(SimHostileLogClientTest, IdleConnectionsCostLittleAndOneAddressHasABound) {
+  StartWithLogs();
+  const size_t before = HeapInUse();
+  // Ten addresses of the loopback net, each with as many idle connections as one address may hold.
+  std::vector<std::string> addresses;
+  for (int i = 2; i < 12; ++i) addresses.push_back("127.0.0." + std::to_string(i));
+  for (const std::string& address : addresses) {
+    for (size_t i = 0; i < CLogTransferServer::kMaxSessionsPerAddress; ++i) Connect(address.c_str());
+  }
+  // Accepted in order: once the last one is answered, every one before it is held.
+  TestClient last;
+  ASSERT_TRUE(last.Connect(Server().LogPort()));
+  CRequestComposer composer;
+  std::string other;
+  composer.ComposeCommand(MSG_GET_GROUP_LIST, 0, other);
+  last.Send(other);
+  const auto refusal = last.Next();
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(*refusal->Find("text"), ToAnsi(u"不是日志传输请求"));
+  const size_t idle = addresses.size() * CLogTransferServer::kMaxSessionsPerAddress;
+  EXPECT_LT(HeapInUse(), before + idle * (24u << 10));
+
+  // One more from a full address is closed at once; another address is served.
+  const int over = Connect(addresses[0].c_str());
+  EXPECT_TRUE(ClosedByServer(over));
+  const int other_address = Connect("127.0.0.20");
+  ASSERT_TRUE(SendOnDescriptor(other_address, other));
+  EXPECT_TRUE(ClosedByServer(other_address));  // after its refusal
+  int waiting = 0;
+  ::ioctl(other_address, FIONREAD, &waiting);
+  EXPECT_GT(waiting, 0);
+}
+
+TEST(LogPortFiles, NoLinkInTheLogFolderIsFollowed) {
+  namespace fs = std::filesystem;
+  TempFolder logs;
+  TempFolder outside;
+  const fs::path root = logs.Path();
+  std::ofstream(fs::path(outside.Path()) / "passwd") << "secret";
+  fs::create_directories(outside / "web");
+  std::ofstream(fs::path(outside.Path()) / "web" / "page.htm") << "secret";
+  fs::create_directories(root / "20990102" / "web");
+  std::ofstream(root / "20990102" / "02.data") << "kept";
+  fs::create_directory_symlink(outside.Path(), root / "20990101");                         // a day folder
+  fs::create_directory_symlink(outside / "web", root / "20990102" / "mail");               // a folder in a day
+  fs::create_symlink(fs::path(outside.Path()) / "passwd", root / "20990102" / "02.warn");  // a file
+  ASSERT_EQ(mkfifo((root / "20990102" / "02.flux").c_str(), 0600), 0);                     // not a file
+  EXPECT_EQ(CLogTransferServer::ListFiles(root, "20990101", "20990102", log_transfer::Subtype::kAll),
+            std::vector<std::string>{"20990102/02.data"});
+
+  // Opened name by name: a link that takes a listed name's place is not followed either.
+  const CFd folder = OpenRoot(root);
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(OpenRegularFileBelow(folder, "20990102/02.data"));
+  for (const char* path : {"20990101/passwd", "20990102/mail/page.htm", "20990102/02.warn", "20990102/02.flux",
+                           "20990102/../20990102/02.data"}) {
+    EXPECT_FALSE(OpenRegularFileBelow(folder, path)) << path;
+  }
 }
 
 }  // namespace

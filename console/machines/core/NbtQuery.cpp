@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <string_view>
@@ -137,13 +138,17 @@ bool QueryNbtStat(uint32_t address, NbtNodeStatus& out, const NbtQueryOptions& o
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd readable{socket.Fd(), POLLIN, 0};
-    if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) return false;
+    // A signal that interrupts the wait (a profiler's or a fuzzer's timer) costs nothing: wait on with what is left.
+    const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
 
     uint8_t buffer[kReceiveSize] = {};
     sockaddr_in from{};
     socklen_t fromSize = sizeof from;
     const ssize_t got =
-        ::recvfrom(socket.Fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+        ::recvfrom(socket.Fd(), buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got < 0) return false;
     const NbtPeer sender{from.sin_addr.s_addr, ntohs(from.sin_port)};
     if (ParseNbtStatAnswer(buffer, static_cast<size_t>(got), sender, queried, transactionId, out)) return true;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +140,33 @@ TEST(NbtStatQuery, ForeignOrStaleAnswersAreNotTaken) {
     NbtNodeStatus status;
     EXPECT_FALSE(QueryNbtStat(kLoopback, status, Options(otherPort.Port(), 300)));
   }
+}
+
+TEST(NbtStatQuery, SignalsDuringTheWaitDoNotEndIt) {
+  // A handler without SA_RESTART, as a fuzzer's or profiler's timer has: every signal interrupts the wait.
+  struct sigaction quiet {};
+  quiet.sa_handler = [](int) {};
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGALRM, &quiet, &previous), 0);
+  FakeNbtResponder late([](const NbtBytes& request) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return NbtEcho(request);
+  });
+  std::atomic<bool> done{false};
+  const pthread_t querying = pthread_self();
+  std::thread alarms([&] {
+    while (!done) {
+      pthread_kill(querying, SIGALRM);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  NbtNodeStatus status;
+  const bool answered = QueryNbtStat(kLoopback, status, Options(late.Port(), 5000));
+  done = true;
+  alarms.join();
+  sigaction(SIGALRM, &previous, nullptr);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(status.name, "PC01");
 }
 
 TEST(NbtStatQuery, AddressZeroIsNotAsked) {
