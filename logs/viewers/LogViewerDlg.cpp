@@ -28,8 +28,8 @@
 #include "logs/export/PageExportCommands.h"
 #include "logs/models/LogOpenActions.h"
 #include "logs/models/LogPageSort.h"
-#include "logs/transfer/TransferRunner.h"
 #include "logs/records/LogViewerKind.h"
+#include "logs/transfer/TransferRunner.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 
