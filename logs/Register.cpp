@@ -9,14 +9,15 @@
 namespace {
 
 using Args = CMainFrame::DialogArgs;
+using Result = CMainFrame::DialogResult;
 
-// A query dialog of the 日志管理 menu, with the presets of the tree's commands; it reads the frame's
-// console-on-server flag as it opens.
+// A query dialog of the 日志管理 menu, with the presets of the tree's commands.
 template <typename Dialog>
 void RegisterQuery(CMainFrame& frame, int commandId) {
-  frame.SetDialogOpener(commandId, [&frame](const ConsoleContext& context, const Args& args) {
-    Dialog dialog(context.m_parent, context, frame.ConsoleOnServer(), args.group, args.address);
+  frame.SetDialogOpener(commandId, [](const ConsoleContext& context, const Args& args) {
+    Dialog dialog(context, args.group, args.address);
     dialog.exec();
+    return Result{};
   });
 }
 
@@ -36,12 +37,14 @@ void RegisterLogDialogs(CMainFrame& frame) {
   RegisterQuery<CQueryHttpFileDlg>(frame, ids::ID_HTTP_FILE_QUERY);
   RegisterQuery<CQueryFtpFileDlg>(frame, ids::ID_FTP_FILE_QUERY);
   RegisterQuery<CWebPageQueryDlg>(frame, ids::ID_WEB_PAGE_QUERY);
-  frame.SetDialogOpener(ids::ID_FLUX_QUERY, [&frame](const ConsoleContext& context, const Args& args) {
-    CFluxQueryDlg dialog(context.m_parent, context, frame.ConsoleOnServer(), OpenFluxLog, args.group, args.address);
+  frame.SetDialogOpener(ids::ID_FLUX_QUERY, [](const ConsoleContext& context, const Args& args) {
+    CFluxQueryDlg dialog(context, OpenFluxLog, args.group, args.address);
     dialog.exec();
+    return Result{};
   });
-  frame.SetDialogOpener(ids::ID_EXPORT_LOG, [&frame](const ConsoleContext& context, const Args&) {
-    CExportLogDlg dialog(context.m_parent, context, frame.ConsoleOnServer());
+  frame.SetDialogOpener(ids::ID_EXPORT_LOG, [](const ConsoleContext& context, const Args&) {
+    CExportLogDlg dialog(context);
     dialog.exec();
+    return Result{};
   });
 }

@@ -357,13 +357,10 @@ bool CMainFrame::IsCommandAvailable(int commandId) const {
     case CommandRow::kBuiltIn:
       return true;
     case CommandRow::kDialog:
-      return m_openers.count(commandId) != 0;
     case CommandRow::kAdminDialog:
-      return m_adminDialogs.count(commandId) != 0;
     case CommandRow::kFolderPicker:
-      return bool(m_folderPicker);
     case CommandRow::kRightsViewer:
-      return bool(m_rightsViewer);
+      return m_openers.count(commandId) != 0;
   }
   return false;
 }
@@ -396,20 +393,10 @@ void CMainFrame::SetDialogOpener(int commandId, DialogOpener opener) {
   UpdateCommandState(commandId);
 }
 
-void CMainFrame::SetAdminDialog(int commandId, AdminDialog dialog) {
-  m_adminDialogs[commandId] = std::move(dialog);
-  UpdateCommandState(commandId);
-}
-
-void CMainFrame::SetServerFolderPicker(ServerFolderPicker picker) {
-  m_folderPicker = std::move(picker);
-  UpdateCommandState(ids::ID_EXPORT_SETTINGS);
-  UpdateCommandState(ids::ID_IMPORT_SETTINGS);
-}
-
-void CMainFrame::SetRightsViewer(RightsViewer viewer) {
-  m_rightsViewer = std::move(viewer);
-  UpdateCommandState(ids::ID_RIGHTS_VIEW);
+CMainFrame::DialogResult CMainFrame::RunDialog(int commandId, const DialogArgs& args) {
+  // A copy: the dialog may register openers anew while it runs.
+  const DialogOpener open = m_openers.at(commandId);
+  return open(*m_context, args);
 }
 
 bool CMainFrame::OpenDialog(int commandId, const DialogArgs& args) {
@@ -420,9 +407,7 @@ bool CMainFrame::OpenDialog(int commandId, const DialogArgs& args) {
   if (!m_context) return false;
   DialogArgs given = args;
   given.kind = row->dialogKind;
-  // A copy: the dialog may register openers anew while it runs.
-  const DialogOpener open = opener->second;
-  open(*m_context, given);
+  RunDialog(commandId, given);
   if (row->raiseAfter) {
     raise();
     activateWindow();
@@ -844,8 +829,9 @@ void CMainFrame::OnRightsView() {
     }
     groupText = FromUtf8(std::to_string(limit) + " [] ") + FromAnsi(group->GetName());
   }
-  const RightsViewer viewer = m_rightsViewer;
-  viewer(*m_context, groupText);
+  DialogArgs args;
+  args.text = std::move(groupText);
+  RunDialog(ids::ID_RIGHTS_VIEW, args);
 }
 
 std::unique_ptr<CXmlElement> CMainFrame::ServerDataXml(int commandId) const {
@@ -881,8 +867,7 @@ void CMainFrame::OnServerData(int commandId) {
   } else if (!CheckConnectedAndAdmin()) {
     return;
   }
-  const AdminDialog dialog = m_adminDialogs.at(commandId);
-  const bool changed = dialog(*m_context);
+  const bool changed = RunDialog(commandId, {}).accepted;
   // The account and user lists change the console's copy at once; a change that could not go out is sent
   // with the next close of its list, even one without a change of its own.
   const bool listDialog = commandId == ids::ID_ACCOUNT_MANAGER || commandId == ids::ID_USER_MANAGER;
@@ -906,16 +891,15 @@ void CMainFrame::OnServerData(int commandId) {
 }
 
 void CMainFrame::OnSettingsTransfer(bool exporting) {
-  const ServerFolderPicker picker = m_folderPicker;
-  const std::optional<std::u16string> chosen = picker(*m_context);
-  if (!chosen) return;
+  const DialogResult chosen = RunDialog(exporting ? ids::ID_EXPORT_SETTINGS : ids::ID_IMPORT_SETTINGS, {});
+  if (!chosen.accepted) return;
   // The link can drop while the picker is open: nothing is changed then.
   CServerLink* link = GetServerLink();
   if (const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN) {
     ShowStringBox(this, box);
     return;
   }
-  const std::u16string path = *chosen + u"ZAVODE\\LibPath";
+  const std::u16string path = chosen.text + u"ZAVODE\\LibPath";
   m_serverSettings->m_General.strExportLibPath = path;
   std::string packet;
   const size_t length = exporting ? link->Composer().ComposeExportSettings(UserId(), path, packet)
@@ -1010,7 +994,7 @@ void CMainFrame::OnHelp() {
 void CMainFrame::OnMakerSite() { OpenWithDesktop(this, Str(ids::IDS_MAKER_SITE_URL)); }
 
 void CMainFrame::OnLoggedIn() {
-  m_consoleOnServer = IsOwnMachineAddress(m_settings.strServer) ? 1 : 0;
+  if (m_context) m_context->m_consoleOnServer = IsOwnMachineAddress(m_settings.strServer) ? 1 : 0;
   // The server's sub-folder of the log folder.
   m_settings.ServerName = m_settings.strServer;
 }

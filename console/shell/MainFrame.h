@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/AccountManager.h"
@@ -60,19 +61,24 @@ class CMainFrame : public QMainWindow {
   static constexpr int kUsersSavedReconnectMs = 1000;
 
   // What a dialog opened through the frame is given: a group and an IPv4 address (network order) to preset,
-  // and for the content-filter and bandwidth commands the filter category or traffic kind of the command.
+  // for the content-filter and bandwidth commands the filter category or traffic kind of the command, and for
+  // the rights viewer the text of the group the console user may manage.
   struct DialogArgs {
-    int32_t group = kNoGroup;
-    uint32_t address = kNoAddress;
-    int32_t kind = -1;
+    DialogArgs(int32_t group = kNoGroup, uint32_t address = kNoAddress, int32_t kind = -1, std::u16string text = {})
+        : group(group), address(address), kind(kind), text(std::move(text)) {}
+    int32_t group;
+    uint32_t address;
+    int32_t kind;
+    std::u16string text;
   };
-  using DialogOpener = std::function<void(const ConsoleContext& context, const DialogArgs& args)>;
-  // An administration dialog on the context's server data: true when it closed with OK, or for the account
-  // and user dialogs when it reports a change.
-  using AdminDialog = std::function<bool(const ConsoleContext& context)>;
-  // Picks a drive of the server; the chosen text, or none on Cancel.
-  using ServerFolderPicker = std::function<std::optional<std::u16string>(const ConsoleContext& context)>;
-  using RightsViewer = std::function<void(const ConsoleContext& context, const std::u16string& groupText)>;
+  // What a dialog reports back: accepted when it closed with OK (the account and user lists: when they report a
+  // change), and the text it chose (the server folder picker: the drive; accepted false on Cancel).
+  struct DialogResult {
+    bool accepted = false;
+    std::u16string text;
+  };
+  // Every dialog of a command, whatever its kind: it takes the context and the command's arguments alone.
+  using DialogOpener = std::function<DialogResult(const ConsoleContext& context, const DialogArgs& args)>;
   // The login dialog of a new login: true on OK.
   using LoginDialog = std::function<bool(QWidget* parent)>;
 
@@ -108,11 +114,9 @@ class CMainFrame : public QMainWindow {
   bool OnCommand(int commandId);
   bool IsCommandAvailable(int commandId) const;
 
-  // Registered dialogs. Each enables its command.
+  // The one registration seam: the dialog of a command (a query, an editor, an administration dialog, the
+  // rights viewer, the server folder picker of the settings export and import). It enables its command.
   void SetDialogOpener(int commandId, DialogOpener opener);
-  void SetAdminDialog(int commandId, AdminDialog dialog);
-  void SetServerFolderPicker(ServerFolderPicker picker);
-  void SetRightsViewer(RightsViewer viewer);
   // The dialog of a command with presets, behind the command's rights gate (the tree commands use these).
   // False, with nothing opened, before the machine document has started.
   bool OpenDialog(int commandId, const DialogArgs& args);
@@ -143,8 +147,8 @@ class CMainFrame : public QMainWindow {
   void RestoreWindows() { LayoutFrames(true); }
 
   // 1 when the console and the server share a machine (the log queries and the log export read it): 1 when the
-  // frame is made, then set at each login from the server's address.
-  int ConsoleOnServer() const { return m_consoleOnServer; }
+  // frame is made, then set in the context at each login from the server's address.
+  int ConsoleOnServer() const { return m_context ? m_context->m_consoleOnServer : 1; }
 
   CConsoleSettings& Settings() const { return m_settings; }
   AdminObjects Admin();
@@ -189,6 +193,8 @@ class CMainFrame : public QMainWindow {
   bool CreateCommandBars();
   bool CreateStatusBar();
   void UpdateCommandState(int commandId);
+  // Runs the registered dialog of a command on the context, which exists.
+  DialogResult RunDialog(int commandId, const DialogArgs& args);
   const CommandRow* FindCommand(int commandId) const;
 
   // Commands.
@@ -240,7 +246,6 @@ class CMainFrame : public QMainWindow {
   bool m_exiting = false;
   bool m_restart = false;
   bool m_created = false;
-  int m_consoleOnServer = 1;
   ExitHooks m_exitHooks;
 
   QMdiArea* m_area = nullptr;
@@ -258,9 +263,6 @@ class CMainFrame : public QMainWindow {
 
   std::vector<CommandRow> m_commands;
   std::map<int, DialogOpener> m_openers;
-  std::map<int, AdminDialog> m_adminDialogs;
   // Administration commands whose change has not reached the server yet.
   std::set<int> m_unsentChanges;
-  ServerFolderPicker m_folderPicker;
-  RightsViewer m_rightsViewer;
 };

@@ -16,8 +16,8 @@
 #include "link/ServerLink.h"
 #include "res/ids/PolicyEditorIds.h"
 
-CIdleIPSectMgrDlg::CIdleIPSectMgrDlg(QWidget* parent, const ConsoleContext& context)
-    : QDialog(parent), m_context(context), m_list(MakeEntryList(this, ids::IDC_IDLE_LIST)) {
+CIdleIPSectMgrDlg::CIdleIPSectMgrDlg(const ConsoleContext& context)
+    : QDialog(context.m_parent), m_context(context), m_list(MakeEntryList(this, ids::IDC_IDLE_LIST)) {
   SetControlId(this, ids::IDD_IDLE_IP_SECT_MGR);
   setWindowTitle(Str(ids::IDS_IDLE_CAPTION));
   std::vector<std::string> ranges;

@@ -13,7 +13,7 @@ class CIdleIPSectMgrDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CIdleIPSectMgrDlg(QWidget* parent, const ConsoleContext& context);
+  explicit CIdleIPSectMgrDlg(const ConsoleContext& context);
 
   QListWidget* List() const { return m_list; }
 

@@ -14,8 +14,8 @@
 #include "link/ServerLink.h"
 #include "res/ids/PolicyEditorIds.h"
 
-CNoBlockManagerDlg::CNoBlockManagerDlg(QWidget* parent, const ConsoleContext& context)
-    : QDialog(parent), m_context(context), m_list(MakeEntryList(this, ids::IDC_ENTRY_LIST)) {
+CNoBlockManagerDlg::CNoBlockManagerDlg(const ConsoleContext& context)
+    : QDialog(context.m_parent), m_context(context), m_list(MakeEntryList(this, ids::IDC_ENTRY_LIST)) {
   SetControlId(this, ids::IDD_NO_BLOCK_MANAGER);
   setWindowTitle(Str(ids::IDS_NO_BLOCK_CAPTION));
   std::vector<uint32_t> addresses;

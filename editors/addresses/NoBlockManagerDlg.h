@@ -13,7 +13,7 @@ class CNoBlockManagerDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CNoBlockManagerDlg(QWidget* parent, const ConsoleContext& context);
+  explicit CNoBlockManagerDlg(const ConsoleContext& context);
 
   QListWidget* List() const { return m_list; }
 

@@ -10,9 +10,9 @@
 #include "link/ServerLink.h"
 #include "res/ids/BackupRuleIds.h"
 
-CIPSimpleBackRuleDlg::CIPSimpleBackRuleDlg(QWidget* parent, const ConsoleContext& context, int32_t group,
-                                           uint32_t address)
-    : CRuleTreeDlg(parent, context, ids::IDD_IP_SIMPLE_BACK_RULE, ids::IDS_BR_CAPTION_MACHINE, new CBackupRulePage) {
+CIPSimpleBackRuleDlg::CIPSimpleBackRuleDlg(const ConsoleContext& context, int32_t group, uint32_t address)
+    : CRuleTreeDlg(context.m_parent, context, ids::IDD_IP_SIMPLE_BACK_RULE, ids::IDS_BR_CAPTION_MACHINE,
+                   new CBackupRulePage) {
   auto* note = MakeControl<QLabel>(this, ids::IDC_BR_MACHINE_NOTE, ids::IDS_BR_MACHINE_NOTE);
   note->setWordWrap(true);
   note->setMaximumWidth(260);

@@ -10,8 +10,7 @@ class CIPSimpleBackRuleDlg : public CRuleTreeDlg {
 
  public:
   // address in network order.
-  CIPSimpleBackRuleDlg(QWidget* parent, const ConsoleContext& context, int32_t group = kNoGroup,
-                       uint32_t address = kNoAddress);
+  explicit CIPSimpleBackRuleDlg(const ConsoleContext& context, int32_t group = kNoGroup, uint32_t address = kNoAddress);
 
   void OnOK() override;
 

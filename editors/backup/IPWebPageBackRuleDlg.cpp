@@ -36,9 +36,9 @@ QWidget* MakePage() {
 
 }  // namespace
 
-CIPWebPageBackRuleDlg::CIPWebPageBackRuleDlg(QWidget* parent, const ConsoleContext& context, int32_t group,
-                                             uint32_t address)
-    : CRuleTreeDlg(parent, context, ids::IDD_IP_WEB_PAGE_BACK_RULE, ids::IDS_BR_CAPTION_FULL_PAGE, MakePage()),
+CIPWebPageBackRuleDlg::CIPWebPageBackRuleDlg(const ConsoleContext& context, int32_t group, uint32_t address)
+    : CRuleTreeDlg(context.m_parent, context, ids::IDD_IP_WEB_PAGE_BACK_RULE, ids::IDS_BR_CAPTION_FULL_PAGE,
+                   MakePage()),
       m_fullPage(FindById<QCheckBox>(Page(), ids::IDC_BR_FULL_PAGE)),
       m_machines(FindById<QPlainTextEdit>(Page(), ids::IDC_BR_PAGE_MACHINES)) {
   FillMachines(group, address, false);

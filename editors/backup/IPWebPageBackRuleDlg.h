@@ -14,8 +14,8 @@ class CIPWebPageBackRuleDlg : public CRuleTreeDlg {
 
  public:
   // address in network order.
-  CIPWebPageBackRuleDlg(QWidget* parent, const ConsoleContext& context, int32_t group = kNoGroup,
-                        uint32_t address = kNoAddress);
+  explicit CIPWebPageBackRuleDlg(const ConsoleContext& context, int32_t group = kNoGroup,
+                                 uint32_t address = kNoAddress);
 
   void OnOK() override;
 

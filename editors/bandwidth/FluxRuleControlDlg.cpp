@@ -50,8 +50,8 @@ int32_t Number(const QLineEdit* edit) { return LeadingNumber(edit->text().toStdU
 
 }  // namespace
 
-CFluxRuleControlDlg::CFluxRuleControlDlg(QWidget* parent, const ConsoleContext& context, int32_t kind)
-    : CRuleTreeDlg(parent, context, ids::IDD_FLUX_RULE_CONTROL, FluxCaptionId(kind), new QWidget),
+CFluxRuleControlDlg::CFluxRuleControlDlg(const ConsoleContext& context, int32_t kind)
+    : CRuleTreeDlg(context.m_parent, context, ids::IDD_FLUX_RULE_CONTROL, FluxCaptionId(kind), new QWidget),
       m_kind(FluxKindOf(kind)) {
   QWidget* page = Page();
   m_enabled = MakeControl<QCheckBox>(page, ids::IDC_FLUX_ENABLED, ids::IDS_FLUX_ENABLED);

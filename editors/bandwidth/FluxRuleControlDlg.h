@@ -18,7 +18,7 @@ class CFluxRuleControlDlg : public CRuleTreeDlg {
 
  public:
   // A kind outside 0..15 edits kind 0.
-  CFluxRuleControlDlg(QWidget* parent, const ConsoleContext& context, int32_t kind);
+  CFluxRuleControlDlg(const ConsoleContext& context, int32_t kind);
 
   int32_t Kind() const { return m_kind; }
   // The page's nine values, from a slot of zeros: text that is not a number reads as 0, no period as 0.

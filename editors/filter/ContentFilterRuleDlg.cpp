@@ -27,8 +27,9 @@ constexpr uint8_t kAlarm = 1 << 3;
 
 }  // namespace
 
-CContentFilterRuleDlg::CContentFilterRuleDlg(QWidget* parent, const ConsoleContext& context, int32_t kind)
-    : CRuleTreeDlg(parent, context, ids::IDD_CONTENT_FILTER_RULE, FilterCaptionId(kind), new QWidget), m_kind(kind) {
+CContentFilterRuleDlg::CContentFilterRuleDlg(const ConsoleContext& context, int32_t kind)
+    : CRuleTreeDlg(context.m_parent, context, ids::IDD_CONTENT_FILTER_RULE, FilterCaptionId(kind), new QWidget),
+      m_kind(kind) {
   QWidget* page = Page();
   m_list = MakeEntryList(page, ids::IDC_ENTRY_LIST);
   auto* add = MakeControl<QPushButton>(page, ids::IDC_FILTER_ADD, ids::IDS_EDITOR_ADD);

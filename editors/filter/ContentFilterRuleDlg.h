@@ -18,7 +18,7 @@ class CContentFilterRuleDlg : public CRuleTreeDlg {
 
  public:
   // A kind outside 0..9 edits category 0.
-  CContentFilterRuleDlg(QWidget* parent, const ConsoleContext& context, int32_t kind);
+  CContentFilterRuleDlg(const ConsoleContext& context, int32_t kind);
 
   QListWidget* List() const { return m_list; }
   // The words of a category in the list and its actions in the boxes; nothing for no category.

@@ -8,8 +8,7 @@
 #include "editors/libraries/core/LibraryEdits.h"
 #include "res/ids/PolicyEditorIds.h"
 
-CAllLibManagerDlg::CAllLibManagerDlg(QWidget* parent, const ConsoleContext& context)
-    : QDialog(parent), m_context(context) {
+CAllLibManagerDlg::CAllLibManagerDlg(const ConsoleContext& context) : QDialog(context.m_parent), m_context(context) {
   SetControlId(this, ids::IDD_ALL_LIB_MANAGER);
   setWindowTitle(Str(ids::IDS_LIB_HUB_CAPTION));
   constexpr int kColumns = 2;

@@ -10,7 +10,7 @@ class CAllLibManagerDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CAllLibManagerDlg(QWidget* parent, const ConsoleContext& context);
+  explicit CAllLibManagerDlg(const ConsoleContext& context);
 
   // The editor of one library kind, modal.
   void OpenLibrary(int32_t kind);

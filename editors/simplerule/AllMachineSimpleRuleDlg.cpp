@@ -11,8 +11,8 @@
 #include "link/ServerLink.h"
 #include "res/ids/SwitchMaskIds.h"
 
-CAllMachineSimpleRuleDlg::CAllMachineSimpleRuleDlg(QWidget* parent, const ConsoleContext& context)
-    : CSimpleRuleDlg(parent, context, ids::IDD_ALL_MACHINE_SIMPLE_RULE, ids::IDS_SR_CAPTION_GLOBAL) {
+CAllMachineSimpleRuleDlg::CAllMachineSimpleRuleDlg(const ConsoleContext& context)
+    : CSimpleRuleDlg(context.m_parent, context, ids::IDD_ALL_MACHINE_SIMPLE_RULE, ids::IDS_SR_CAPTION_GLOBAL) {
   auto* note = MakeControl<QLabel>(this, ids::IDC_RULE_GLOBAL_NOTE, ids::IDS_SR_GLOBAL_NOTE);
   note->setWordWrap(true);
   note->setMaximumWidth(260);

@@ -8,7 +8,7 @@ class CAllMachineSimpleRuleDlg : public CSimpleRuleDlg {
   Q_OBJECT
 
  public:
-  CAllMachineSimpleRuleDlg(QWidget* parent, const ConsoleContext& context);
+  explicit CAllMachineSimpleRuleDlg(const ConsoleContext& context);
 
   void OnOK() override;
 };

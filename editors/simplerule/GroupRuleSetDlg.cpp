@@ -8,8 +8,8 @@
 #include "link/ServerLink.h"
 #include "res/ids/SwitchMaskIds.h"
 
-CGroupRuleSetDlg::CGroupRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group)
-    : CSimpleRuleDlg(parent, context, ids::IDD_GROUP_RULE_SET, ids::IDS_SR_CAPTION_GROUP) {
+CGroupRuleSetDlg::CGroupRuleSetDlg(const ConsoleContext& context, int32_t group)
+    : CSimpleRuleDlg(context.m_parent, context, ids::IDD_GROUP_RULE_SET, ids::IDS_SR_CAPTION_GROUP) {
   Tree()->FillGroups(CMachineTreeEx::kRuleMode, group);
   // Checking the preset group selects it, so its mask is what the boxes show.
   if (group != kNoGroup) Tree()->CheckGroup(group);

@@ -9,7 +9,7 @@ class CGroupRuleSetDlg : public CSimpleRuleDlg {
   Q_OBJECT
 
  public:
-  CGroupRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group = kNoGroup);
+  explicit CGroupRuleSetDlg(const ConsoleContext& context, int32_t group = kNoGroup);
 
   void OnOK() override;
 };

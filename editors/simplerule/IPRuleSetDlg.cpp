@@ -6,8 +6,8 @@
 #include "link/ServerLink.h"
 #include "res/ids/SwitchMaskIds.h"
 
-CIPRuleSetDlg::CIPRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group, uint32_t address)
-    : CSimpleRuleDlg(parent, context, ids::IDD_IP_RULE_SET, ids::IDS_SR_CAPTION_MACHINE) {
+CIPRuleSetDlg::CIPRuleSetDlg(const ConsoleContext& context, int32_t group, uint32_t address)
+    : CSimpleRuleDlg(context.m_parent, context, ids::IDD_IP_RULE_SET, ids::IDS_SR_CAPTION_MACHINE) {
   FillMachines(group, address, false);
 }
 

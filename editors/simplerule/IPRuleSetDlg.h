@@ -10,8 +10,7 @@ class CIPRuleSetDlg : public CSimpleRuleDlg {
 
  public:
   // address in network order.
-  CIPRuleSetDlg(QWidget* parent, const ConsoleContext& context, int32_t group = kNoGroup,
-                uint32_t address = kNoAddress);
+  explicit CIPRuleSetDlg(const ConsoleContext& context, int32_t group = kNoGroup, uint32_t address = kNoAddress);
 
   void OnOK() override;
 };

@@ -57,8 +57,8 @@ QString TransferFailure(const TransferEnd& end, const QString& target) {
 
 }  // namespace
 
-CExportLogDlg::CExportLogDlg(QWidget* parent, const ConsoleContext& context, int onServer)
-    : QDialog(parent), m_context(context), m_onServer(onServer) {
+CExportLogDlg::CExportLogDlg(const ConsoleContext& context)
+    : QDialog(context.m_parent), m_context(context), m_onServer(context.m_consoleOnServer) {
   SetControlId(this, ids::IDD_EXPORT_LOG);
   setWindowTitle(Str(ids::IDS_EXPORT_LOG_CAPTION));
 

@@ -23,8 +23,8 @@ class CExportLogDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // onServer: the console runs on the server's machine.
-  CExportLogDlg(QWidget* parent, const ConsoleContext& context, int onServer);
+  // The dialog reads the context's console-on-server flag as it opens.
+  explicit CExportLogDlg(const ConsoleContext& context);
   // Waits for a copy that still runs.
   ~CExportLogDlg() override;
 

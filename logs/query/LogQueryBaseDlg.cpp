@@ -67,11 +67,10 @@ QDateTimeEdit* Picker(QWidget* parent, int id, const QString& format, const QDat
 
 }  // namespace
 
-CLogQueryBaseDlg::CLogQueryBaseDlg(QWidget* parent, const ConsoleContext& context, int consoleOnServer,
-                                   int32_t presetGroup, uint32_t presetIp, Spec spec)
-    : QDialog(parent),
+CLogQueryBaseDlg::CLogQueryBaseDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp, Spec spec)
+    : QDialog(context.m_parent),
       m_context(context),
-      m_consoleOnServer(consoleOnServer),
+      m_consoleOnServer(context.m_consoleOnServer),
       m_presetGroup(presetGroup),
       m_presetIp(presetIp),
       m_spec(std::move(spec)) {

@@ -60,9 +60,8 @@ class CLogQueryBaseDlg : public QDialog {
   static constexpr int32_t kNoGroup = -1;
   static constexpr uint32_t kNoAddress = 0xFFFFFFFF;
 
-  // consoleOnServer is the main frame's flag (1 when the console runs on the server's machine).
-  CLogQueryBaseDlg(QWidget* parent, const ConsoleContext& context, int consoleOnServer, int32_t presetGroup,
-                   uint32_t presetIp, Spec spec);
+  // The dialog opens over the context's window and reads its console-on-server flag as it opens.
+  CLogQueryBaseDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp, Spec spec);
   ~CLogQueryBaseDlg() override;
 
   // A start (the start button): nothing more after a box; the viewer opens at once, or after the wait.

@@ -83,9 +83,8 @@ void RunViewer(QWidget* parent, const ConsoleContext& context, const LogConditio
 }  // namespace
 
 template <QueryKind Kind>
-CQueryDlg<Kind>::CQueryDlg(QWidget* parent, const ConsoleContext& context, int consoleOnServer, int32_t presetGroup,
-                           uint32_t presetIp)
-    : CLogQueryBaseDlg(parent, context, consoleOnServer, presetGroup, presetIp, SpecOf(Kind)) {}
+CQueryDlg<Kind>::CQueryDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp)
+    : CLogQueryBaseDlg(context, presetGroup, presetIp, SpecOf(Kind)) {}
 
 template <QueryKind Kind>
 void CQueryDlg<Kind>::OpenViewer(const LogCondition& condition) {
@@ -109,10 +108,8 @@ template class CQueryDlg<QueryKind::kHttp>;
 template class CQueryDlg<QueryKind::kWebPage>;
 template class CQueryDlg<QueryKind::kWarn>;
 
-CFluxQueryDlg::CFluxQueryDlg(QWidget* parent, const ConsoleContext& context, int consoleOnServer, Viewer viewer,
-                             int32_t presetGroup, uint32_t presetIp)
-    : CLogQueryBaseDlg(parent, context, consoleOnServer, presetGroup, presetIp, SpecOf(QueryKind::kFlux)),
-      m_viewer(std::move(viewer)) {}
+CFluxQueryDlg::CFluxQueryDlg(const ConsoleContext& context, Viewer viewer, int32_t presetGroup, uint32_t presetIp)
+    : CLogQueryBaseDlg(context, presetGroup, presetIp, SpecOf(QueryKind::kFlux)), m_viewer(std::move(viewer)) {}
 
 void CFluxQueryDlg::OpenViewer(const LogCondition& condition) {
   if (m_viewer) m_viewer(this, Context(), condition);

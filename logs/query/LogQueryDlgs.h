@@ -12,8 +12,7 @@
 template <QueryKind Kind>
 class CQueryDlg : public CLogQueryBaseDlg {
  public:
-  CQueryDlg(QWidget* parent, const ConsoleContext& context, int consoleOnServer, int32_t presetGroup = kNoGroup,
-            uint32_t presetIp = kNoAddress);
+  explicit CQueryDlg(const ConsoleContext& context, int32_t presetGroup = kNoGroup, uint32_t presetIp = kNoAddress);
 
  protected:
   void OpenViewer(const LogCondition& condition) override;
@@ -41,8 +40,8 @@ class CFluxQueryDlg : public CLogQueryBaseDlg {
   // The flux statistics window, run modally on the query's condition.
   using Viewer = std::function<void(QWidget* parent, const ConsoleContext& context, const LogCondition& condition)>;
 
-  CFluxQueryDlg(QWidget* parent, const ConsoleContext& context, int consoleOnServer, Viewer viewer,
-                int32_t presetGroup = kNoGroup, uint32_t presetIp = kNoAddress);
+  CFluxQueryDlg(const ConsoleContext& context, Viewer viewer, int32_t presetGroup = kNoGroup,
+                uint32_t presetIp = kNoAddress);
 
  protected:
   void OpenViewer(const LogCondition& condition) override;

@@ -39,7 +39,7 @@ class AddressEditorsTest : public EditorGuiTest {
 
 TEST_F(AddressEditorsTest, The500thNeverBlockedAddressIsTakenAndThe501stRefusedBeforeItIsAskedFor) {
   for (int n = 0; n < 499; ++n) NeverBlocked().Add(Nth(n));
-  CNoBlockManagerDlg dialog(nullptr, context.m_context);
+  CNoBlockManagerDlg dialog(context.m_context);
   EXPECT_EQ(dialog.List()->count(), 499);
   DialogAnswerer answer;
   AnswerAddress(answer, "192.168.9.9");
@@ -58,7 +58,7 @@ TEST_F(AddressEditorsTest, The500thNeverBlockedAddressIsTakenAndThe501stRefusedB
 
 TEST_F(AddressEditorsTest, NeverBlockedAdditionsAndDeletionsGoOutAtOnceWithTheDottedAddress) {
   NeverBlocked().Add(Ip("10.0.0.7"));
-  CNoBlockManagerDlg dialog(nullptr, context.m_context);
+  CNoBlockManagerDlg dialog(context.m_context);
   (void)SaveScreenshot(dialog, "never-blocked-addresses");
   DialogAnswerer answer;
   AnswerAddress(answer, "10.0.0.7");  // held already: nothing, silently
@@ -88,7 +88,7 @@ TEST_F(AddressEditorsTest, NeverBlockedAdditionsAndDeletionsGoOutAtOnceWithTheDo
 
 TEST_F(AddressEditorsTest, The20thIdleRangeIsTakenAndThe21stRefused) {
   for (int n = 0; n < 19; ++n) IdleRanges().Add(Nth(n * 10), Nth(n * 10 + 5));
-  CIdleIPSectMgrDlg dialog(nullptr, context.m_context);
+  CIdleIPSectMgrDlg dialog(context.m_context);
   DialogAnswerer answer;
   AnswerRange(answer, "10.2.0.1", "10.2.0.9");
   Click(dialog, ids::IDC_IDLE_ADD);
@@ -101,7 +101,7 @@ TEST_F(AddressEditorsTest, The20thIdleRangeIsTakenAndThe21stRefused) {
 
 TEST_F(AddressEditorsTest, AnIdleRangeMayOverlapButNotShareItsStart) {
   IdleRanges().Add(Ip("10.0.0.1"), Ip("10.0.0.5"));
-  CIdleIPSectMgrDlg dialog(nullptr, context.m_context);
+  CIdleIPSectMgrDlg dialog(context.m_context);
   (void)SaveScreenshot(dialog, "idle-ranges");
   DialogAnswerer answer;
   AnswerRange(answer, "10.0.0.1", "10.0.0.9");
@@ -123,14 +123,14 @@ TEST_F(AddressEditorsTest, AnIdleRangeMayOverlapButNotShareItsStart) {
 
 TEST_F(AddressEditorsTest, IdleRangesGoOutOnceOnOkAndOnlyWhenChanged) {
   {
-    CIdleIPSectMgrDlg dialog(nullptr, context.m_context);
+    CIdleIPSectMgrDlg dialog(context.m_context);
     Click(dialog, 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(Sent().empty());
   }
   {
     // Cancel keeps what was added in the console's copy, unsent.
-    CIdleIPSectMgrDlg dialog(nullptr, context.m_context);
+    CIdleIPSectMgrDlg dialog(context.m_context);
     DialogAnswerer answer;
     AnswerRange(answer, "10.0.0.1", "10.0.0.5");
     Click(dialog, ids::IDC_IDLE_ADD);
@@ -140,7 +140,7 @@ TEST_F(AddressEditorsTest, IdleRangesGoOutOnceOnOkAndOnlyWhenChanged) {
     EXPECT_TRUE(Sent().empty());
   }
   IdleRanges().RemoveAll();
-  CIdleIPSectMgrDlg dialog(nullptr, context.m_context);
+  CIdleIPSectMgrDlg dialog(context.m_context);
   DialogAnswerer answer;
   AnswerRange(answer, "10.0.0.1", "10.0.0.5");
   Click(dialog, ids::IDC_IDLE_ADD);
@@ -160,7 +160,7 @@ TEST_F(AddressEditorsTest, IdleRangesGoOutOnceOnOkAndOnlyWhenChanged) {
 
 TEST_F(AddressEditorsTest, WhileTheLinkIsDownNothingIsSentOrChanged) {
   NeverBlocked().Add(Ip("10.0.0.7"));
-  CNoBlockManagerDlg never(nullptr, context.m_context);
+  CNoBlockManagerDlg never(context.m_context);
   Select(*never.List(), "10.0.0.7");
   {
     // The link drops while the address dialog is open.
@@ -180,7 +180,7 @@ TEST_F(AddressEditorsTest, WhileTheLinkIsDownNothingIsSentOrChanged) {
   EXPECT_EQ(NeverBlocked().Count(), 1u);
 
   // The idle list stays open on OK, its change unsent.
-  CIdleIPSectMgrDlg idle(nullptr, context.m_context);
+  CIdleIPSectMgrDlg idle(context.m_context);
   DialogAnswerer answer;
   AnswerRange(answer, "10.0.0.1", "10.0.0.5");
   Click(idle, ids::IDC_IDLE_ADD);

@@ -293,10 +293,10 @@ TEST_F(AdminSimTest, TheDrivePickerChoosesTheFolderOfTheSettingsExportAndImport)
 
 TEST_F(AdminSimTest, ASettingsTransferWhoseLinkDropsWhileTheFolderIsPickedSaysSoAndChangesNothing) {
   const std::u16string before = frame->ServerSettings().m_General.strExportLibPath;
-  frame->SetServerFolderPicker([this](const ConsoleContext&) -> std::optional<std::u16string> {
+  frame->SetDialogOpener(ID_EXPORT_SETTINGS, [this](const ConsoleContext&, const CMainFrame::DialogArgs&) {
     server.reset();  // the stand-in stops
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame->GetServerLink()->GetState() < CMainFrame::kLoggedInState; }, 5000));
-    return u"D:\\";
+    return CMainFrame::DialogResult{true, u"D:\\"};
   });
   boxes.texts.clear();
   ASSERT_TRUE(frame->OnCommand(ID_EXPORT_SETTINGS));

@@ -169,10 +169,10 @@ TEST_F(BackupRuleTest, PresetsCheckAndShowTheirItem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.group << " " << IpToString(c.address));
-    CIPSimpleBackRuleDlg machine(nullptr, context.m_context, c.group, c.address);
+    CIPSimpleBackRuleDlg machine(context.m_context, c.group, c.address);
     EXPECT_EQ(Checked(machine), c.checked);
     EXPECT_EQ(ReadBackupRuleBoxes(&machine), c.machineBoxes);
-    CIPWebPageBackRuleDlg fullPage(nullptr, context.m_context, c.group, c.address);
+    CIPWebPageBackRuleDlg fullPage(context.m_context, c.group, c.address);
     EXPECT_EQ(Checked(fullPage), c.group == kNone ? std::vector<uint32_t>{} : c.checked);
     EXPECT_EQ(BoxOf(fullPage, 1442)->isChecked(), c.fullPage);
   }
@@ -184,7 +184,7 @@ TEST_F(BackupRuleTest, MachineDialogShowsTheMaskOfTheSelectedItemAndSendsItUncha
   manager.GetGroupRule(3)->m_nBackupMask = Mask(Bit(20));
   Add(Ip("10.0.3.1"), 3, kDefault | Mask(Bit(1)));
   Add(Ip("10.0.3.2"), 3);
-  CIPSimpleBackRuleDlg dialog(nullptr, context.m_context, 3);
+  CIPSimpleBackRuleDlg dialog(context.m_context, 3);
   EXPECT_EQ(ReadBackupRuleBoxes(&dialog), Bit(20));
   QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
   dialog.Tree()->setCurrentItem(root);
@@ -214,8 +214,8 @@ TEST_F(BackupRuleTest, NothingCheckedOrNoStaysOpenAndChangesNothing) {
     std::function<std::unique_ptr<CRuleTreeDlg>()> make;
   };
   const Case cases[] = {
-      {"machine", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(nullptr, context.m_context); }},
-      {"full page", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(nullptr, context.m_context); }},
+      {"machine", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(context.m_context); }},
+      {"full page", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(context.m_context); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +248,7 @@ TEST_F(BackupRuleTest, FullPageDialogChangesBit1OnlyAndListsTheMachines) {
   Add(Ip("10.0.5.9"), 5, Mask(Bit(1)));
   // Group 5 preset, its fifth machine unchecked again.
   auto open = [&] {
-    auto dialog = std::make_unique<CIPWebPageBackRuleDlg>(nullptr, context.m_context, 5);
+    auto dialog = std::make_unique<CIPWebPageBackRuleDlg>(context.m_context, 5);
     dialog->Tree()->GetRootItem()->child(0)->child(4)->setCheckState(0, Qt::Unchecked);
     return dialog;
   };
@@ -303,7 +303,7 @@ TEST_F(BackupRuleTest, FullPageDialogTakesAtMost200Machines) {
   };
   for (const Case& c : {Case{3, 200}, Case{-1, 201}}) {
     SCOPED_TRACE(c.machines);
-    CIPWebPageBackRuleDlg dialog(nullptr, context.m_context, c.group);
+    CIPWebPageBackRuleDlg dialog(context.m_context, c.group);
     if (c.group == -1) dialog.Tree()->CheckAll();
     BoxOf(dialog, 1442)->setChecked(true);
     boxes.clear();

@@ -49,7 +49,7 @@ TEST_F(BackupRuleSimTest, AMaskSavedForThreeMachinesReachesTheServerAndComesBack
   const std::vector<uint32_t> edited(machines.begin(), machines.begin() + 3);
   {
     ConsoleContext context(nullptr, Store(), Link(), settings, admin);
-    CIPSimpleBackRuleDlg dialog(nullptr, context);
+    CIPSimpleBackRuleDlg dialog(context);
     dialog.Tree()->GetRootItem()->setCheckState(0, Qt::Unchecked);
     for (uint32_t address : edited) dialog.Tree()->CheckMachineByIp(address);
     BackupRuleToDialog(&dialog, kBoxes);

@@ -74,7 +74,7 @@ TEST_F(ContentFilterTest, KindsEditTheirCategoryUnderTheirCaption) {
   for (const Case& c : {Case{9, 9, 271}, Case{12, 0, 271}, Case{kForum, kForum, 274}}) {
     SCOPED_TRACE(c.kind);
     Category(3, c.category).words.Add("k" + std::to_string(c.kind));
-    CContentFilterRuleDlg dialog(nullptr, context.m_context, c.kind);
+    CContentFilterRuleDlg dialog(context.m_context, c.kind);
     EXPECT_EQ(dialog.windowTitle(), Str(c.caption));
     EXPECT_EQ(FindById<QLabel>(&dialog, ids::IDC_FILTER_CAPTION)->text(), Str(c.caption));
     Show(dialog, GroupItem(dialog, 3));
@@ -84,7 +84,7 @@ TEST_F(ContentFilterTest, KindsEditTheirCategoryUnderTheirCaption) {
 
 TEST_F(ContentFilterTest, WordsAreEditedInPlaceInTheShownGroupOnly) {
   Category(3).words.Add("old");
-  CContentFilterRuleDlg dialog(nullptr, context.m_context, kForum);
+  CContentFilterRuleDlg dialog(context.m_context, kForum);
   (void)SaveScreenshot(dialog, "content-filter", QSize(820, 520));
   // Without a shown category, or with no group checked: box 183.
   Click(dialog, ids::IDC_FILTER_ADD);
@@ -130,7 +130,7 @@ TEST_F(ContentFilterTest, OkSetsTheActionBitsOfTheShownCategoryAndKeepsTheOthers
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Category(3).m_byOption = c.option;
-    CContentFilterRuleDlg dialog(nullptr, context.m_context, kForum);
+    CContentFilterRuleDlg dialog(context.m_context, kForum);
     CheckOnly(dialog, 3);
     Show(dialog, GroupItem(dialog, 3));
     SetActions(dialog, c.block, c.alarm);
@@ -145,7 +145,7 @@ TEST_F(ContentFilterTest, OkSetsTheActionBitsOfTheShownCategoryAndKeepsTheOthers
 TEST_F(ContentFilterTest, TheShownGroupsCategoryGoesToEveryCheckedGroupInTreeOrder) {
   Category(3).words.AddFromString("abc/def");
   Category(5).words.AddFromString("gone");
-  CContentFilterRuleDlg dialog(nullptr, context.m_context, kForum);
+  CContentFilterRuleDlg dialog(context.m_context, kForum);
   CheckOnly(dialog, 5);
   CheckOnly(dialog, 3);
   Show(dialog, GroupItem(dialog, 3));
@@ -174,7 +174,7 @@ TEST_F(ContentFilterTest, TheShownGroupsCategoryGoesToEveryCheckedGroupInTreeOrd
 TEST_F(ContentFilterTest, TheRootShowsGroupZeroAndOkCopiesItsWords) {
   Category(0).words.Add("zero");
   Category(1).words.Add("one");
-  CContentFilterRuleDlg dialog(nullptr, context.m_context, kForum);
+  CContentFilterRuleDlg dialog(context.m_context, kForum);
   Show(dialog, dialog.Tree()->GetRootItem());
   EXPECT_EQ(Lines(*dialog.List()), QStringList{"zero"});
   CheckOnly(dialog, 1);
@@ -188,7 +188,7 @@ TEST_F(ContentFilterTest, TheRootShowsGroupZeroAndOkCopiesItsWords) {
 TEST_F(ContentFilterTest, WhileTheLinkIsDownOkChangesAndSendsNothing) {
   Category(3).words.Add("abc");
   Category(3).m_byOption = 12;
-  CContentFilterRuleDlg dialog(nullptr, context.m_context, kForum);
+  CContentFilterRuleDlg dialog(context.m_context, kForum);
   CheckOnly(dialog, 5);
   Show(dialog, GroupItem(dialog, 3));
   SetActions(dialog, true, false);

@@ -44,7 +44,7 @@ class FluxRuleTest : public EditorGuiTest {
 };
 
 TEST_F(FluxRuleTest, OpensEmptyWithTheAlarmAndNoPeriodAndSendsThatWithoutASelection) {
-  CFluxRuleControlDlg dialog(nullptr, context.m_context, 5);
+  CFluxRuleControlDlg dialog(context.m_context, 5);
   (void)SaveScreenshot(dialog, "bandwidth-rule", QSize(1000, 620));
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("WEB流量、带宽、在线时间控制管理"));
   EXPECT_TRUE(Checked(dialog, ids::IDC_EDITOR_ALARM));
@@ -72,7 +72,7 @@ TEST_F(FluxRuleTest, OpensEmptyWithTheAlarmAndNoPeriodAndSendsThatWithoutASelect
 
 TEST_F(FluxRuleTest, AKindOutsideTheSixteenEditsKindZero) {
   for (int32_t kind : {16, -1}) {
-    CFluxRuleControlDlg dialog(nullptr, context.m_context, kind);
+    CFluxRuleControlDlg dialog(context.m_context, kind);
     EXPECT_EQ(dialog.Kind(), 0);
     EXPECT_EQ(dialog.windowTitle(), Str(254));
   }
@@ -81,7 +81,7 @@ TEST_F(FluxRuleTest, AKindOutsideTheSixteenEditsKindZero) {
 TEST_F(FluxRuleTest, ASelectedItemShowsItsSlotAndTheEditsFollowTheBoxes) {
   SlotOf("192.168.0.6", 2) = Slot{1, 5, 100, 200, 2, 60, 7, 8, 1};
   manager.GetGroupRule(3)->GetBandWidth().GetSlot(2) = Slot{0, 1, 2, 3, 7, -1, 5, 6, 8};
-  CFluxRuleControlDlg dialog(nullptr, context.m_context, 2);
+  CFluxRuleControlDlg dialog(context.m_context, 2);
   dialog.Tree()->CheckMachineByIp(Ip("192.168.0.6"));  // selects it
   EXPECT_TRUE(Checked(dialog, ids::IDC_FLUX_ENABLED));
   EXPECT_TRUE(Checked(dialog, ids::IDC_FLUX_WEEK));
@@ -132,7 +132,7 @@ TEST_F(FluxRuleTest, ALimitWithoutAnActionIsRefusedWithNothingChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SlotOf("192.168.0.5", 7) = Slot{};
-    CFluxRuleControlDlg dialog(nullptr, context.m_context, 7);
+    CFluxRuleControlDlg dialog(context.m_context, 7);
     dialog.Tree()->CheckMachineByIp(Ip("192.168.0.5"));
     At<QCheckBox>(dialog, ids::IDC_FLUX_ENABLED)->setChecked(c.enabled);
     At<QRadioButton>(dialog, c.period)->setChecked(true);
@@ -156,7 +156,7 @@ TEST_F(FluxRuleTest, ALimitWithoutAnActionIsRefusedWithNothingChanged) {
 }
 
 TEST_F(FluxRuleTest, NoIsAnsweredOrTheLinkIsDownAndNothingChanges) {
-  CFluxRuleControlDlg dialog(nullptr, context.m_context, 0);
+  CFluxRuleControlDlg dialog(context.m_context, 0);
   dialog.Tree()->CheckAll();
   At<QCheckBox>(dialog, ids::IDC_FLUX_ENABLED)->setChecked(true);
   answer = QMessageBox::No;

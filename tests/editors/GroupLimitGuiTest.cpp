@@ -53,13 +53,12 @@ TEST_F(GroupLimitTest, EveryRuleTreeListsTheUsersGroupAndItsMachinesAlone) {
     bool machines;  // the groups' machines are listed under them
   };
   const Case cases[] = {
-      {"group rule", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }, false},
-      {"machine rule", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }, true},
-      {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(nullptr, context.m_context); }, true},
-      {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(nullptr, context.m_context); }, true},
-      {"bandwidth", [&] { return std::make_unique<CFluxRuleControlDlg>(nullptr, context.m_context, 0); }, true},
-      {"content filter", [&] { return std::make_unique<CContentFilterRuleDlg>(nullptr, context.m_context, kForum); },
-       false},
+      {"group rule", [&] { return std::make_unique<CGroupRuleSetDlg>(context.m_context); }, false},
+      {"machine rule", [&] { return std::make_unique<CIPRuleSetDlg>(context.m_context); }, true},
+      {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(context.m_context); }, true},
+      {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(context.m_context); }, true},
+      {"bandwidth", [&] { return std::make_unique<CFluxRuleControlDlg>(context.m_context, 0); }, true},
+      {"content filter", [&] { return std::make_unique<CContentFilterRuleDlg>(context.m_context, kForum); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +86,7 @@ TEST_F(GroupLimitTest, TheContentFilterRootShowsNoCategoryAndRefusesToEditOrCopy
   Category(0).words.Add("zero");
   Category(0).m_byOption = 9;
   Category(1).words.Add("one");
-  CContentFilterRuleDlg dialog(nullptr, context.m_context, kForum);
+  CContentFilterRuleDlg dialog(context.m_context, kForum);
   QTreeWidgetItem* group1 = dialog.Tree()->GetRootItem()->child(0);
   dialog.Tree()->setCurrentItem(group1);
   EXPECT_EQ(Lines(*dialog.List()), QStringList{"one"});

@@ -28,7 +28,7 @@ class LibraryEditorsTest : public EditorGuiTest {
 
 TEST_F(LibraryEditorsTest, EachHubButtonOpensItsLibrary) {
   manager.GetWordLibraries().Get(8).Add("movies.example.com");
-  CAllLibManagerDlg hub(nullptr, context.m_context);
+  CAllLibManagerDlg hub(context.m_context);
   DialogAnswerer answer;
   answer.OnDialog(ids::IDD_LIB_MANAGER)
       .Then([](QWidget& editor) {

@@ -61,11 +61,11 @@ class RuleTreeTest : public ::testing::Test {
   using Make = std::function<std::unique_ptr<CRuleTreeDlg>()>;
   std::vector<std::pair<const char*, Make>> Dialogs() {
     return {
-        {"whole network", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(nullptr, context.m_context); }},
-        {"groups", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }},
-        {"machines", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
-        {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(nullptr, context.m_context); }},
-        {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(nullptr, context.m_context); }},
+        {"whole network", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(context.m_context); }},
+        {"groups", [&] { return std::make_unique<CGroupRuleSetDlg>(context.m_context); }},
+        {"machines", [&] { return std::make_unique<CIPRuleSetDlg>(context.m_context); }},
+        {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(context.m_context); }},
+        {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(context.m_context); }},
     };
   }
 
@@ -83,11 +83,11 @@ TEST_F(RuleTreeTest, ALinkNotLoggedInGivesBox140AndChangesNothing) {
     std::function<std::unique_ptr<QDialog>()> open;
   };
   const Case cases[] = {
-      {"global rule", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(nullptr, context.m_context); }},
-      {"group rule", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context, 3); }},
-      {"machine rule", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context, 3); }},
-      {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(nullptr, context.m_context, 3); }},
-      {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(nullptr, context.m_context, 3); }},
+      {"global rule", [&] { return std::make_unique<CAllMachineSimpleRuleDlg>(context.m_context); }},
+      {"group rule", [&] { return std::make_unique<CGroupRuleSetDlg>(context.m_context, 3); }},
+      {"machine rule", [&] { return std::make_unique<CIPRuleSetDlg>(context.m_context, 3); }},
+      {"machine backup", [&] { return std::make_unique<CIPSimpleBackRuleDlg>(context.m_context, 3); }},
+      {"full-page backup", [&] { return std::make_unique<CIPWebPageBackRuleDlg>(context.m_context, 3); }},
   };
   for (const uint32_t state : {CServerLink::kConnected, uint32_t{0}}) {
     capture.link.SetState(state);

@@ -141,7 +141,7 @@ class SimpleRuleTest : public ::testing::Test {
 
 TEST_F(SimpleRuleTest, GlobalDialogShowsTheGlobalMaskAndSendsTheNewOneAfterYes) {
   manager.GetGlobalRule()->m_nSwitchMask = Mask(Bit(0) | Bit(33) | Bit(63));
-  CAllMachineSimpleRuleDlg dialog(nullptr, context.m_context);
+  CAllMachineSimpleRuleDlg dialog(context.m_context);
   EXPECT_TRUE(BoxOf(dialog, 1073)->isChecked());
   EXPECT_EQ(dialog.Tree()->GetRootItem()->childCount(), 0);
   EXPECT_EQ(CMachineTreeEx::GetState(dialog.Tree()->GetRootItem()), Qt::Checked);
@@ -184,7 +184,7 @@ TEST_F(SimpleRuleTest, NoDialogOpensWithoutAStore) {
 TEST_F(SimpleRuleTest, GroupDialogSendsOneRequestPerCheckedGroupKeepingBitsWithoutABox) {
   manager.GetGroupRule(3)->m_nSwitchMask = Mask(Bit(33) | Bit(4));
   manager.GetGroupRule(5)->m_nSwitchMask = Mask(Bit(63) | Bit(12));
-  CGroupRuleSetDlg dialog(nullptr, context.m_context);
+  CGroupRuleSetDlg dialog(context.m_context);
   // Without a preset nothing is checked, and nothing shown until an item is selected.
   ClickOk(dialog);
   ASSERT_EQ(boxes.size(), 1);
@@ -218,7 +218,7 @@ TEST_F(SimpleRuleTest, GroupDialogSendsOneRequestPerCheckedGroupKeepingBitsWitho
 TEST_F(SimpleRuleTest, PresetGroupIsShownSoOkWithoutAChangeKeepsItsMask) {
   const int64_t mask = Mask(Bit(0) | Bit(20) | Bit(35) | Bit(47));
   manager.GetGroupRule(5)->m_nSwitchMask = mask;
-  CGroupRuleSetDlg dialog(nullptr, context.m_context, 5);
+  CGroupRuleSetDlg dialog(context.m_context, 5);
   QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
   ASSERT_EQ(root->childCount(), 1);  // only the preset group
   EXPECT_EQ(dialog.Tree()->currentItem(), root->child(0));
@@ -235,7 +235,7 @@ TEST_F(SimpleRuleTest, PresetMachineIsShownAndOkSendsItsBoxesWithTheBitsWithoutA
   Add(Ip("10.0.5.1"), 5, 1, Mask(Bit(0)));
   Add(Ip("10.0.5.2"), 5, 2, mask);
   manager.GetGroupRule(5)->m_nSwitchMask = Mask(Bit(1));
-  CIPRuleSetDlg dialog(nullptr, context.m_context, 5, Ip("10.0.5.2"));
+  CIPRuleSetDlg dialog(context.m_context, 5, Ip("10.0.5.2"));
   QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
   ASSERT_EQ(root->childCount(), 1);
   ASSERT_EQ(root->child(0)->childCount(), 1);  // only the preset machine
@@ -260,7 +260,7 @@ TEST_F(SimpleRuleTest, MachineDialogShowsTheMaskOfTheSelectedItem) {
   manager.GetGlobalRule()->m_nSwitchMask = Mask(Bit(19));
   manager.GetGroupRule(3)->m_nSwitchMask = Mask(Bit(20));
   Add(Ip("10.0.3.1"), 3, 1, Mask(Bit(21)));
-  CIPRuleSetDlg dialog(nullptr, context.m_context);
+  CIPRuleSetDlg dialog(context.m_context);
   EXPECT_EQ(ReadSimpleRuleBoxes(&dialog), 0u);  // nothing preset, nothing shown
   QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
   QTreeWidgetItem* group3 = root->child(1);
@@ -282,8 +282,8 @@ TEST_F(SimpleRuleTest, WithoutAPresetTheBoxesStayUncheckedUntilAnItemIsSelected)
   manager.GetGlobalRule()->m_nSwitchMask = Mask(Bit(19));
   using Make = std::function<std::unique_ptr<CRuleTreeDlg>()>;
   const std::pair<const char*, Make> dialogs[] = {
-      {"group rule", [&] { return std::make_unique<CGroupRuleSetDlg>(nullptr, context.m_context); }},
-      {"machine rule", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
+      {"group rule", [&] { return std::make_unique<CGroupRuleSetDlg>(context.m_context); }},
+      {"machine rule", [&] { return std::make_unique<CIPRuleSetDlg>(context.m_context); }},
   };
   for (const auto& [name, make] : dialogs) {
     SCOPED_TRACE(name);
@@ -308,7 +308,7 @@ TEST_F(SimpleRuleTest, TheTreesOfTheDialogsFindMachinesThroughTheFindDialog) {
   Add(Ip("10.0.3.2"), 3, 3);
   using Make = std::function<std::unique_ptr<QDialog>()>;
   const std::pair<const char*, Make> dialogs[] = {
-      {"machine rules", [&] { return std::make_unique<CIPRuleSetDlg>(nullptr, context.m_context); }},
+      {"machine rules", [&] { return std::make_unique<CIPRuleSetDlg>(context.m_context); }},
       {"send message", [&] { return std::make_unique<CSendMsgDlg>(nullptr, context.m_context); }},
   };
   for (const auto& [name, make] : dialogs) {

@@ -55,7 +55,8 @@ class ExportLogTest : public ::testing::Test {
   }
 
   std::unique_ptr<CExportLogDlg> Open(int onServer) {
-    auto dialog = std::make_unique<CExportLogDlg>(nullptr, m_context.m_context, onServer);
+    m_context.m_context.m_consoleOnServer = onServer;
+    auto dialog = std::make_unique<CExportLogDlg>(m_context.m_context);
     dialog->show();
     return dialog;
   }

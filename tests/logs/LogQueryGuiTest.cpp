@@ -90,7 +90,8 @@ class LogQueryTest : public ::testing::Test {
   }
   template <typename Dialog, typename... Extra>
   std::unique_ptr<Recording<Dialog>> Open(int consoleOnServer = 0, Extra... extra) {
-    return std::make_unique<Recording<Dialog>>(nullptr, context.m_context, consoleOnServer, extra...);
+    context.m_context.m_consoleOnServer = consoleOnServer;
+    return std::make_unique<Recording<Dialog>>(context.m_context, extra...);
   }
   static void Type(QWidget& dialog, const QString& text) {
     FindById<QLineEdit>(&dialog, IDC_QUERY_TEXT)->setText(text);
@@ -380,7 +381,8 @@ TEST_F(LogQueryTest, OnlyFtpDownloadsListsStoredDownloadsAndCommandsNotUploads) 
     records.push_back(stored::Record(kRecordWeb, service, {{"tp", stored::kTp}}, noon));
   ASSERT_TRUE(folder.Days().Append("20240115", ".data", records));
 
-  CLogQueryDlg dialog(nullptr, context.m_context, 0);
+  context.m_context.m_consoleOnServer = 0;
+  CLogQueryDlg dialog(context.m_context);
   Click(dialog, IDC_QUERY_LOCAL);
   FindById<QLineEdit>(&dialog, IDC_QUERY_FOLDER)->setText(QString::fromStdString(folder.Path().string()));
   FindById<QDateTimeEdit>(&dialog, IDC_QUERY_START_DATE)->setDate(QDate(2024, 1, 15));

@@ -89,7 +89,8 @@ class LogQuerySimTest : public SimLoginTest {
 };
 
 TEST_F(LogQuerySimTest, AQueryCopiesTheServersDayAndTheViewerListsItsRecords) {
-  CLogQueryDlg dialog(nullptr, *context, 0);
+  context->m_consoleOnServer = 0;
+  CLogQueryDlg dialog(*context);
   const std::optional<int> rows = RunQuery(dialog);
   const fs::path copied = fs::path(ToUtf8(settings.LogPath)) / "127.0.0.1" / day / (day.substr(6) + ".data");
   EXPECT_EQ(Contents(copied), Contents(Served(".data")));
@@ -109,7 +110,8 @@ TEST_F(LogQuerySimTest, ARefusedTransferEndsWithABoxThatSaysWhy) {
     boxes.clear();
     settings.strUserName = c.user;
     settings.TypedPassword = c.password;
-    CLogQueryDlg dialog(nullptr, *context, 0);
+    context->m_consoleOnServer = 0;
+    CLogQueryDlg dialog(*context);
     RunQuery(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000));
     EXPECT_TRUE(boxes[0].startsWith(Str(IDS_TRANSFER_FAILED).replace(QStringLiteral("%d"), QStringLiteral("3"))))
@@ -119,7 +121,8 @@ TEST_F(LogQuerySimTest, ARefusedTransferEndsWithABoxThatSaysWhy) {
 }
 
 TEST_F(LogQuerySimTest, OnTheServersMachineTheQueryReadsTheServersFolderWhereItLies) {
-  CLogQueryDlg dialog(nullptr, *context, 1);
+  context->m_consoleOnServer = 1;
+  CLogQueryDlg dialog(*context);
   EXPECT_TRUE(FindById<QCheckBox>(&dialog, IDC_QUERY_LOCAL)->isChecked());
   EXPECT_EQ(FindById<QLineEdit>(&dialog, IDC_QUERY_FOLDER)->text(), QString::fromStdString(m_served.Path()));
   const std::optional<int> rows = RunQuery(dialog);

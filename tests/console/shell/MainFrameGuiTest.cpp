@@ -133,23 +133,22 @@ TEST_F(MainFrameTest, RightsGatesOfTheAdministrationCommandsForEachKindOfUser) {
     server->Server().ClearRequestLog();
     auto frame = user.waitLoggedIn ? LoggedIn(user.name, user.password) : Started(user.name, user.password);
     std::vector<int> opened;
-    for (const GatedCommand& command : kGated) {
-      const int id = command.id;
-      frame->SetDialogOpener(
-          id, [&opened, id](const ConsoleContext&, const CMainFrame::DialogArgs&) { opened.push_back(id); });
-      frame->SetAdminDialog(id, [&opened, id](const ConsoleContext&) {
-        opened.push_back(id);
-        return true;
+    // Every dialog closes with OK; the folder picker of export and import (recorded as -1) picks D:.
+    for (int id : {ID_USER_MANAGER, ID_EXPORT_SETTINGS, ID_IMPORT_SETTINGS}) {
+      const bool picker = id != ID_USER_MANAGER;
+      frame->SetDialogOpener(id, [&opened, id, picker](const ConsoleContext&, const CMainFrame::DialogArgs&) {
+        opened.push_back(picker ? -1 : id);
+        return CMainFrame::DialogResult{true, u"D:\\"};
       });
     }
-    frame->SetAdminDialog(ID_USER_MANAGER, [&opened](const ConsoleContext&) {
-      opened.push_back(ID_USER_MANAGER);
-      return true;
-    });
-    frame->SetServerFolderPicker([&opened](const ConsoleContext&) -> std::optional<std::u16string> {
-      opened.push_back(-1);
-      return u"D:\\";
-    });
+    for (const GatedCommand& command : kGated) {
+      const int id = command.id;
+      if (id == ID_EXPORT_SETTINGS || id == ID_IMPORT_SETTINGS) continue;
+      frame->SetDialogOpener(id, [&opened, id](const ConsoleContext&, const CMainFrame::DialogArgs&) {
+        opened.push_back(id);
+        return CMainFrame::DialogResult{true, {}};
+      });
+    }
 
     std::vector<uint32_t> expectedRequests;
     for (const GatedCommand& command : kGated) {
@@ -269,8 +268,10 @@ TEST_F(MainFrameTest, CreationBuildsMenusBarsStatusAndWritesTheEdition) {
     }
     EXPECT_FALSE(frame->OnCommand(c.id));
     std::vector<CMainFrame::DialogArgs> calls;
-    frame->SetDialogOpener(
-        c.id, [&calls](const ConsoleContext&, const CMainFrame::DialogArgs& args) { calls.push_back(args); });
+    frame->SetDialogOpener(c.id, [&calls](const ConsoleContext&, const CMainFrame::DialogArgs& args) {
+      calls.push_back(args);
+      return CMainFrame::DialogResult{};
+    });
     EXPECT_TRUE(menu->isEnabled());
     if (c.bar) {
       EXPECT_TRUE(BarAction(c.bar, c.id)->isEnabled());
@@ -288,8 +289,10 @@ TEST_F(MainFrameTest, CreationBuildsMenusBarsStatusAndWritesTheEdition) {
 
   // The tree commands open the same dialogs with their presets.
   std::vector<CMainFrame::DialogArgs> rules;
-  frame->SetDialogOpener(
-      ID_IP_RULE, [&rules](const ConsoleContext&, const CMainFrame::DialogArgs& args) { rules.push_back(args); });
+  frame->SetDialogOpener(ID_IP_RULE, [&rules](const ConsoleContext&, const CMainFrame::DialogArgs& args) {
+    rules.push_back(args);
+    return CMainFrame::DialogResult{};
+  });
   EXPECT_TRUE(frame->OpenSingleMachineRule(3, 0x0100A8C0));
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_EQ(rules[0].group, 3);
@@ -509,7 +512,10 @@ TEST_F(MainFrameTest, RightsViewNamesTheGroupTheUserManages) {
   {
     auto frame = MakeFrame();
     std::vector<std::u16string> shown;
-    frame->SetRightsViewer([&shown](const ConsoleContext&, const std::u16string& text) { shown.push_back(text); });
+    frame->SetDialogOpener(ID_RIGHTS_VIEW, [&shown](const ConsoleContext&, const CMainFrame::DialogArgs& args) {
+      shown.push_back(args.text);
+      return CMainFrame::DialogResult{};
+    });
     EXPECT_TRUE(frame->OnCommand(ID_RIGHTS_VIEW));  // no store yet
     EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_GATE_NOT_LOGGED_IN)});
     EXPECT_TRUE(shown.empty());
@@ -523,7 +529,10 @@ TEST_F(MainFrameTest, RightsViewNamesTheGroupTheUserManages) {
   for (const Case& c : {Case{u"admin", u"", true}, Case{u"manager1", u"group1pass", false}}) {
     auto frame = LoggedIn(c.user, c.password);
     std::vector<std::u16string> shown;
-    frame->SetRightsViewer([&shown](const ConsoleContext&, const std::u16string& text) { shown.push_back(text); });
+    frame->SetDialogOpener(ID_RIGHTS_VIEW, [&shown](const ConsoleContext&, const CMainFrame::DialogArgs& args) {
+      shown.push_back(args.text);
+      return CMainFrame::DialogResult{};
+    });
     EXPECT_TRUE(frame->OnCommand(ID_RIGHTS_VIEW));
     ASSERT_EQ(shown.size(), 1u);
     const CMachineGroup* group = frame->GetMachineManager()->GetGroupRule(1);
