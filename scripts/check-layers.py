@@ -26,13 +26,6 @@ COMMON = ("common", "common/XMLparse", "common/codec")
 CONSOLE_ORDER = {"controls": 0, "session": 1, "machines": 2, "live": 2, "shell": 3}
 LOOPS_ASIDE = {frozenset({"common", "common/XMLparse"})}
 
-# Includes that a later change removes: the machine tree view keeps the live windows in step with the tree until
-# the replies it applies move out of it and reach the live windows through the frame. Each entry must still match
-# an include (an entry that no longer does fails, so that it is removed).
-PENDING = {
-    ("console/machines/MachineTreeView.cpp", "console/live"),
-}
-
 
 def room_of(path):
     """The room of a tracked file: (folder, kind), kind one of the keys below; None for a file outside the rooms."""
@@ -175,7 +168,6 @@ def main():
     tracked = subprocess.run(["git", "ls-files"], check=True, capture_output=True, text=True).stdout.split("\n")
     files = set(f for f in tracked if f)
     faults = []
-    pending_seen = set()
     graph = {}
     edges = {}
     for path in sorted(f for f in files if SOURCE.search(f) and "/corpus/" not in f):
@@ -197,9 +189,6 @@ def main():
                 if dst is None:
                     continue
                 where = f"{path}:{number}"
-                if (path, dst[0]) in PENDING:
-                    pending_seen.add((path, dst[0]))
-                    continue
                 if src[0] != dst[0] and src[1] != "free":
                     graph.setdefault(src[0], set()).add(dst[0])
                     edges.setdefault((src[0], dst[0]), []).append(where)
@@ -212,12 +201,8 @@ def main():
         faults.append("folders include each other: " + " -> ".join(f + "/" for f in cycle + [cycle[0]]))
         for a, b in zip(cycle, cycle[1:] + [cycle[0]]):
             faults.append(f"  {edges[(a, b)][0]}: {a}/ -> {b}/")
-    for path, room in sorted(PENDING - pending_seen):
-        faults.append(f"scripts/check-layers.py: the pending include of {room}/ from {path} is gone; remove the entry")
     for fault in faults:
         print(fault)
-    for path, room in sorted(pending_seen):
-        print(f"note: {path} still includes {room}/ (pending)", file=sys.stderr)
     return 1 if faults else 0
 
 

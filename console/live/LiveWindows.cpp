@@ -83,6 +83,10 @@ CLogChildFrame* CLiveWindows::FrameOf(const QWidget* view) const {
   return nullptr;
 }
 
+void CLiveWindows::ClearAlarms() { m_alarms->ClearAlarms(); }
+void CLiveWindows::RefreshStatisticsGroups(const CPolicyStore& store) { m_statistics->RefreshGroups(store); }
+void CLiveWindows::RefreshStatisticsMachines(const CPolicyStore& store) { m_statistics->RefreshMachines(store); }
+
 void CLiveWindows::ConnectSinks(CEventLink& link) const {
   for (CLiveLogView* view : LiveViews()) link.SetSink(view->Traits().kind, view);
   link.SetSink(kRecordAlarm, m_alarms);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/live/LogDoc.h"
+#include "console/session/LiveViews.h"
 
 class CEventLink;
 class CLiveLogView;
@@ -17,7 +18,7 @@ class CNbtInfoView;
 class CNoteMessageView;
 struct LiveViewTraits;
 
-class CLiveWindows {
+class CLiveWindows : public ILiveViews {
  public:
   // The main frame's layout keeps the alarm window this high.
   static constexpr int kAlarmFrameHeight = 188;
@@ -25,14 +26,14 @@ class CLiveWindows {
   // Frames are made as children of parent (the main frame's window area), in the main frame's order:
   // statistics, alarms, web, file transfer, games, chat behaviour, chat content, mail.
   explicit CLiveWindows(QWidget* parent = nullptr);
-  ~CLiveWindows();
+  ~CLiveWindows() override;
   CLiveWindows(const CLiveWindows&) = delete;
   CLiveWindows& operator=(const CLiveWindows&) = delete;
 
   CLogDoc& Doc() { return m_doc; }
   // The machines every column tree shows, once for all of them: the windows' trees share it, and so does the
   // machine tree.
-  const std::shared_ptr<CMachineRows>& Machines() const { return m_machines; }
+  const std::shared_ptr<CMachineRows>& Machines() const override { return m_machines; }
   CNbtInfoView& Statistics() const { return *m_statistics; }
   CNoteMessageView& Alarms() const { return *m_alarms; }
   CLiveLogView& Web() const { return *m_web; }
@@ -47,7 +48,22 @@ class CLiveWindows {
   CLogChildFrame* FrameOf(const QWidget* view) const;
 
   // Every routed kind to its view; ClearSinks on the link undoes it.
-  void ConnectSinks(CEventLink& link) const;
+  void ConnectSinks(CEventLink& link) const override;
+
+  // The machine tree's changes, to the log document's views, the alarms and the statistics.
+  void ClearViews() override { m_doc.ClearViews(); }
+  void RebuildViews(const CPolicyStore& store) override { m_doc.RebuildViews(store); }
+  void ExpandDefaultGroup() override { m_doc.ExpandDefaultGroup(); }
+  void AddGroup(int32_t group, std::u16string_view name) override { m_doc.AddGroup(group, name); }
+  void RenameGroup(int32_t group, std::u16string_view name) override { m_doc.RenameGroup(group, name); }
+  void RemoveGroup(int32_t group) override { m_doc.RemoveGroup(group); }
+  void AddMachine(const CMachineControl& record, int32_t group) override { m_doc.AddMachine(record, group); }
+  void RemoveMachine(const CMachineControl& record) override { m_doc.RemoveMachine(record); }
+  void UpdateMachine(const CMachineControl& record) override { m_doc.UpdateMachine(record); }
+  void MoveMachine(const CMachineControl& record, int32_t group) override { m_doc.MoveMachine(record, group); }
+  void ClearAlarms() override;
+  void RefreshStatisticsGroups(const CPolicyStore& store) override;
+  void RefreshStatisticsMachines(const CPolicyStore& store) override;
 
  private:
   template <typename View>

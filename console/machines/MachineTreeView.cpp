@@ -29,13 +29,11 @@
 #include "console/controls/Str.h"
 #include "console/controls/TitleTip.h"
 #include "console/controls/core/NameFilter.h"
-#include "console/live/LiveWindows.h"
-#include "console/live/NbtInfoView.h"
-#include "console/live/NoteMessageView.h"
 #include "console/machines/MachineDoc.h"
 #include "console/machines/core/MachineCompare.h"
 #include "console/machines/core/MachineTreeText.h"
 #include "console/session/ConsoleSettings.h"
+#include "console/session/LiveViews.h"
 #include "link/EventLink.h"
 #include "link/PollTimers.h"
 #include "link/ServerLink.h"
@@ -123,7 +121,7 @@ bool CMachineTreeView::Start(const AdminObjects& admin, CConsoleSettings& settin
   return true;
 }
 
-void CMachineTreeView::SetLiveWindows(CLiveWindows* windows) {
+void CMachineTreeView::SetLiveWindows(ILiveViews* windows) {
   m_live = windows;
   // One machine table for the machine tree and the windows' trees: labels are formatted once.
   if (windows) m_tree->SetMachineRows(windows->Machines());
@@ -138,7 +136,6 @@ void CMachineTreeView::SetLoggedInHandler(std::function<void()> handler) { m_onL
 
 CMachineManager* CMachineTreeView::GetMachineManager() { return m_doc.GetMachineManager(); }
 CServerLink* CMachineTreeView::GetServerLink() const { return m_doc.GetServerLink(); }
-CLogDoc* CMachineTreeView::LogDoc() const { return m_live ? &m_live->Doc() : nullptr; }
 
 CRule* CMachineTreeView::GroupRuleOf(int32_t group) const {
   const CMachineManager* store = m_doc.GetMachineManager();
@@ -275,12 +272,12 @@ void CMachineTreeView::ShowRecord(CColumnTreeItem* item, const CMachineItem& rec
 
 void CMachineTreeView::RemoveMachineItem(CColumnTreeItem* item) {
   if (!item) return;
-  if (CLogDoc* log = LogDoc()) {
+  if (m_live) {
     // The log views find the machine by its keys.
     CMachineItem keys(m_doc.GetMachineManager());
     keys.m_dwIp = item->GetIp();
     KeyToMac(item->GetMacKey(), keys.m_mac);
-    log->RemoveMachine(keys);
+    m_live->RemoveMachine(keys);
   }
   m_tree->DeleteItem(item);
 }
@@ -299,7 +296,7 @@ bool CMachineTreeView::PlaceMachineItem(CColumnTreeItem* item, const CMachineIte
   CColumnTreeItem* target = GroupItem(group);
   if (!target) target = GroupItem(0);
   if (!item || !target || item->parent() == target) return false;
-  if (CLogDoc* log = LogDoc()) log->MoveMachine(record, group);
+  if (m_live) m_live->MoveMachine(record, group);
 
   // The copy goes where the platform's sorted insertion puts it: before the first label that sorts after it.
   const QString label = item->Text(0);
@@ -338,7 +335,7 @@ void CMachineTreeView::UpdateMachineItem(const CMachineItem& record, bool identi
   m_tree->SetMachineKeys(item, record.m_dwIp, record.m_mac);
   if (identityChanged) {
     m_tree->UpdateMachine(item, record);
-    if (CLogDoc* log = LogDoc()) log->UpdateMachine(record);
+    if (m_live) m_live->UpdateMachine(record);
   }
   if (onlineChanged) m_tree->SetItemImage(item, OnlineImage(record));
 }
@@ -352,7 +349,7 @@ void CMachineTreeView::ClearViews() {
   m_dropHighlight = QPersistentModelIndex();
   m_tree->viewport()->unsetCursor();
   m_tree->DeleteAllItems();
-  if (CLogDoc* log = LogDoc()) log->ClearViews();
+  if (m_live) m_live->ClearViews();
 }
 
 void CMachineTreeView::OnMachineRecord(const CMachineItem& record, uint32_t carried) {
@@ -388,12 +385,12 @@ void CMachineTreeView::InsertMachineItem(const CMachineItem& machine, int32_t gr
   if (CColumnTreeItem* shown = FindMachineItemByIp(machine.m_dwIp)) {
     // One item per machine: the item shows the record anew and goes to its group.
     ShowRecord(shown, machine);
-    if (CLogDoc* log = LogDoc()) log->UpdateMachine(machine);
+    if (m_live) m_live->UpdateMachine(machine);
     PlaceMachineItem(shown, machine, group);
     return;
   }
   if (!AddMachineItem(machine, group)) return;
-  if (CLogDoc* log = LogDoc()) log->AddMachine(machine, group);
+  if (m_live) m_live->AddMachine(machine, group);
 }
 
 void CMachineTreeView::ExpandDefaultGroup() {
@@ -401,7 +398,7 @@ void CMachineTreeView::ExpandDefaultGroup() {
   if (!group) return;
   group->setExpanded(true);
   FitColumnToLabels();
-  if (CLogDoc* log = LogDoc()) log->ExpandDefaultGroup();
+  if (m_live) m_live->ExpandDefaultGroup();
 }
 
 void CMachineTreeView::FitColumnToLabels() { m_tree->resizeColumnToContents(0); }
@@ -422,7 +419,7 @@ void CMachineTreeView::RebuildTree() {
     m_tree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   }
   FitColumnToLabels();
-  if (m_live) m_live->Alarms().ClearAlarms();
+  if (m_live) m_live->ClearAlarms();
   if (m_onRebuilt) m_onRebuilt();
 }
 
@@ -430,7 +427,7 @@ void CMachineTreeView::OnLoggedIn() {
   ClearViews();
   RebuildTree();
   CMachineManager* store = GetMachineManager();
-  if (CLogDoc* log = LogDoc(); log && store) log->RebuildViews(*store);
+  if (m_live && store) m_live->RebuildViews(*store);
   CEventLink* events = m_doc.GetEventLink();
   if (events) {
     events->SetUserId(UserId());
@@ -462,12 +459,11 @@ void CMachineTreeView::OnGroupAdded(std::string_view name, std::string_view idTe
   rule->m_nUsed = 1;
   store->SetGroupName(group, name);
   const std::u16string label = FromAnsi(rule->GetName());
-  CLogDoc* log = LogDoc();
   if (CColumnTreeItem* shown = GroupItem(group)) {
     // A group the tree shows already keeps its one item.
     shown->SetText(0, Q(label));
     GroupListToSettings();
-    if (log) log->RenameGroup(group, label);
+    if (m_live) m_live->RenameGroup(group, label);
     return;
   }
   if (CColumnTreeItem* root = RootItem()) {
@@ -475,7 +471,7 @@ void CMachineTreeView::OnGroupAdded(std::string_view name, std::string_view idTe
     item->setFlags(item->flags() | Qt::ItemIsEditable);
   }
   GroupListToSettings();
-  if (log) log->AddGroup(group, label);
+  if (m_live) m_live->AddGroup(group, label);
 }
 
 void CMachineTreeView::OnGroupDeleted(int32_t group) {
@@ -489,7 +485,7 @@ void CMachineTreeView::OnGroupDeleted(int32_t group) {
     if (!record || !MoveMachineItem(machine, *record, 0)) RemoveMachineItem(machine);
   }
   m_tree->DeleteItem(item);
-  if (CLogDoc* log = LogDoc()) log->RemoveGroup(group);
+  if (m_live) m_live->RemoveGroup(group);
   GroupListToSettings();
   if (m_onGroupDeleted) m_onGroupDeleted(group);
 }
@@ -505,12 +501,12 @@ void CMachineTreeView::UpdateRootText() {
 
 void CMachineTreeView::RefreshGroups() {
   const CMachineManager* store = m_doc.GetMachineManager();
-  if (m_live && store) m_live->Statistics().RefreshGroups(*store);
+  if (m_live && store) m_live->RefreshStatisticsGroups(*store);
 }
 
 void CMachineTreeView::RefreshMachines() {
   const CMachineManager* store = m_doc.GetMachineManager();
-  if (m_live && store) m_live->Statistics().RefreshMachines(*store);
+  if (m_live && store) m_live->RefreshStatisticsMachines(*store);
 }
 
 void CMachineTreeView::SetTimer(uint32_t id, int milliseconds) {
@@ -562,7 +558,7 @@ bool CMachineTreeView::RenameGroup(int32_t group, const QString& text) {
   store->SetGroupName(group, name);
   const std::u16string shown = FromAnsi(name);
   Send([&](CRequestComposer& c, std::string& out) { return c.ComposeRenameGroup(UserId(), group, shown, out); });
-  if (CLogDoc* log = LogDoc()) log->RenameGroup(group, shown);
+  if (m_live) m_live->RenameGroup(group, shown);
   // The box above may have run an event loop: the item is looked up again.
   if (CColumnTreeItem* again = GroupItem(group)) again->SetText(0, Q(shown));
   return true;

@@ -24,8 +24,6 @@
 class CColumnTreeCtrl;
 class CColumnTreeItem;
 class CConsoleSettings;
-class CLiveWindows;
-class CLogDoc;
 class CMachineDoc;
 class CMachineItem;
 class CRequestComposer;
@@ -33,6 +31,7 @@ class CRule;
 class CServerLink;
 class CSettingsMgr;
 class CTitleTip;
+class ILiveViews;
 struct AdminObjects;
 
 class CMachineTreeView : public QWidget, public IReplyViews {
@@ -64,7 +63,7 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   bool Start(const AdminObjects& admin, CConsoleSettings& settings);
 
   // The real-time windows that follow every group and machine change (null: none).
-  void SetLiveWindows(CLiveWindows* windows);
+  void SetLiveWindows(ILiveViews* windows);
   // Without a login dialog a new login goes out with the stored settings as they are.
   void SetLoginDialog(LoginDialog dialog);
   void SetSavePathPicker(SavePathPicker picker);
@@ -167,7 +166,6 @@ class CMachineTreeView : public QWidget, public IReplyViews {
  private:
   friend class CGroupLabelDelegate;
 
-  CLogDoc* LogDoc() const;
   CRule* GroupRuleOf(int32_t group) const;
   std::u16string GroupName(int32_t group) const;
   uint32_t UserId() const;
@@ -197,7 +195,7 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   CMachineDoc& m_doc;
   CColumnTreeCtrl* m_tree;
   CTitleTip* m_tip;
-  CLiveWindows* m_live = nullptr;
+  ILiveViews* m_live = nullptr;
   CSettingsMgr* m_serverSettings = nullptr;
   CConsoleSettings* m_settings = nullptr;
   LoginDialog m_loginDialog;
