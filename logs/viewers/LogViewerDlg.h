@@ -54,6 +54,8 @@ class CLogViewerDlg : public QDialog, private ILogPage {
 
   CLogViewerCore& Core() { return *m_core; }
   CEditListCtrl* List() const { return m_list; }
+  // The list's columns as the viewer gives them, the serial number first.
+  const std::vector<Column>& Columns() const { return m_spec.columns; }
   // Runs a menu command (or the double click's) on the first selected row.
   void RunCommand(int commandId);
 

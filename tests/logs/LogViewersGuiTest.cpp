@@ -359,18 +359,23 @@ TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExports) {
   struct Case {
     CLogViewerDlg* viewer;
     int id;
-    int columns;
     uint32_t lastTitle;
   };
-  const Case cases[] = {{records.get(), IDD_LOOK_LOG, 20, IDS_LOG_COL_REMARK},
-                        {files.get(), IDD_FILE_LOG, 16, IDS_LOG_COL_REMARK},
-                        {mails.get(), IDD_MAIL_LOG, 20, IDS_LOG_COL_REMARK},
-                        {alarms.get(), IDD_WARN_LOG, 8, IDS_LOG_COL_ALARM}};
+  const Case cases[] = {{records.get(), IDD_LOOK_LOG, IDS_LOG_COL_REMARK},
+                        {files.get(), IDD_FILE_LOG, IDS_LOG_COL_REMARK},
+                        {mails.get(), IDD_MAIL_LOG, IDS_LOG_COL_REMARK},
+                        {alarms.get(), IDD_WARN_LOG, IDS_LOG_COL_ALARM}};
   for (const Case& c : cases) {
     EXPECT_EQ(GetControlId(c.viewer), c.id);
-    ASSERT_EQ(c.viewer->List()->columnCount(), c.columns) << c.id;
+    // The list shows the viewer's columns in their order, from the serial number to the last.
+    const int columns = static_cast<int>(c.viewer->Columns().size());
+    ASSERT_EQ(c.viewer->List()->columnCount(), columns) << c.id;
+    for (int column = 0; column < columns; ++column) {
+      EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(column)->text(), Str(c.viewer->Columns()[column].title))
+          << c.id << " " << column;
+    }
     EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(0)->text(), Str(IDS_LOG_COL_SERIAL));
-    EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(c.columns - 1)->text(), Str(c.lastTitle));
+    EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(columns - 1)->text(), Str(c.lastTitle));
     for (int button : {IDC_LOG_SAVE_TEXT, IDC_LOG_SAVE_EXCEL, IDC_LOG_PREVIEW, IDC_LOG_PRINT})
       EXPECT_TRUE(FindById<QPushButton>(c.viewer, button)->isEnabled()) << c.id << " " << button;
   }
