@@ -31,6 +31,8 @@ void CServerLink::RequestReconnect() { emit reconnectWanted(QPrivateSignal()); }
 void CServerLink::SendString(std::string packet) {
   std::lock_guard<CCriticalLock> hold(LinkLock());
   if (m_state.load() == kDisconnected || packet.empty()) return;
+  // Numbered in the order the bytes go out, which is the order the server reads them.
+  Composer().Edits().Sent(packet);
   QueuePacket(std::move(packet));
 }
 
@@ -59,6 +61,7 @@ void CServerLink::OnConnected() {
     // receivers of the signals below may send at once.
     std::lock_guard<CCriticalLock> hold(LinkLock());
     m_state.store(kConnected);
+    Composer().Edits().Reconnected();
     SendString(std::move(login));
   }
   if (m_state.load() == kDisconnected) return;  // the login failed hard and a reconnect is under way
