@@ -1,6 +1,6 @@
 // Builds packets: compresses and scrambles a serialised field list behind its header, and composes every
 // request that the console sends. Each edit request it composes is marked in its local edits, so that replies
-// that arrived before it cannot undo it. One per link; safe to use from several threads at once.
+// built before the server had it cannot undo it. One per link; safe to use from several threads at once.
 #pragma once
 
 #include <atomic>
@@ -28,8 +28,8 @@ class CRequestComposer {
   CRequestComposer(const CRequestComposer&) = delete;
   CRequestComposer& operator=(const CRequestComposer&) = delete;
 
-  // The edits composed so far against the replies that arrived before them; the command link numbers its
-  // replies here.
+  // The edits composed so far against the replies built before them; the command link numbers its requests
+  // and replies here.
   CLocalEdits& Edits() { return m_edits; }
 
   // body holds the serialised text on entry and the whole packet on return. Time 0 stamps the local time of
@@ -90,8 +90,8 @@ class CRequestComposer {
  private:
   size_t PackOrdinary(const FieldList& list, uint32_t type, uint32_t id, std::string& out);
   // Marks the edit of a composed packet (length not 0); returns the length.
-  size_t Marked(size_t length, EditedPart part, int64_t target);
-  void MarkDirectPack(uint32_t type, const FieldList& list);
+  size_t Marked(const std::string& packet, size_t length, EditedPart part, int64_t target);
+  void MarkDirectPack(uint32_t type, const FieldList& list, const std::string& packet);
 
   std::mutex m_coderLock;  // held while the coder runs
   std::unique_ptr<CLzari> m_lzari;

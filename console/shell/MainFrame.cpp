@@ -527,9 +527,9 @@ bool CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   if (!bar) return false;
   SetControlId(bar, ids::IDC_STATUS_BAR);
-  auto* message = new QLabel(Str(ids::IDS_IDLE_MESSAGE), bar);
-  message->setTextFormat(Qt::PlainText);
-  bar->addWidget(message, 1);
+  m_statusMessage = new QLabel(Str(ids::IDS_IDLE_MESSAGE), bar);
+  m_statusMessage->setTextFormat(Qt::PlainText);
+  bar->addWidget(m_statusMessage, 1);
   const std::pair<int, uint32_t> indicators[] = {{ids::ID_INDICATOR_CAPS, ids::IDS_INDICATOR_CAPS},
                                                  {ids::ID_INDICATOR_NUM, ids::IDS_INDICATOR_NUM},
                                                  {ids::ID_INDICATOR_SCRL, ids::IDS_INDICATOR_SCRL}};
@@ -677,6 +677,8 @@ bool CMainFrame::CheckConnectedAndAdmin() {
 
 void CMainFrame::OnStatusText(const QString& text) {
   setWindowTitle(m_caption + QStringLiteral("--") + text);
+  // The status line keeps it too: a lost link stays in sight after the balloon is gone.
+  if (m_statusMessage) m_statusMessage->setText(text);
   if (m_tray) {
     m_tray->SetTooltipText(text);
     m_tray->ShowBalloon(text);

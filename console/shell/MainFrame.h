@@ -44,6 +44,7 @@ class CSystemTray;
 class CToolBarEx;
 class CXmlElement;
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -255,6 +256,7 @@ class CMainFrame : public QMainWindow {
   std::vector<QMenu*> m_popups;
   QMenu* m_trayMenu = nullptr;
   std::unique_ptr<CSystemTray> m_tray;
+  QLabel* m_statusMessage = nullptr;  // the status bar's message pane
 
   std::vector<CommandRow> m_commands;
   std::map<int, DialogOpener> m_openers;

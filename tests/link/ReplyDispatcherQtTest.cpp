@@ -561,8 +561,9 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
   };
   CLocalEdits& edits = composer.Edits();
   for (const Case& c : cases) {
-    const uint64_t queued = edits.Arrive();
+    const uint64_t queued = edits.Arrive(0);
     c.edit();
+    edits.Sent(packet);  // as the command link numbers what it sends
     link.sent.clear();
     Apply(c.replyType, c.reply, queued);
     EXPECT_TRUE(c.editShows()) << c.name << ": a reply older than the edit";
@@ -570,7 +571,7 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
     if (c.replyType == MSG_LIBRARY) {
       EXPECT_EQ(link.SentTypes(), std::vector<uint32_t>{MSG_GET_LIBRARY}) << c.name;
     }
-    Apply(c.replyType, c.reply, edits.Arrive());
+    Apply(c.replyType, c.reply, edits.Arrive(0));
     EXPECT_FALSE(c.editShows()) << c.name << ": a reply newer than the edit";
   }
   // The figures of a group list that is older than a mask edit are still taken.
