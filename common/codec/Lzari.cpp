@@ -37,7 +37,7 @@ inline int FirstAtMost(const uint16_t* table, uint32_t x) {
 // rounded up by at most 2 + 2^-4 (the double quotient is off by at most 2^-4): the product's error stays below
 // 2^32 * 2.07 / 2^49 < 1 / d, too little to reach the next whole number. The decoder's total changes with every
 // symbol, and a floating division is much the quicker, and out of the way of the bits.
-inline uint64_t Reciprocal(uint32_t d) { return static_cast<uint64_t>(0x1p49 / static_cast<double>(d)) + 2; }
+inline uint64_t Reciprocal(uint32_t d) { return static_cast<uint64_t>(static_cast<int64_t>(0x1p49 / d)) + 2; }
 inline uint32_t Divide(uint32_t a, uint64_t reciprocal) {
   return static_cast<uint32_t>((static_cast<unsigned __int128>(a) * reciprocal) >> 49);
 }
@@ -331,8 +331,23 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
   StartModel(false);
   size_t count = 0;
   unsigned long printCount = 0;
+  // The total grows by one with each symbol until the counts are halved: its reciprocal need not wait for the
+  // model.
+  uint32_t total = m_symCum[0];
+  uint64_t totalReciprocal = Reciprocal(total);
   while (count < textSize) {
-    const int c = DecodeChar(decoder);
+    const uint64_t nextReciprocal = Reciprocal(total + 1);
+    const int sym = FindSymbol(decoder.Target(total));
+    decoder.Narrow(m_symCum[sym - 1], m_symCum[sym], totalReciprocal);
+    const int c = m_symToChar[sym];
+    UpdateModel<false>(sym);
+    if (total + 1 == m_symCum[0]) {
+      ++total;
+      totalReciprocal = nextReciprocal;
+    } else {
+      total = m_symCum[0];
+      totalReciprocal = Reciprocal(total);
+    }
     if (c < 256) {
       out[count++] = static_cast<uint8_t>(c);
     } else {
@@ -489,7 +504,7 @@ int CLzari::FindSymbol(uint32_t target) const {
 
 // Counts the symbol and moves it ahead of the symbols of equal frequency; halves all counts at the limit.
 template <bool kEncoder>
-void CLzari::UpdateModel(int sym) {
+inline void CLzari::UpdateModel(int sym) {
   if (m_symCum[0] >= MAX_CUM) {
     uint32_t c = 0;
     for (int i = N_CHAR; i > 0; --i) {
@@ -536,12 +551,3 @@ void CLzari::EncodeChar(Encoder& encoder, int ch) {
   UpdateModel<true>(sym);
 }
 
-int CLzari::DecodeChar(Decoder& decoder) {
-  const uint32_t total = m_symCum[0];
-  const uint64_t totalReciprocal = Reciprocal(total);
-  const int sym = FindSymbol(decoder.Target(total));
-  decoder.Narrow(m_symCum[sym - 1], m_symCum[sym], totalReciprocal);
-  const int ch = m_symToChar[sym];
-  UpdateModel<false>(sym);
-  return ch;
-}

@@ -61,7 +61,6 @@ class CLzari {
   void UpdateModel(int sym);
   int FindSymbol(uint32_t target) const;
   void EncodeChar(Encoder& encoder, int ch);
-  int DecodeChar(Decoder& decoder);
 
   size_t m_maxDecodedLength = kDefaultMaxDecodedLength;
   bool m_printProgress = false;
