@@ -130,6 +130,8 @@ struct CLzari::Tables {
 
 // The encoder's interval and its output bits, which go out a byte at a time.
 struct CLzari::Encoder {
+  explicit Encoder(std::vector<uint8_t>& output) : out(output) {}
+
   std::vector<uint8_t>& out;
   Interval interval;
   int shifts = 0;  // middle steps whose bits wait for the next settled bit
@@ -179,9 +181,11 @@ struct CLzari::Encoder {
 
 // The decoder's interval and the coded value, kept as its offset from low.
 struct CLzari::Decoder {
+  explicit Decoder(BitInput bits) : input(bits) { offset = input.Take(M + 2); }
+
   BitInput input;
   Interval interval;
-  uint32_t offset = input.Take(M + 2);
+  uint32_t offset;
 
   // Where the coded value lies in the interval, scaled to total.
   uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / interval.Range(); }
@@ -550,4 +554,3 @@ void CLzari::EncodeChar(Encoder& encoder, int ch) {
   encoder.Narrow(m_symCum[sym - 1], m_symCum[sym], m_symCum[0]);
   UpdateModel<true>(sym);
 }
-
