@@ -20,6 +20,11 @@ CLogViewerCore::CLogViewerCore(LogCondition condition, const LogViewerKind& kind
 
 CLogViewerCore::~CLogViewerCore() = default;
 
+void CLogViewerCore::StopAndJoin() {
+  Stop();
+  m_scan.Join();
+}
+
 void CLogViewerCore::Start() {
   const bool started = m_scan.Start([this](int32_t key, uint32_t listing) { HandOver(key, listing); },
                                     [this] { QMetaObject::invokeMethod(this, "OnReaderEnded", Qt::QueuedConnection); });

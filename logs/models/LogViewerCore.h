@@ -44,6 +44,8 @@ class CLogViewerCore : public QObject {
   bool IsReading() const { return m_scan.IsRunning(); }
   // Asks the reader to stop; it finishes the record at hand.
   void Stop() { m_filter.RequestStop(); }
+  // Stops the reader and waits for it.
+  void StopAndJoin();
 
   CLogFilter& Filter() { return m_filter; }
   const CLogFilter& Filter() const { return m_filter; }

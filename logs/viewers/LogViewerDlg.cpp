@@ -219,6 +219,11 @@ void CLogViewerDlg::OnPauseResume() { m_core->PauseResume(); }
 
 void CLogViewerDlg::OnExit() { accept(); }
 
+void CLogViewerDlg::CancelNow() {
+  m_core->StopAndJoin();
+  QDialog::done(QDialog::Rejected);
+}
+
 void CLogViewerDlg::done(int result) {
   if (m_core->IsReading()) {
     m_core->Stop();
