@@ -1,0 +1,304 @@
+// A new login or the exit while editors, boxes and dialogs are open, one above the other: every trigger (tray
+// exit, frame close, tray connect, the link giving up, the tree's new login) fired from the innermost window's
+// own event loop, over every kind of window the console opens. Each case ends every window, sends nothing of the
+// old session after it, and leaves a console that logs in again with the server's data.
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/AdvRuleManager.h"
+#include "console/controls/ControlId.h"
+#include "console/machines/MachineTreeCommands.h"
+#include "editors/Register.h"
+#include "editors/advrule/AdvAppRuleDlg.h"
+#include "editors/advrule/AdvPartDlgs.h"
+#include "editors/advrule/AdvRuleDlg.h"
+#include "editors/advrule/AllControlsSheet.h"
+#include "editors/backup/AdvInfoBackRuleDlg.h"
+#include "res/ids/AdvRuleIds.h"
+#include "res/ids/MachineTreeIds.h"
+#include "res/ids/TreeCommandIds.h"
+#include "res/ids/ValueDlgIds.h"
+#include "tests/frame/FrameTestUtil.h"
+
+namespace {
+
+using namespace ids;
+
+// Steps taken in order, each once the active modal window passes its check. A step runs from a timer inside
+// the event loop of the window it acts on, so a step that opens a window blocks until that window has ended
+// while the next steps act on it.
+class ModalScript {
+ public:
+  using Check = std::function<bool(QWidget& window)>;
+  using Act = std::function<void(QWidget& window)>;
+
+  void Add(Check when, Act act) { m_steps.push_back({std::move(when), std::move(act)}); }
+  void Start() {
+    m_since.start();
+    Next();
+  }
+  bool Done() const { return m_taken == m_steps.size(); }
+
+ private:
+  struct Step {
+    Check when;
+    Act act;
+  };
+  static constexpr int kTimeoutMs = 10000;
+
+  void Next() {
+    QTimer::singleShot(5, &m_timers, [this] { Poll(); });
+  }
+  void Poll() {
+    if (Done()) return;
+    QWidget* window = QApplication::activeModalWidget();
+    if (window && m_steps[m_taken].when(*window)) {
+      const Step& step = m_steps[m_taken++];
+      m_since.start();
+      Next();
+      step.act(*window);
+      return;
+    }
+    if (m_since.elapsed() > kTimeoutMs) {
+      ADD_FAILURE() << "step " << m_taken << " found no window";
+      m_taken = m_steps.size();
+      while (QWidget* open = QApplication::activeModalWidget()) EndModalAsCancel(*open);
+      return;
+    }
+    Next();
+  }
+
+  std::vector<Step> m_steps;
+  size_t m_taken = 0;
+  QElapsedTimer m_since;
+  QObject m_timers;  // a poll still due goes with the script
+};
+
+template <typename Window>
+ModalScript::Check Is() {
+  return [](QWidget& window) { return dynamic_cast<Window*>(&window) != nullptr; };
+}
+ModalScript::Check IsDialog(int templateId) {
+  return [templateId](QWidget& window) { return GetControlId(&window) == templateId; };
+}
+bool AnyDialog(QWidget& window) { return qobject_cast<QDialog*>(&window) && !qobject_cast<QMessageBox*>(&window); }
+
+void Press(QWidget& window, int id) { FindById<QAbstractButton>(&window, id)->click(); }
+
+// The rule that the advanced-rule cases add on the page and never save.
+constexpr char kUnsavedRule[] = "unsaved";
+
+struct Opener {
+  const char* name;
+  int command;
+  // The steps up to the window the trigger fires in; the trigger is the step after them.
+  std::function<void(ModalScript& script)> steps;
+};
+
+// The sheet's first page with the unsaved rule added and shown, then an action on the page.
+Opener OnAdvancedRulePage(const char* name, std::function<void(ModalScript&)> then) {
+  return {name, ID_ADVANCED_RULE, [then](ModalScript& script) {
+            script.Add(Is<CAllControlsSheet>(),
+                       [](QWidget& sheet) { Press(*dynamic_cast<CAllControlsSheet&>(sheet).Page(0), IDC_AR_ADD); });
+            script.Add(IsDialog(IDD_ADD_ADV_RULE), [](QWidget& dialog) {
+              FindById<QLineEdit>(&dialog, IDC_ADV_RULE_NAME)->setText(kUnsavedRule);
+              Press(dialog, 1);
+            });
+            then(script);
+          }};
+}
+// A part editor of the rule, opened from the page.
+void PressOnPage(ModalScript& script, int button) {
+  script.Add(Is<CAllControlsSheet>(),
+             [button](QWidget& sheet) { Press(*dynamic_cast<CAllControlsSheet&>(sheet).Page(0), button); });
+}
+
+const Opener kOpeners[] = {
+    // The address editor's value dialog: the editor adds after it has closed.
+    OnAdvancedRulePage("PartEditorValueDialog",
+                       [](ModalScript& script) {
+                         PressOnPage(script, IDC_AR_IP_RULE);
+                         script.Add(Is<CAdvIPRuleDlg>(), [](QWidget& editor) {
+                           Press(editor, IDC_MODE_ALLOW);
+                           Press(editor, IDC_IP_ADD);
+                         });
+                         script.Add(IsDialog(IDD_ADD_NO_BLOCK_IP), [](QWidget&) {});
+                       }),
+    OnAdvancedRulePage("PortEditor",
+                       [](ModalScript& script) {
+                         PressOnPage(script, IDC_AR_PORT_RULE);
+                         script.Add(Is<CAdvPortRuleDlg>(), [](QWidget&) {});
+                       }),
+    OnAdvancedRulePage("ApplicationEditor",
+                       [](ModalScript& script) {
+                         PressOnPage(script, IDC_AR_APP_RULE);
+                         script.Add(Is<CAdvAppRuleDlg>(), [](QWidget&) {});
+                       }),
+    OnAdvancedRulePage("BackupEditor",
+                       [](ModalScript& script) {
+                         PressOnPage(script, IDC_AR_BACKUP_RULE);
+                         script.Add(Is<CAdvInfoBackRuleDlg>(), [](QWidget&) {});
+                       }),
+    // Box 163: an end time before the start; the page reads the rule again once the box has closed.
+    OnAdvancedRulePage("EndTimeBox",
+                       [](ModalScript& script) {
+                         script.Add(Is<CAllControlsSheet>(), [](QWidget& sheet) {
+                           CAdvRuleDlg& page = *dynamic_cast<CAllControlsSheet&>(sheet).Page(0);
+                           FindById<QTimeEdit>(&page, IDC_AR_START_TIME)->setTime(QTime(10, 0));
+                           FindById<QTimeEdit>(&page, IDC_AR_END_TIME)->setTime(QTime(9, 0));
+                         });
+                         script.Add(Is<QMessageBox>(), [](QWidget&) {});
+                       }),
+    {"AccountManager", ID_ACCOUNT_MANAGER, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"UserManager", ID_USER_MANAGER, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"SystemSettings", ID_SYSTEM_SETTINGS, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"PortSettings", ID_PORT_DEFINE, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"FileDialog", ID_EXPORT_IP_MAC, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+};
+
+struct Trigger {
+  const char* name;
+  bool exits;
+  std::function<void(CMainFrame& frame)> fire;
+};
+
+const Trigger kTriggers[] = {
+    {"TrayExit", true, [](CMainFrame& frame) { frame.OnCommand(ID_TRAY_EXIT); }},
+    // Without a notification area closing the frame ends the program.
+    {"FrameClose", true, [](CMainFrame& frame) { frame.close(); }},
+    {"TrayConnect", false, [](CMainFrame& frame) { frame.OnCommand(ID_TRAY_CONNECT); }},
+    {"LinkGivesUp", false, [](CMainFrame& frame) { emit frame.MachineDocument()->GetServerLink()->connectGivenUp(); }},
+    {"TreeNewLogin", false,
+     [](CMainFrame& frame) {
+       frame.MachineTreeView()->findChild<CMachineTreeCommands*>()->OnCommand(ID_TREE_CONNECT);
+     }},
+};
+
+class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInterface<std::tuple<Trigger, Opener>> {
+ protected:
+  // Logged in as admin; every later login dialog is answered OK with the stored login.
+  std::unique_ptr<CMainFrame> Console() {
+    StoreLogin(u"admin", u"");
+    auto frame = MakeFrame();
+    EXPECT_TRUE(frame->StartMachineDocument([this](QWidget*) {
+      ++logins;
+      return true;
+    }));
+    EXPECT_TRUE(WaitLoggedIn(*frame));
+    RegisterEditorDialogs(*frame);
+    return frame;
+  }
+  // The window opened by its command and ended again from the innermost window.
+  void OpenAndCancel(CMainFrame& frame, const Opener& opener) {
+    ModalScript script;
+    opener.steps(script);
+    script.Add([](QWidget&) { return true; },
+               [](QWidget&) {
+                 while (QWidget* open = QApplication::activeModalWidget()) EndModalAsCancel(*open);
+               });
+    script.Start();
+    frame.OnCommand(opener.command);
+    EXPECT_TRUE(script.Done());
+  }
+  std::vector<std::string> RuleNames(const CMachineManager& store) {
+    std::vector<std::string> names;
+    if (const CRule* global = store.GetGlobalRule()) global->GetAdvRules()->CollectNames(names);
+    return names;
+  }
+  std::vector<std::string> ServerRuleNames() {
+    std::vector<std::string> names;
+    server->Server().WithData([&](CSimData& data) { names = RuleNames(data.Store()); });
+    return names;
+  }
+
+  int logins = 0;
+};
+
+TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
+  const auto& [trigger, opener] = GetParam();
+  StartServer();
+  auto frame = Console();
+  ASSERT_TRUE(frame);
+  ASSERT_FALSE(frame->Tray()->IsEnabled());
+  // Box 163 is a real box, so that it runs its own loop.
+  const BoxResponder log = SetMessageBoxResponder({});
+  const BoxResponder responder = [&](const BoxRequest& request) {
+    if (request.text != Str(IDS_AR_END_BEFORE_START)) return log(request);
+    const BoxResponder self = SetMessageBoxResponder({});
+    const QMessageBox::StandardButton answer = ShowMessageBox(nullptr, request);
+    SetMessageBoxResponder(self);
+    return answer;
+  };
+  SetMessageBoxResponder([&responder](const BoxRequest& request) { return responder(request); });
+
+  ModalScript script;
+  opener.steps(script);
+  size_t requestsBefore = 0;
+  QPointer<QWidget> innermost;
+  script.Add([](QWidget&) { return true; },
+             [&](QWidget& window) {
+               innermost = &window;
+               requestsBefore = server->Server().RequestLog().size();
+               boxes.texts.clear();
+               trigger.fire(*frame);
+             });
+  script.Start();
+  frame->OnCommand(opener.command);
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(innermost.isNull());
+
+  auto after = [&] {
+    const std::vector<CSimServer::LogEntry> log = server->Server().RequestLog();
+    std::vector<uint32_t> types;
+    for (size_t i = requestsBefore; i < log.size(); ++i) {
+      if (log[i].link == CSimServer::Link::kCommand) types.push_back(log[i].type);
+    }
+    return types;
+  };
+  if (trigger.exits) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Context() == nullptr; }, 5000));
+    EXPECT_FALSE(frame->isVisible());
+    QTest::qWait(200);
+    EXPECT_TRUE(after().empty());
+    frame.reset();
+    frame = Console();
+  } else {
+    // The old session sends nothing more: the login is the first request after the trigger.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logins == 1 && !after().empty(); }, 5000));
+    EXPECT_EQ(after().front(), MSG_LOGIN);
+    ASSERT_TRUE(WaitLoggedIn(*frame));
+  }
+  const std::vector<uint32_t> shown = boxes.Ids({uint32_t{IDS_CONNECT_FAILED}, uint32_t{IDS_AR_END_BEFORE_START}});
+  const std::vector<uint32_t> expected = std::string(trigger.name) == "LinkGivesUp"
+                                             ? std::vector<uint32_t>{uint32_t{IDS_CONNECT_FAILED}}
+                                             : std::vector<uint32_t>{};
+  EXPECT_EQ(shown, expected);
+
+  // The store holds what the server holds, without the rule the page never saved, and the window opens again.
+  EXPECT_EQ(RuleNames(*frame->GetMachineManager()), ServerRuleNames());
+  EXPECT_EQ(frame->GetMachineManager()->GetGlobalRule()->GetAdvRules()->FindByName(kUnsavedRule), nullptr);
+  OpenAndCancel(*frame, opener);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  SetMessageBoxResponder(log);
+}
+
+std::string CaseName(const testing::TestParamInfo<std::tuple<Trigger, Opener>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(TriggerByWindow, TeardownUnderDialogsTest,
+                         testing::Combine(testing::ValuesIn(kTriggers), testing::ValuesIn(kOpeners)), CaseName);
+
+}  // namespace
