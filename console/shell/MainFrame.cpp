@@ -964,20 +964,40 @@ void CMainFrame::OnServerData(int commandId) {
   } else if (!CheckConnectedAndAdmin()) {
     return;
   }
+  // The settings dialogs write the console's copy on OK; it is put back when the change cannot go out, so the
+  // copy never runs ahead of the server.
+  std::function<void()> restore;
+  switch (commandId) {
+    case ids::ID_PORT_DEFINE:
+      restore = [this, before = std::shared_ptr<CXmlElement>(m_ports.ToXml())] {
+        if (before) m_ports.FromXml(before.get());
+      };
+      break;
+    case ids::ID_NETWORK_SETTINGS:
+      restore = [this, before = m_serverSettings->m_Network] { m_serverSettings->m_Network = before; };
+      break;
+    case ids::ID_SYSTEM_SETTINGS:
+      restore = [this, before = m_serverSettings->m_General] { m_serverSettings->m_General = before; };
+      break;
+    default:
+      break;
+  }
   const AdminDialog dialog = m_adminDialogs.at(commandId);
   const bool changed = dialog(*m_context);
   // The account and user lists change the console's copy at once; a change that could not go out is sent
   // with the next close of its list, even one without a change of its own.
   const bool listDialog = commandId == ids::ID_ACCOUNT_MANAGER || commandId == ids::ID_USER_MANAGER;
   if (!changed && !(listDialog && m_unsentChanges.contains(commandId))) return;
-  m_unsentChanges.insert(commandId);
+  if (!restore) m_unsentChanges.insert(commandId);
   const CServerLink* link = GetServerLink();
   if (const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN) {
+    if (restore) restore();
     ShowStringBox(this, box);
     return;
   }
   const std::unique_ptr<CXmlElement> element = ServerDataXml(commandId);
   if (!element || !SendSettingsXml(*element)) {
+    if (restore) restore();
     ShowStringBox(this, ids::IDS_BUILD_XML_FAILED);
     return;
   }
