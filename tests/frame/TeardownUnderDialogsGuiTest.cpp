@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/AdvRuleManager.h"
@@ -25,11 +26,15 @@
 #include "editors/advrule/AdvRuleDlg.h"
 #include "editors/advrule/AllControlsSheet.h"
 #include "editors/backup/AdvInfoBackRuleDlg.h"
+#include "logs/models/FluxModel.h"
+#include "logs/viewers/FluxLogDlg.h"
+#include "logs/viewers/LookLogDlg.h"
 #include "res/ids/AdvRuleIds.h"
 #include "res/ids/MachineTreeIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/frame/FrameTestUtil.h"
+#include "tests/logs/StoredLogs.h"
 
 namespace {
 
@@ -104,7 +109,40 @@ struct Opener {
   int command;
   // The steps up to the window the trigger fires in; the trigger is the step after them.
   std::function<void(ModalScript& script)> steps;
+  // What the command opens, where the program's own dialog needs more than the stand-in offers.
+  std::function<void(CMainFrame& frame)> install = {};
 };
+
+// Stored records enough that the viewers' readers are still at work when the trigger fires.
+const stored::QueryFolder& StoredDay() {
+  static const stored::QueryFolder* folder = [] {
+    auto* made = new stored::QueryFolder;
+    std::vector<LiveRecord> records(20000, stored::Record(kRecordWeb, 180, {{"tp", stored::kTp}}));
+    EXPECT_TRUE(made->Days().Append("20240115", ".data", records));
+    FluxStat stat;
+    stat.ip = stored::kMachine;
+    stat.name = "pc1";
+    EXPECT_TRUE(made->Days().WriteFlux("20240115", std::vector<FluxStat>(20000, stat)));
+    return made;
+  }();
+  return *folder;
+}
+
+// A viewer opened by the command over the stored day; its reader paused, so that it is still reading.
+template <typename Viewer>
+void OpenViewer(CMainFrame& frame, int command) {
+  frame.SetDialogOpener(command, [](const ConsoleContext& context, const CMainFrame::DialogArgs&) {
+    LogCondition condition = stored::WholeDay(StoredDay().Path());
+    if constexpr (std::is_same_v<Viewer, CFluxLogDlg>) {
+      condition.serviceMask = uint64_t{1} << CLogFilter::kAllMachinesBit;
+      CFluxLogDlg viewer(context.m_parent, condition);
+      viewer.exec();
+    } else {
+      Viewer viewer(context.m_parent, context, false, condition);
+      viewer.exec();
+    }
+  });
+}
 
 // The sheet's first page with the unsaved rule added and shown, then an action on the page.
 Opener OnAdvancedRulePage(const char* name, std::function<void(ModalScript&)> then) {
@@ -165,6 +203,21 @@ const Opener kOpeners[] = {
     {"SystemSettings", ID_SYSTEM_SETTINGS, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
     {"PortSettings", ID_PORT_DEFINE, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
     {"FileDialog", ID_EXPORT_IP_MAC, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"LogViewerReading", ID_WEB_PAGE_QUERY,
+     [](ModalScript& script) {
+       script.Add(Is<CLookLogDlg>(), [](QWidget& window) {
+         CLookLogDlg& viewer = dynamic_cast<CLookLogDlg&>(window);
+         viewer.OnPauseResume();
+         EXPECT_TRUE(viewer.Core().IsReading());
+       });
+     },
+     [](CMainFrame& frame) { OpenViewer<CLookLogDlg>(frame, ID_WEB_PAGE_QUERY); }},
+    {"FluxWindowReading", ID_FLUX_QUERY,
+     [](ModalScript& script) {
+       script.Add(Is<CFluxLogDlg>(),
+                  [](QWidget& window) { EXPECT_TRUE(dynamic_cast<CFluxLogDlg&>(window).Model().IsReading()); });
+     },
+     [](CMainFrame& frame) { OpenViewer<CFluxLogDlg>(frame, ID_FLUX_QUERY); }},
 };
 
 struct Trigger {
@@ -197,6 +250,8 @@ class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInte
     }));
     EXPECT_TRUE(WaitLoggedIn(*frame));
     RegisterEditorDialogs(*frame);
+    const Opener& opener = std::get<1>(GetParam());
+    if (opener.install) opener.install(*frame);
     return frame;
   }
   // The window opened by its command and ended again from the innermost window.
