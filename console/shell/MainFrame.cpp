@@ -733,7 +733,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (widget->isWindow() && (modal || widget->windowType() == Qt::Popup)) {
       widget->setProperty(kShownAtLoopLevel, LoopLevel());
     }
-    return false;
   }
   if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize && !isMinimized()) {
     LayoutFrames(false);
@@ -776,7 +775,8 @@ void CMainFrame::RequestTeardown(Teardown what) {
     if (m_exiting || !m_treeView || !m_doc || !m_doc->GetServerLink() || m_treeView->IsConnecting()) return;
   }
   const bool waiting = m_teardown.has_value();
-  m_teardown = what;
+  // A second new login joins the one that waits.
+  if (!waiting || what == Teardown::kExit) m_teardown = what;
   if (!waiting) m_teardownLevel = LoopLevel();
   EndModalWindows();
   // Nothing of the old session is applied any more. At the exit the worker is joined before the command

@@ -19,6 +19,7 @@
 
 #include "common/AdvRuleManager.h"
 #include "console/controls/ControlId.h"
+#include "console/controls/MachineTreeEx.h"
 #include "console/machines/MachineTreeCommands.h"
 #include "editors/Register.h"
 #include "editors/advrule/AdvAppRuleDlg.h"
@@ -26,11 +27,14 @@
 #include "editors/advrule/AdvRuleDlg.h"
 #include "editors/advrule/AllControlsSheet.h"
 #include "editors/backup/AdvInfoBackRuleDlg.h"
+#include "editors/filter/ContentFilterRuleDlg.h"
+#include "editors/simplerule/IPRuleSetDlg.h"
 #include "logs/models/FluxModel.h"
 #include "logs/viewers/FluxLogDlg.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "res/ids/AdvRuleIds.h"
 #include "res/ids/MachineTreeIds.h"
+#include "res/ids/PolicyEditorIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/frame/FrameTestUtil.h"
@@ -111,6 +115,8 @@ struct Opener {
   std::function<void(ModalScript& script)> steps;
   // What the command opens, where the program's own dialog needs more than the stand-in offers.
   std::function<void(CMainFrame& frame)> install = {};
+  // The boxes until the trigger are real boxes with loops of their own (else only box 163 is).
+  bool realBoxes = false;
 };
 
 // Stored records enough that the viewers' readers are still at work when the trigger fires.
@@ -198,6 +204,36 @@ const Opener kOpeners[] = {
                          });
                          script.Add(Is<QMessageBox>(), [](QWidget&) {});
                        }),
+    // The word dialog of the content-filter editor's Add: the editor adds after it has closed.
+    {"ContentFilterAdd", ID_FILTER_FORUM,
+     [](ModalScript& script) {
+       script.Add(Is<CContentFilterRuleDlg>(), [](QWidget& window) {
+         CContentFilterRuleDlg& editor = dynamic_cast<CContentFilterRuleDlg&>(window);
+         QTreeWidgetItem* group = editor.Tree()->GetRootItem()->child(0);
+         group->setCheckState(0, Qt::Checked);
+         editor.Tree()->setCurrentItem(group);
+         Press(editor, IDC_FILTER_ADD);
+       });
+       script.Add(IsDialog(IDD_ADD_KEY_WORD), [](QWidget&) {});
+     }},
+    // The question of the machine rule dialog's OK: the dialog sets the rules after it has closed.
+    {"MachineRuleOk",
+     ID_IP_RULE,
+     [](ModalScript& script) {
+       script.Add(Is<CIPRuleSetDlg>(), [](QWidget& window) {
+         CIPRuleSetDlg& dialog = dynamic_cast<CIPRuleSetDlg&>(window);
+         QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
+         for (int g = 0; g < root->childCount(); ++g) {
+           if (root->child(g)->childCount() == 0) continue;
+           root->child(g)->child(0)->setCheckState(0, Qt::Checked);
+           break;
+         }
+         Press(dialog, 1);
+       });
+       script.Add(Is<QMessageBox>(), [](QWidget&) {});
+     },
+     {},
+     true},
     {"AccountManager", ID_ACCOUNT_MANAGER, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
     {"UserManager", ID_USER_MANAGER, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
     {"SystemSettings", ID_SYSTEM_SETTINGS, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
@@ -288,8 +324,9 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
   ASSERT_FALSE(frame->Tray()->IsEnabled());
   // Box 163 is a real box, so that it runs its own loop.
   const BoxResponder log = SetMessageBoxResponder({});
+  bool realBoxes = opener.realBoxes;
   const BoxResponder responder = [&](const BoxRequest& request) {
-    if (request.text != Str(IDS_AR_END_BEFORE_START)) return log(request);
+    if (!realBoxes && request.text != Str(IDS_AR_END_BEFORE_START)) return log(request);
     const BoxResponder self = SetMessageBoxResponder({});
     const QMessageBox::StandardButton answer = ShowMessageBox(nullptr, request);
     SetMessageBoxResponder(self);
@@ -304,6 +341,7 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
   script.Add([](QWidget&) { return true; },
              [&](QWidget& window) {
                innermost = &window;
+               realBoxes = false;
                requestsBefore = server->Server().RequestLog().size();
                boxes.texts.clear();
                trigger.fire(*frame);
@@ -344,7 +382,9 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
   // The store holds what the server holds, without the rule the page never saved, and the window opens again.
   EXPECT_EQ(RuleNames(*frame->GetMachineManager()), ServerRuleNames());
   EXPECT_EQ(frame->GetMachineManager()->GetGlobalRule()->GetAdvRules()->FindByName(kUnsavedRule), nullptr);
+  realBoxes = opener.realBoxes;
   OpenAndCancel(*frame, opener);
+  realBoxes = false;
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   SetMessageBoxResponder(log);
 }
