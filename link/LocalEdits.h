@@ -28,6 +28,7 @@ enum class EditedPart : uint8_t {
   kContentFilters,     // a rule set's content filters (request 139)
   kMachineSwitchMask,  // a machine's own mask: target its IPv4 address, network order (request 272)
   kMachineBackupMask,  // (request 273)
+  kMachineAddress,     // a machine left an address: target the old address, network order (request 21)
   kNeverBlocked,       // the never-blocked addresses (requests 55, 58)
   kIdleRanges,         // (request 71)
   kLibrary,            // target the library kind (requests 5032, 5040)

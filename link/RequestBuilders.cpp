@@ -78,7 +78,7 @@ size_t CRequestComposer::ComposeAddMachine(uint32_t id, uint32_t ip, std::u16str
 
 size_t CRequestComposer::ComposeModifyMachine(uint32_t id, int32_t rtype, uint32_t ip, uint32_t bip,
                                               std::u16string_view mac, std::string_view host, std::string_view uhost,
-                                              std::string& out) {
+                                              std::string& out, uint32_t movedFrom) {
   FieldList list;
   AddIntField("rtype", rtype, list);
   AddIpField("ip", ip, list);
@@ -86,7 +86,8 @@ size_t CRequestComposer::ComposeModifyMachine(uint32_t id, int32_t rtype, uint32
   AddWideField("mac", mac, list);
   AddStringField("host", host, list);
   AddStringField("uhost", uhost, list);
-  return PackOrdinary(list, MSG_MODIFY_MACHINE, id, out);
+  const size_t length = PackOrdinary(list, MSG_MODIFY_MACHINE, id, out);
+  return movedFrom != 0 ? Marked(length, EditedPart::kMachineAddress, movedFrom) : length;
 }
 
 size_t CRequestComposer::ComposeDeleteMachine(uint32_t id, uint32_t ip, std::u16string_view mac, std::string& out) {

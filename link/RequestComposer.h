@@ -55,8 +55,9 @@ class CRequestComposer {
 
   size_t ComposeAddMachine(uint32_t id, uint32_t ip, std::u16string_view mac, std::u16string_view host, int32_t gid,
                            std::string& out);
+  // movedFrom: the address the machine has just left (a change of its address), 0 when it kept it.
   size_t ComposeModifyMachine(uint32_t id, int32_t rtype, uint32_t ip, uint32_t bip, std::u16string_view mac,
-                              std::string_view host, std::string_view uhost, std::string& out);
+                              std::string_view host, std::string_view uhost, std::string& out, uint32_t movedFrom = 0);
   size_t ComposeDeleteMachine(uint32_t id, uint32_t ip, std::u16string_view mac, std::string& out);
   size_t ComposeGetMachineList(uint32_t id, std::string& out);
   size_t ComposeGetOnlineList(uint32_t id, std::string& out);

@@ -536,10 +536,7 @@ void CMachineTreeView::OnTimer(uint32_t id) {
 
 void CMachineTreeView::Invalidate() { m_tree->viewport()->update(); }
 
-void CMachineTreeView::PostConnectCommand() {
-  QMetaObject::invokeMethod(
-      this, [this] { ConnectToServer(); }, Qt::QueuedConnection);
-}
+void CMachineTreeView::PostConnectCommand() { RequestNewLogin(); }
 
 void CMachineTreeView::ShowMessage(std::u16string_view text) {
   ShowMessageBox(this, QString::fromStdU16String(std::u16string(text)));
@@ -733,9 +730,30 @@ bool CMachineTreeView::ConnectToServer() {
   return ok;
 }
 
+void CMachineTreeView::SetNewLoginRequest(std::function<void(bool afterFailure)> request) {
+  m_newLoginRequest = std::move(request);
+}
+
+void CMachineTreeView::RequestNewLogin() {
+  if (m_newLoginRequest) {
+    m_newLoginRequest(false);
+    return;
+  }
+  QMetaObject::invokeMethod(
+      this, [this] { RunNewLogin(false); }, Qt::QueuedConnection);
+}
+
 void CMachineTreeView::OnConnectFailed() {
-  ShowStringBox(this, ids::IDS_CONNECT_FAILED);
-  ConnectToServer();
+  if (m_newLoginRequest) {
+    m_newLoginRequest(true);
+    return;
+  }
+  RunNewLogin(true);
+}
+
+bool CMachineTreeView::RunNewLogin(bool afterFailure) {
+  if (afterFailure) ShowStringBox(this, ids::IDS_CONNECT_FAILED);
+  return ConnectToServer();
 }
 
 // Mouse: drag and drop of machines, and the pop-up information

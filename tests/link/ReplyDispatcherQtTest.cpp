@@ -471,6 +471,9 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
   auto machine = std::make_unique<CMachineItem>(&store);
   machine->m_dwIp = Ip("10.0.0.5");
   store.AddMachine(std::move(machine));
+  auto moving = std::make_unique<CMachineItem>(&store);
+  moving->m_dwIp = Ip("10.0.0.7");
+  store.AddMachine(std::move(moving));
   const std::string oldRules = XmlText(
       u"<CAdvRuleManager><CAdvRule><TimeRule TR=\"1/31/8/0/0/18/0/0/a\"/></CAdvRule><CAdvRule><TimeRule "
       u"TR=\"1/31/8/0/0/18/0/0/b\"/></CAdvRule></CAdvRuleManager>");
@@ -537,6 +540,14 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
        },
        MSG_ONLINE_LIST, Fields({{"onlist", "10.0.0.5/00:00:00:00:00:05/10.0.0.5/2/0/0/0/pc5/m5/100/200/3/1/4/5/6"}}),
        [&] { return !views.records.empty() && views.records.back().switchMask == 9; }},
+      {"machine's address",
+       [&] {
+         ASSERT_NE(store.RekeyMachine(Ip("10.0.0.7"), Ip("10.0.0.8")), nullptr);
+         composer.ComposeModifyMachine(0, 0, Ip("10.0.0.8"), 0, u"00:00:00:00:00:07", "pc7", "m7", packet,
+                                       Ip("10.0.0.7"));
+       },
+       MSG_ONLINE_LIST, Fields({{"onlist", "10.0.0.7/00:00:00:00:00:07/10.0.0.7/2/0/0/0/pc7/m7/100/200/3/1/4/5/6"}}),
+       [&] { return views.records.empty() || views.records.back().ip != Ip("10.0.0.7"); }},
       {"library",
        [&] {
          store.GetWordLibraries().ForLibType(3)->Add("mine");
