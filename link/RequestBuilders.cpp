@@ -87,7 +87,7 @@ size_t CRequestComposer::ComposeModifyMachine(uint32_t id, int32_t rtype, uint32
   AddStringField("host", host, list);
   AddStringField("uhost", uhost, list);
   const size_t length = PackOrdinary(list, MSG_MODIFY_MACHINE, id, out);
-  return movedFrom != 0 ? Marked(length, EditedPart::kMachineAddress, movedFrom) : length;
+  return movedFrom != 0 ? Marked(out, length, EditedPart::kMachineAddress, movedFrom) : length;
 }
 
 size_t CRequestComposer::ComposeDeleteMachine(uint32_t id, uint32_t ip, std::u16string_view mac, std::string& out) {
