@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "res/StringTable.h"
+
 CEventLink::CEventLink(QObject* parent)
     : CLinkSocket(kDefaultPort, parent),
       m_decoder(Parser(), [this](std::vector<LinkPacket>& batch) { HandOver(batch); }) {
@@ -33,6 +35,7 @@ void CEventLink::ConnectToServer() {
 void CEventLink::Close() {
   CloseTransport();
   m_holding = false;
+  m_registered = false;
   DispatchEvents();
 }
 
@@ -101,7 +104,10 @@ bool CEventLink::HoldReceive() {
 
 void CEventLink::OnConnected() {
   std::string packet;
-  if (Composer().ComposeEventRegistration(m_userId.load(), packet) != 0) QueuePacket(std::move(packet));
+  if (Composer().ComposeEventRegistration(m_userId.load(), packet) == 0) return;
+  m_registered = true;
+  m_framedAtRegistration = Parser().QueuedTotal();
+  QueuePacket(std::move(packet));
 }
 
 void CEventLink::OnConnectFailed() {
@@ -112,8 +118,12 @@ void CEventLink::OnConnectFailed() {
 void CEventLink::OnClosed() {
   // Everything the server sent before it closed is shown, however much the link had held back.
   ReceiveWaiting(true);
+  // The registration has no answer: a server that takes it sends records, one that refuses it closes.
+  const bool refused = m_registered && Parser().QueuedTotal() == m_framedAtRegistration;
   Close();
-  ReportLinkStatus(5);
+  std::u16string text = LoadStr(StatusTextId(5));
+  if (refused) text += LoadStr(kClosedUnregisteredText);
+  emit statusReport(5, QString::fromStdU16String(text));
 }
 
 void CEventLink::OnPacketsQueued() {

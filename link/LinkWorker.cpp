@@ -53,8 +53,8 @@ void CLinkWorker::DispatchReplies() {
   uint32_t type = 0;
   FieldList fields;
   while (const PacketHeader* header = m_link.PopMessage(type, fields)) {
-    // Numbered as it arrives, so that the dispatcher can tell it from edits sent later.
-    m_queue->Post(LinkReply{*header, std::move(fields), m_link.Composer().Edits().Arrive()});
+    // Numbered in arrival order, so that the dispatcher can tell whether it was built before an edit.
+    m_queue->Post(LinkReply{*header, std::move(fields), m_link.Composer().Edits().Arrive(type)});
     fields = FieldList();
   }
 }

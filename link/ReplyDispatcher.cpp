@@ -266,6 +266,8 @@ void CReplyDispatcher::PassOnlineRecords(CMachineManager& store, const FieldList
   CMachineItem record(&store);
   for (const Field& field : fields) {
     if (!KeyIs(field, "onlist") || !record.ParseFromString(field.value)) continue;
+    // The machine has moved away since: the old address's record stays retired.
+    if (Predates(EditedPart::kMachineAddress, record.m_dwIp)) continue;
     KeepEditedMasks(store, record);
     record.m_pGlobalRule = store.GetGlobalRule();
     record.m_pGroupRule = store.GetGroupRule(record.m_nGroup);

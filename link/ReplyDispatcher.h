@@ -1,6 +1,6 @@
 // Applies the command link's replies to the console's copy of the server's data: the policy store, the
 // administration objects and the views, and sends the next request of the load chain. Runs on the UI thread
-// under the reply queue, one reply at a time. A reply that arrived before a local edit was sent leaves what
+// under the reply queue, one reply at a time. A reply built before a local edit reached the server leaves what
 // that edit set as it is (the composer's CLocalEdits); the next poll brings the server's values.
 #pragma once
 
@@ -50,8 +50,8 @@ class CReplyDispatcher {
   CReplyDispatcher(const CReplyDispatcher&) = delete;
   CReplyDispatcher& operator=(const CReplyDispatcher&) = delete;
 
-  // Handles one reply by its type; a type without a handler is ignored. arrival is the reply's arrival number;
-  // without one the reply counts as newer than every edit.
+  // Handles one reply by its type; a type without a handler is ignored. arrival is the reply's number
+  // (CLocalEdits::Arrive); without one the reply counts as newer than every edit.
   void Apply(const PacketHeader& header, const FieldList& fields, uint64_t arrival = CLocalEdits::kAfterEveryEdit);
   void Apply(uint32_t type, const FieldList& fields, uint64_t arrival = CLocalEdits::kAfterEveryEdit);
 
@@ -96,8 +96,8 @@ class CReplyDispatcher {
   void LoadMachines(CMachineManager& store, const FieldList& fields);
   // One online-list reply's records to the view.
   void PassOnlineRecords(CMachineManager& store, const FieldList& fields);
-  // A machine record of an online list that arrived before edits of the machine's own masks keeps the masks
-  // that the console holds.
+  // A machine record of an online list built before edits of the machine's own masks keeps the masks that the
+  // console holds.
   void KeepEditedMasks(const CMachineManager& store, CMachineItem& record) const;
   // After the idle ranges and the last machines: group 0 opened, both polls started.
   void StartPolling();
@@ -107,9 +107,9 @@ class CReplyDispatcher {
   // (false).
   bool ForEachXml(const FieldList& fields, uint32_t failBox, const std::function<void(const CXmlElement&)>& use);
 
-  // Whether the reply being applied arrived before the last edit of part of target was sent.
+  // Whether the reply being applied was built before the last edit of part of target reached the server.
   bool Predates(EditedPart part, int64_t target) const;
-  // CRule::FromXml, keeping the masks and lists that edits sent after the reply arrived have set.
+  // CRule::FromXml, keeping the masks and lists that edits newer than the reply have set.
   void ReadRuleSet(CRule& rule, int64_t target, const CXmlElement& element);
 
   void Box(uint32_t id);

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 CReplyQueue::CReplyQueue(QObject* parent) : QObject(parent) {
   m_recheck.setSingleShot(true);
   m_recheck.setInterval(kModalRecheckMs);
@@ -29,6 +31,12 @@ void CReplyQueue::Post(LinkReply reply) {
 size_t CReplyQueue::Waiting() const {
   std::lock_guard<std::mutex> hold(m_mutex);
   return m_waiting.size();
+}
+
+size_t CReplyQueue::Waiting(uint32_t type) const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return static_cast<size_t>(std::count_if(m_waiting.begin(), m_waiting.end(),
+                                           [type](const LinkReply& reply) { return reply.header.m_dwType == type; }));
 }
 
 void CReplyQueue::Clear() {

@@ -13,8 +13,8 @@
 #include "link/FieldList.h"
 #include "link/PacketHeader.h"
 
-// One decoded reply: its header (body length = the decoded length), its fields, and its arrival number
-// (CLocalEdits::Arrive of the command link's composer).
+// One decoded reply: its header (body length = the decoded length), its fields, and its number, which tells
+// the edits it predates (CLocalEdits::Arrive of the command link's composer).
 struct LinkReply {
   PacketHeader header;
   FieldList fields;
@@ -41,8 +41,9 @@ class CReplyQueue : public QObject {
 
   // Appends a reply; safe from any thread. It is applied on the thread that owns the queue.
   void Post(LinkReply reply);
-  // Replies not applied yet.
+  // Replies not applied yet; of one type.
   size_t Waiting() const;
+  size_t Waiting(uint32_t type) const;
   // Drops every waiting reply (a new login starts afresh).
   void Clear();
 

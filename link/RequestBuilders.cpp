@@ -54,13 +54,13 @@ size_t CRequestComposer::ComposeCommand(uint32_t type, uint32_t id, std::string&
 size_t CRequestComposer::ComposeSessionCommand(uint32_t type, std::string& out) {
   const size_t length = PackMessage(FieldList(), out, type, SessionUserId());
   if (length == 0) return 0;
-  if (type == MSG_STOP_SERVICE) m_edits.Mark(EditedPart::kSettings, 0);
+  if (type == MSG_STOP_SERVICE) m_edits.Mark(out, EditedPart::kSettings, 0);
   if (type == MSG_RESTORE_FACTORY_RULES) {
     // The console resets every rule of its copy at once; the libraries and the users stay.
     for (EditedPart part : {EditedPart::kSwitchMask, EditedPart::kBackupMask, EditedPart::kRuleList,
                             EditedPart::kContentFilters, EditedPart::kMachineSwitchMask, EditedPart::kMachineBackupMask,
                             EditedPart::kNeverBlocked, EditedPart::kIdleRanges}) {
-      m_edits.Mark(part, CLocalEdits::kEveryTarget);
+      m_edits.Mark(out, part, CLocalEdits::kEveryTarget);
     }
   }
   return length;
@@ -78,7 +78,7 @@ size_t CRequestComposer::ComposeAddMachine(uint32_t id, uint32_t ip, std::u16str
 
 size_t CRequestComposer::ComposeModifyMachine(uint32_t id, int32_t rtype, uint32_t ip, uint32_t bip,
                                               std::u16string_view mac, std::string_view host, std::string_view uhost,
-                                              std::string& out) {
+                                              std::string& out, uint32_t movedFrom) {
   FieldList list;
   AddIntField("rtype", rtype, list);
   AddIpField("ip", ip, list);
@@ -86,7 +86,8 @@ size_t CRequestComposer::ComposeModifyMachine(uint32_t id, int32_t rtype, uint32
   AddWideField("mac", mac, list);
   AddStringField("host", host, list);
   AddStringField("uhost", uhost, list);
-  return PackOrdinary(list, MSG_MODIFY_MACHINE, id, out);
+  const size_t length = PackOrdinary(list, MSG_MODIFY_MACHINE, id, out);
+  return movedFrom != 0 ? Marked(out, length, EditedPart::kMachineAddress, movedFrom) : length;
 }
 
 size_t CRequestComposer::ComposeDeleteMachine(uint32_t id, uint32_t ip, std::u16string_view mac, std::string& out) {
@@ -109,11 +110,11 @@ size_t CRequestComposer::ComposeGetNoBlockIps(uint32_t id, std::string& out) {
 }
 
 size_t CRequestComposer::ComposeAddNoBlockIp(uint32_t id, uint32_t ip, std::string& out) {
-  return Marked(PackOrdinary(IpFields(ip), MSG_ADD_ALLOWED_IP, id, out), EditedPart::kNeverBlocked, 0);
+  return Marked(out, PackOrdinary(IpFields(ip), MSG_ADD_ALLOWED_IP, id, out), EditedPart::kNeverBlocked, 0);
 }
 
 size_t CRequestComposer::ComposeRemoveNoBlockIp(uint32_t id, uint32_t ip, std::string& out) {
-  return Marked(PackOrdinary(IpFields(ip), MSG_REMOVE_ALLOWED_IP, id, out), EditedPart::kNeverBlocked, 0);
+  return Marked(out, PackOrdinary(IpFields(ip), MSG_REMOVE_ALLOWED_IP, id, out), EditedPart::kNeverBlocked, 0);
 }
 
 size_t CRequestComposer::ComposeGetGroupList(uint32_t id, std::string& out) {
@@ -164,7 +165,7 @@ size_t CRequestComposer::ComposeContentFilterRule(uint32_t id, int32_t gid, cons
   FieldList list;
   AddIntField("gid", gid, list);
   AddXmlField(element, list);
-  return Marked(PackOrdinary(list, MSG_SET_CONTENT_FILTER, id, out), EditedPart::kContentFilters, gid);
+  return Marked(out, PackOrdinary(list, MSG_SET_CONTENT_FILTER, id, out), EditedPart::kContentFilters, gid);
 }
 
 size_t CRequestComposer::ComposeAddIpRange(uint32_t id, uint32_t stip, uint32_t eip, int32_t gid, std::string& out) {
@@ -182,7 +183,8 @@ size_t CRequestComposer::ComposeSimpleRule(uint32_t id, int32_t rtype, int32_t r
   AddIntField("rtype", rtype, list);
   AddIpField("rid", static_cast<uint32_t>(rid), list);
   AddInt64Field("rvalue", rvalue, list);
-  return Marked(PackOrdinary(list, MSG_SET_SIMPLE_RULE, id, out), EditedPart::kSwitchMask, RuleSetTarget(rtype, rid));
+  return Marked(out, PackOrdinary(list, MSG_SET_SIMPLE_RULE, id, out), EditedPart::kSwitchMask,
+                RuleSetTarget(rtype, rid));
 }
 
 size_t CRequestComposer::ComposeAdvancedRule(uint32_t id, int32_t rtype, int32_t rid, const CXmlElement& element,
@@ -191,7 +193,7 @@ size_t CRequestComposer::ComposeAdvancedRule(uint32_t id, int32_t rtype, int32_t
   AddIntField("rtype", rtype, list);
   AddIntField("rid", rid, list);
   AddXmlField(element, list);
-  return Marked(PackOrdinary(list, MSG_ADVANCED_RULE, id, out), EditedPart::kRuleList, RuleSetTarget(rtype, rid));
+  return Marked(out, PackOrdinary(list, MSG_ADVANCED_RULE, id, out), EditedPart::kRuleList, RuleSetTarget(rtype, rid));
 }
 
 size_t CRequestComposer::ComposeLibrariesLoaded(uint32_t id, std::string& out) {
@@ -210,13 +212,13 @@ size_t CRequestComposer::ComposeGetLibrary(uint32_t id, int32_t libtype, std::st
 
 size_t CRequestComposer::ComposeAddLibraryWord(uint32_t id, int32_t libtype, std::string_view kvalue,
                                                std::string& out) {
-  return Marked(PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_ADD_LIBRARY_WORD, id, out), EditedPart::kLibrary,
-                libtype);
+  return Marked(out, PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_ADD_LIBRARY_WORD, id, out),
+                EditedPart::kLibrary, libtype);
 }
 
 size_t CRequestComposer::ComposeRemoveLibraryWord(uint32_t id, int32_t libtype, std::string_view kvalue,
                                                   std::string& out) {
-  return Marked(PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_REMOVE_LIBRARY_WORD, id, out),
+  return Marked(out, PackOrdinary(LibraryWordFields(libtype, kvalue), MSG_REMOVE_LIBRARY_WORD, id, out),
                 EditedPart::kLibrary, libtype);
 }
 
@@ -231,7 +233,7 @@ size_t CRequestComposer::ComposeSettingsXml(const CXmlElement& element, uint32_t
   } else if (element.IsTag(u"CAccountManager")) {
     part = EditedPart::kAccounts;
   }
-  return Marked(PackOrdinary(list, MSG_SET_SETTINGS, id, out), part, 0);
+  return Marked(out, PackOrdinary(list, MSG_SET_SETTINGS, id, out), part, 0);
 }
 
 size_t CRequestComposer::ComposeExportSettings(uint32_t id, std::u16string_view path, std::string& out) {

@@ -52,18 +52,18 @@ size_t CRequestComposer::PackMessage(const FieldList& list, std::string& out, ui
                                      uint32_t flags, uint64_t time) {
   SerializeFields(list, out);
   const size_t length = BuildPacket(out, type, service, account1, account2, ip, mac, flags, time);
-  if (length != 0) MarkDirectPack(type, list);
+  if (length != 0) MarkDirectPack(type, list, out);
   return length;
 }
 
-size_t CRequestComposer::Marked(size_t length, EditedPart part, int64_t target) {
-  if (length != 0) m_edits.Mark(part, target);
+size_t CRequestComposer::Marked(const std::string& packet, size_t length, EditedPart part, int64_t target) {
+  if (length != 0) m_edits.Mark(packet, part, target);
   return length;
 }
 
-void CRequestComposer::MarkDirectPack(uint32_t type, const FieldList& list) {
+void CRequestComposer::MarkDirectPack(uint32_t type, const FieldList& list, const std::string& packet) {
   if (type == MSG_IDLE_RANGES) {
-    m_edits.Mark(EditedPart::kIdleRanges, 0);
+    m_edits.Mark(packet, EditedPart::kIdleRanges, 0);
     return;
   }
   if (type != MSG_SET_MACHINE_RULE && type != MSG_SET_BACKUP_RULE) return;
@@ -76,7 +76,7 @@ void CRequestComposer::MarkDirectPack(uint32_t type, const FieldList& list) {
     parts.clear();
     SplitFields(field.value, parts);
     if (parts.size() < 2) continue;
-    if (const std::optional<uint32_t> address = ParseIp(parts[1])) m_edits.Mark(part, *address);
+    if (const std::optional<uint32_t> address = ParseIp(parts[1])) m_edits.Mark(packet, part, *address);
   }
 }
 

@@ -1,6 +1,6 @@
 // Builds packets: compresses and scrambles a serialised field list behind its header, and composes every
 // request that the console sends. Each edit request it composes is marked in its local edits, so that replies
-// that arrived before it cannot undo it. One per link; safe to use from several threads at once.
+// built before the server had it cannot undo it. One per link; safe to use from several threads at once.
 #pragma once
 
 #include <atomic>
@@ -28,8 +28,8 @@ class CRequestComposer {
   CRequestComposer(const CRequestComposer&) = delete;
   CRequestComposer& operator=(const CRequestComposer&) = delete;
 
-  // The edits composed so far against the replies that arrived before them; the command link numbers its
-  // replies here.
+  // The edits composed so far against the replies built before them; the command link numbers its requests
+  // and replies here.
   CLocalEdits& Edits() { return m_edits; }
 
   // body holds the serialised text on entry and the whole packet on return. Time 0 stamps the local time of
@@ -55,8 +55,9 @@ class CRequestComposer {
 
   size_t ComposeAddMachine(uint32_t id, uint32_t ip, std::u16string_view mac, std::u16string_view host, int32_t gid,
                            std::string& out);
+  // movedFrom: the address the machine has just left (a change of its address), 0 when it kept it.
   size_t ComposeModifyMachine(uint32_t id, int32_t rtype, uint32_t ip, uint32_t bip, std::u16string_view mac,
-                              std::string_view host, std::string_view uhost, std::string& out);
+                              std::string_view host, std::string_view uhost, std::string& out, uint32_t movedFrom = 0);
   size_t ComposeDeleteMachine(uint32_t id, uint32_t ip, std::u16string_view mac, std::string& out);
   size_t ComposeGetMachineList(uint32_t id, std::string& out);
   size_t ComposeGetOnlineList(uint32_t id, std::string& out);
@@ -90,8 +91,8 @@ class CRequestComposer {
  private:
   size_t PackOrdinary(const FieldList& list, uint32_t type, uint32_t id, std::string& out);
   // Marks the edit of a composed packet (length not 0); returns the length.
-  size_t Marked(size_t length, EditedPart part, int64_t target);
-  void MarkDirectPack(uint32_t type, const FieldList& list);
+  size_t Marked(const std::string& packet, size_t length, EditedPart part, int64_t target);
+  void MarkDirectPack(uint32_t type, const FieldList& list, const std::string& packet);
 
   std::mutex m_coderLock;  // held while the coder runs
   std::unique_ptr<CLzari> m_lzari;

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include "res/StringTable.h"
+
 CServerLink::CServerLink(QObject* parent) : CLinkSocket(kDefaultPort, parent), m_worker(*this) {
   connect(this, &CServerLink::reconnectWanted, this, &CServerLink::Reconnect, Qt::QueuedConnection);
 }
@@ -31,6 +33,8 @@ void CServerLink::RequestReconnect() { emit reconnectWanted(QPrivateSignal()); }
 void CServerLink::SendString(std::string packet) {
   std::lock_guard<CCriticalLock> hold(LinkLock());
   if (m_state.load() == kDisconnected || packet.empty()) return;
+  // Numbered in the order the bytes go out, which is the order the server reads them.
+  Composer().Edits().Sent(packet);
   QueuePacket(std::move(packet));
 }
 
@@ -59,6 +63,7 @@ void CServerLink::OnConnected() {
     // receivers of the signals below may send at once.
     std::lock_guard<CCriticalLock> hold(LinkLock());
     m_state.store(kConnected);
+    Composer().Edits().Reconnected();
     SendString(std::move(login));
   }
   if (m_state.load() == kDisconnected) return;  // the login failed hard and a reconnect is under way
@@ -75,7 +80,7 @@ void CServerLink::OnConnectFailed() {
   }
   // The count returns to 0 only on a successful connect: a later failed connect gives up at once.
   m_state.store(kDisconnected);
-  ReportLinkStatus(0);
+  ReportLinkLoss();
   emit connectGivenUp();
 }
 
@@ -83,13 +88,20 @@ void CServerLink::OnClosed() {
   Parser().Reset();
   CloseTransport();
   m_state.store(kDisconnected);
-  ReportLinkStatus(0);
+  ReportLinkLoss();
 }
 
 void CServerLink::OnPacketsQueued() { m_worker.NotifyDataReady(); }
 
 void CServerLink::OnHardSendError() {
   m_state.store(kDisconnected);
-  ReportLinkStatus(0);
+  ReportLinkLoss();
   Reconnect();
+}
+
+void CServerLink::ReportLinkLoss() {
+  std::u16string text = LoadStr(StatusTextId(0));
+  // Requests such as 274 or 55 have no answer: only an answer to a later request shows that the server read them.
+  if (Composer().Edits().HasUnansweredEdit()) text += LoadStr(kUnansweredEditsText);
+  emit statusReport(0, QString::fromStdU16String(text));
 }

@@ -22,6 +22,8 @@ class CServerLink : public CLinkSocket {
   static constexpr uint32_t kLoggedIn = 4;
   // Retries after a failed first attempt, so a connect makes at most five attempts.
   static constexpr int kMaxRetries = 4;
+  // Joins the link-loss text when an edit sent before the loss has had no answer after it.
+  static constexpr uint32_t kUnansweredEditsText = 52975;
 
   explicit CServerLink(QObject* parent = nullptr);
   // Stops the worker first, then closes the socket.
@@ -68,6 +70,9 @@ class CServerLink : public CLinkSocket {
   void OnHardSendError() override;
 
  private:
+  // Status 0; its text says when changes sent just before may not have reached the server.
+  void ReportLinkLoss();
+
   std::atomic<uint32_t> m_state{kDisconnected};
   int m_retryCount = 0;  // UI thread only
   std::mutex m_loginLock;

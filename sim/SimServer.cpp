@@ -366,7 +366,10 @@ bool CSimServer::CarriesUser(uint32_t type, const PacketHeader& header, int32_t 
 void CSimServer::Dispatch(Connection& connection, const PacketHeader& header, const FieldList& fields) {
   const uint32_t type = header.m_dwType;
   if (connection.link == Link::kEvent) {
-    Log(connection, type, type == MSG_EVENT_REGISTER ? Register(connection, header) : Outcome::kIgnored);
+    const Outcome outcome = type == MSG_EVENT_REGISTER ? Register(connection, header) : Outcome::kIgnored;
+    Log(connection, type, outcome);
+    // The registration has no answer: a refused one is closed at once, so that the console can say so.
+    if (outcome == Outcome::kRefused) CloseAfterSending(connection);
     return;
   }
   if (type == MSG_LOGIN) {

@@ -1,4 +1,5 @@
-// LZARI compression and decompression of message bodies and a 1 MiB buffer, beside zlib level 6.
+// LZARI compression and decompression of message bodies and a 1 MiB buffer, beside zlib level 6, and of one
+// stored record's body of about 200 bytes (each decoded from a fresh model, as the record reader does).
 #include "common/codec/Lzari.h"
 
 #include <benchmark/benchmark.h>
@@ -30,13 +31,30 @@ const std::vector<uint8_t>& Body(size_t size) {
   return cut;
 }
 
+// A web record's fields as the stored logs hold them: key ':' value NUL.
+std::vector<uint8_t> RecordBody() {
+  std::string body;
+  for (const char* field : {"tp:pc1/00:11:22:33:44:55/66:77:88:99:AA:BB/10.1.0.1/93.184.216.34/6/1025/80",
+                            "webhost:www.example3.com", "url:/news/index3.html", "refer:http://www.example3.com/",
+                            "wcon:\xd0\xc2\xce\xc5\xd6\xd0\xd0\xc4 3", "remark:", "title:\xd0\xc2\xce\xc5"}) {
+    body += field;
+    body += '\0';
+  }
+  return std::vector<uint8_t>(body.begin(), body.end());
+}
+
 void SetCounters(benchmark::State& state, size_t plain, size_t packed) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain));
   state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(plain);
 }
 
+// Argument 0: the record body.
+std::vector<uint8_t> BodyOf(benchmark::State& state) {
+  return state.range(0) == 0 ? RecordBody() : Body(static_cast<size_t>(state.range(0)));
+}
+
 void BM_LzariCompress(benchmark::State& state) {
-  const std::vector<uint8_t> body = Body(static_cast<size_t>(state.range(0)));
+  const std::vector<uint8_t> body = BodyOf(state);
   CLzari coder;
   std::vector<uint8_t> out;
   for (auto _ : state) {
@@ -47,7 +65,7 @@ void BM_LzariCompress(benchmark::State& state) {
 }
 
 void BM_LzariDecompress(benchmark::State& state) {
-  const std::vector<uint8_t> body = Body(static_cast<size_t>(state.range(0)));
+  const std::vector<uint8_t> body = BodyOf(state);
   CLzari coder;
   std::vector<uint8_t> stream;
   coder.CompressBuffer(body.data(), body.size(), stream);
@@ -87,7 +105,7 @@ void BM_ZlibDecompress(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LzariCompress)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LzariCompress)->Arg(0)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZlibCompress)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LzariDecompress)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LzariDecompress)->Arg(0)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZlibDecompress)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);

@@ -5,51 +5,219 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr size_t kHeaderSize = 4;
 // The decoder reads 17 bits ahead; the encoder's end code and padding cover all but at most 15 of them, so a
 // whole stream is never read more than two bytes past its end. Reading further means the stream was cut.
-constexpr size_t kMaxBitsPastEnd = 16;
+constexpr uint64_t kMaxBitsPastEnd = 16;
+
+// The first index from 1 on of a falling table of kCount + 1 entries whose value is at most x; the last entry
+// must be. Branch-free and of a fixed number of steps, since which half holds it cannot be foretold.
+template <int kCount>
+inline int FirstAtMost(const uint16_t* table, uint32_t x) {
+  const uint16_t* base = table + 1;
+#pragma GCC unroll 16
+  for (int length = kCount; length > 1;) {
+    const int half = length / 2;
+    base = base[half] > x ? base + half : base;
+    length -= half;
+  }
+  return static_cast<int>(base - table) + (*base > x ? 1 : 0);
+}
+
+// floor(a / d) for any 32-bit a and d below 2^15, by a multiplication with Reciprocal(d), which is 2^49 / d
+// rounded up by at most 2 + 2^-4 (the double quotient is off by at most 2^-4): the product's error stays below
+// 2^32 * 2.07 / 2^49 < 1 / d, too little to reach the next whole number. The decoder's total changes with every
+// symbol, and a floating division is much the quicker, and out of the way of the bits.
+inline uint64_t Reciprocal(uint32_t d) { return static_cast<uint64_t>(static_cast<int64_t>(0x1p49 / d)) + 2; }
+inline uint32_t Divide(uint32_t a, uint64_t reciprocal) {
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(a) * reciprocal) >> 49);
+}
+
+// The arithmetic coder's interval [low, high], high inclusive, 17 bits each.
+struct Interval {
+  uint32_t low = 0;
+  uint32_t high = (1u << 17) - 1;
+
+  uint32_t Range() const { return high - low + 1; }
+
+  // Settles the interval after a symbol: first the leading bits low and high share (each one bit of output),
+  // then the bits of an interval that straddles the middle inside its middle half (whose output waits for the
+  // next settled bit). The published coder takes these one bit at a time. Returns both counts.
+  std::pair<int, int> Settle() {
+    constexpr uint32_t kBits = (1u << 17) - 1;
+    constexpr uint32_t kHalf = 1u << 16;
+    const int leading = std::min(std::countl_zero((low ^ high) << 15), 17);
+    low = (low << leading) & kBits;
+    high = ((high << leading) | ((1u << leading) - 1)) & kBits;
+    // Now low is below the middle and high above it; each middle step drops a 1 of low and a 0 of high below it.
+    const int middle = std::countl_one((low & ~high) << 16);
+    low = (low << middle) & (kHalf - 1);
+    high = (((high << middle) | ((1u << middle) - 1)) & (kHalf - 1)) | kHalf;
+    return {leading, middle};
+  }
+};
+
+// The coded bits of a stream, read a word ahead; bits past its end read as 1 bits.
+class BitInput {
+ public:
+  BitInput(const uint8_t* data, size_t length) : m_data(data), m_length(length) {}
+
+  // The next count bits (count at most 17).
+  uint32_t Take(int count) {
+    if (m_count < count) {
+      for (; m_count <= 56; m_count += 8) {
+        const uint64_t byte = m_pos < m_length ? m_data[m_pos++] : 0xFFu;
+        m_bits |= byte << (56 - m_count);
+      }
+    }
+    const uint32_t taken = static_cast<uint32_t>((m_bits >> 1) >> (63 - count));
+    m_bits <<= count;
+    m_count -= count;
+    m_taken += static_cast<uint64_t>(count);
+    return taken;
+  }
+  uint64_t Taken() const { return m_taken; }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_length;
+  size_t m_pos = 0;
+  uint64_t m_bits = 0;  // the unread bits, highest first
+  int m_count = 0;
+  uint64_t m_taken = 0;
+};
 
 }  // namespace
+
+// What every run starts from, computed once for the process.
+struct CLzari::Tables {
+  struct Model {
+    uint16_t symCum[kCumEntries];
+    uint16_t symFreq[N_CHAR + 1];
+    uint16_t symToChar[N_CHAR + 1];
+    uint16_t charToSym[N_CHAR];
+    uint16_t firstOfFreq[kTrackedFreqs];
+  };
+  static constexpr Model kFreshModel = [] {
+    Model model{};
+    for (int sym = N_CHAR; sym >= 1; --sym) {
+      const int ch = sym - 1;
+      model.charToSym[ch] = static_cast<uint16_t>(sym);
+      model.symToChar[sym] = static_cast<uint16_t>(ch);
+      model.symFreq[sym] = 1;
+      model.symCum[sym - 1] = static_cast<uint16_t>(model.symCum[sym] + 1);
+    }
+    model.firstOfFreq[1] = 1;
+    return model;
+  }();
+  // The position model never adapts.
+  static constexpr std::array<uint16_t, N + 1> kPositionCum = [] {
+    std::array<uint16_t, N + 1> cum{};
+    for (int i = N; i >= 1; --i) cum[i - 1] = static_cast<uint16_t>(cum[i] + 10000 / (i + 200));
+    return cum;
+  }();
+  static_assert(kPositionCum[0] <= MAX_CUM);
+};
+
+// The encoder's interval and its output bits, which go out a byte at a time.
+struct CLzari::Encoder {
+  explicit Encoder(std::vector<uint8_t>& output) : out(output) {}
+
+  std::vector<uint8_t>& out;
+  Interval interval;
+  int shifts = 0;  // middle steps whose bits wait for the next settled bit
+  uint64_t bits = 0;
+  int bitCount = 0;
+
+  // Appends the low count bits of value (count at most 32), most significant first; a partial byte left at the
+  // end is dropped, as the published coder does.
+  void Put(uint32_t value, int count) {
+    bits = (bits << count) | value;
+    bitCount += count;
+    while (bitCount >= 8) {
+      bitCount -= 8;
+      out.push_back(static_cast<uint8_t>(bits >> bitCount));
+    }
+  }
+  // One bit, then the opposite bits that waited for it.
+  void PutWithWaiting(uint32_t bit, int waiting) {
+    Put(bit, 1);
+    for (; waiting > 0; waiting -= 32) {
+      const int n = std::min(waiting, 32);
+      Put(bit ? 0 : static_cast<uint32_t>((uint64_t{1} << n) - 1), n);
+    }
+  }
+  // Narrows the interval to the part [cumLow, cumHigh) of total and writes the bits that settle.
+  void Narrow(uint32_t cumHigh, uint32_t cumLow, uint32_t total) {
+    const uint32_t range = interval.Range();
+    interval.high = interval.low + (range * cumHigh) / total - 1;
+    interval.low += (range * cumLow) / total;
+    const uint32_t before = interval.low;
+    const auto [leading, middle] = interval.Settle();
+    if (leading > 0) {
+      const uint32_t settled = before >> (17 - leading);
+      PutWithWaiting(settled >> (leading - 1), shifts);
+      shifts = 0;
+      Put(settled & ((1u << (leading - 1)) - 1), leading - 1);
+    }
+    shifts += middle;
+  }
+  // Two bits name the quarter that low is in (the second one repeated for the bits that wait); seven zero bits
+  // flush the last partial byte.
+  void End() {
+    PutWithWaiting(interval.low >= Q1 ? 1 : 0, shifts + 1);
+    Put(0, 7);
+  }
+};
+
+// The decoder's interval and the coded value, kept as its offset from low.
+struct CLzari::Decoder {
+  explicit Decoder(BitInput bits) : input(bits) { offset = input.Take(M + 2); }
+
+  BitInput input;
+  Interval interval;
+  uint32_t offset;
+
+  // Where the coded value lies in the interval, scaled to total.
+  uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / interval.Range(); }
+  // Narrows the interval to the part [cumLow, cumHigh) of the total and reads the bits that settle.
+  void Narrow(uint32_t cumHigh, uint32_t cumLow, uint64_t totalReciprocal) {
+    const uint32_t range = interval.Range();
+    const uint32_t lowStep = Divide(range * cumLow, totalReciprocal);
+    interval.high = interval.low + Divide(range * cumHigh, totalReciprocal) - 1;
+    interval.low += lowStep;
+    offset -= lowStep;
+    const auto [leading, middle] = interval.Settle();
+    const int count = leading + middle;
+    offset = (offset << count) | input.Take(count);
+  }
+  int Position() {
+    static const uint64_t totalReciprocal = Reciprocal(Tables::kPositionCum[0]);
+    const uint16_t* cum = Tables::kPositionCum.data();
+    const int position = FirstAtMost<N>(cum, Target(cum[0])) - 1;
+    Narrow(cum[position], cum[position + 1], totalReciprocal);
+    return position;
+  }
+};
 
 CLzari::CLzari() { Reset(); }
 
 CLzari::~CLzari() = default;
 
+// Each run sets up the ring, trees and models it reads before it starts, so a reset only needs to let go of the
+// output.
 void CLzari::Reset() {
-  // The ring is zeroed, not only filled with spaces: matches may compare bytes past the end of a short input,
-  // and ties between equal matches depend on what they read there.
-  std::memset(m_textBuf, 0, sizeof m_textBuf);
-  if (m_treeDirty) {
-    std::memset(m_lson, 0, sizeof m_lson);
-    std::memset(m_rson, 0, sizeof m_rson);
-    std::memset(m_dad, 0, sizeof m_dad);
-    m_treeDirty = false;
-  }
-  std::memset(m_charToSym, 0, sizeof m_charToSym);
-  std::memset(m_symToChar, 0, sizeof m_symToChar);
-  std::memset(m_symFreq, 0, sizeof m_symFreq);
-  std::memset(m_symCum, 0, sizeof m_symCum);
   m_matchPosition = 0;
   m_matchLength = 0;
-  m_low = 0;
-  m_high = Q4;
-  m_value = 0;
-  m_shifts = 0;
-  m_putBuffer = 0;
-  m_putMask = 128;
-  m_getBuffer = 0;
-  m_getMask = 0;
-  m_in = nullptr;
-  m_inLength = 0;
-  m_inPos = 0;
-  m_bitsPastEnd = 0;
   std::vector<uint8_t>().swap(m_out);
 }
 
@@ -85,23 +253,23 @@ bool CLzari::Run(bool (CLzari::*step)(const uint8_t*, size_t), const void* data,
 
 // ---- Encode and Decode ----
 
-bool CLzari::Encode(const uint8_t* data, size_t length) {
-  m_in = data;
-  m_inLength = length;
-  m_inPos = 0;
-  m_out.reserve(300);
+bool CLzari::Encode(const uint8_t* in, size_t length) {
+  m_out.reserve(std::max<size_t>(300, length / 2));
   const uint32_t textLength = static_cast<uint32_t>(length);
   for (size_t k = 0; k < kHeaderSize; ++k) m_out.push_back(static_cast<uint8_t>(textLength >> (8 * k)));
   if (length == 0) return true;
 
-  StartModel();
-  m_treeDirty = true;
+  Encoder encoder{m_out};
+  StartModel(true);
   InitTree();
+  size_t inPos = 0;
   int s = 0;
   int r = N - F;
+  // A fresh run's ring: spaces, then zeros, which matches may compare past the end of a short input.
   std::memset(m_textBuf, ' ', N - F);
+  std::memset(m_textBuf + N - F, 0, sizeof m_textBuf - (N - F));
   int len = 0;
-  for (; len < F && m_inPos < m_inLength; ++len) m_textBuf[r + len] = m_in[m_inPos++];
+  for (; len < F && inPos < length; ++len) m_textBuf[r + len] = in[inPos++];
   unsigned long textSize = static_cast<unsigned long>(len);
   unsigned long printCount = 0;
   for (int i = 1; i <= F; ++i) InsertNode(r - i);
@@ -110,15 +278,16 @@ bool CLzari::Encode(const uint8_t* data, size_t length) {
     if (m_matchLength > len) m_matchLength = len;
     if (m_matchLength <= THRESHOLD) {
       m_matchLength = 1;
-      EncodeChar(m_textBuf[r]);
+      EncodeChar(encoder, m_textBuf[r]);
     } else {
-      EncodeChar(255 - THRESHOLD + m_matchLength);
-      EncodePosition(m_matchPosition - 1);
+      EncodeChar(encoder, 255 - THRESHOLD + m_matchLength);
+      const uint16_t* cum = Tables::kPositionCum.data() + m_matchPosition - 1;
+      encoder.Narrow(cum[0], cum[1], Tables::kPositionCum[0]);
     }
     const int lastMatchLength = m_matchLength;
     int i = 0;
-    for (; i < lastMatchLength && m_inPos < m_inLength; ++i) {
-      const uint8_t c = m_in[m_inPos++];
+    for (; i < lastMatchLength && inPos < length; ++i) {
+      const uint8_t c = in[inPos++];
       DeleteNode(s);
       m_textBuf[s] = c;
       if (s < F - 1) m_textBuf[s + N] = c;
@@ -137,7 +306,7 @@ bool CLzari::Encode(const uint8_t* data, size_t length) {
       if (--len) InsertNode(r);
     }
   } while (len > 0);
-  EncodeEnd();
+  encoder.End();
   if (m_printProgress) {
     std::printf("In : %uu bytes\n", static_cast<unsigned>(textSize));
     std::printf("Out: %uu bytes\n", static_cast<unsigned>(m_out.size()));
@@ -146,6 +315,8 @@ bool CLzari::Encode(const uint8_t* data, size_t length) {
   return true;
 }
 
+// The ring is not kept: the last N bytes of the output are the ring, and before them stand the bytes of a fresh
+// run's ring (N - F spaces, and zeros before those).
 bool CLzari::Decode(const uint8_t* data, size_t length) {
   if (length < kHeaderSize) {
     if (m_printProgress) std::printf("\n%s\n", "Read Error");
@@ -155,36 +326,54 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
                           static_cast<size_t>(data[2]) << 16 | static_cast<size_t>(data[3]) << 24;
   if (textSize > m_maxDecodedLength) return false;
   if (textSize == 0) return true;
-  m_in = data + kHeaderSize;
-  m_inLength = length - kHeaderSize;
-  m_inPos = 0;
+  const uint64_t bitLimit = 8 * static_cast<uint64_t>(length - kHeaderSize) + kMaxBitsPastEnd;
   // Sized once: decoding never allocates per byte, and stops exactly at the declared length.
   m_out.resize(textSize);
   uint8_t* out = m_out.data();
 
-  StartDecode();
-  StartModel();
-  std::memset(m_textBuf, ' ', N - F);
-  int r = N - F;
+  Decoder decoder{BitInput(data + kHeaderSize, length - kHeaderSize)};
+  StartModel(false);
   size_t count = 0;
   unsigned long printCount = 0;
+  // The total grows by one with each symbol until the counts are halved: its reciprocal need not wait for the
+  // model.
+  uint32_t total = m_symCum[0];
+  uint64_t totalReciprocal = Reciprocal(total);
   while (count < textSize) {
-    const int c = DecodeChar();
+    const uint64_t nextReciprocal = Reciprocal(total + 1);
+    const int sym = FindSymbol(decoder.Target(total));
+    decoder.Narrow(m_symCum[sym - 1], m_symCum[sym], totalReciprocal);
+    const int c = m_symToChar[sym];
+    UpdateModel<false>(sym);
+    if (total + 1 == m_symCum[0]) {
+      ++total;
+      totalReciprocal = nextReciprocal;
+    } else {
+      total = m_symCum[0];
+      totalReciprocal = Reciprocal(total);
+    }
     if (c < 256) {
       out[count++] = static_cast<uint8_t>(c);
-      m_textBuf[r++] = static_cast<uint8_t>(c);
-      r &= (N - 1);
     } else {
-      const int i = (r - DecodePosition() - 1) & (N - 1);
-      const int j = c - 255 + THRESHOLD;
-      for (int k = 0; k < j && count < textSize; ++k) {
-        const uint8_t b = m_textBuf[(i + k) & (N - 1)];
-        out[count++] = b;
-        m_textBuf[r++] = b;
-        r &= (N - 1);
+      const size_t distance = static_cast<size_t>(decoder.Position()) + 1;
+      const size_t copy = std::min<size_t>(c - 255 + THRESHOLD, textSize - count);
+      uint8_t* to = out + count;
+      if (distance <= count) {
+        const uint8_t* from = to - distance;
+        if (distance >= copy) {
+          std::memcpy(to, from, copy);
+        } else {
+          for (size_t k = 0; k < copy; ++k) to[k] = from[k];
+        }
+      } else {
+        for (size_t k = 0; k < copy; ++k) {
+          const ptrdiff_t at = static_cast<ptrdiff_t>(count + k) - static_cast<ptrdiff_t>(distance);
+          to[k] = at >= 0 ? out[at] : at >= -(N - F) ? ' ' : 0;
+        }
       }
+      count += copy;
     }
-    if (m_bitsPastEnd > kMaxBitsPastEnd) return false;
+    if (decoder.input.Taken() > bitLimit) return false;
     if (count > printCount) {
       if (m_printProgress) std::printf("%12lu\r", static_cast<unsigned long>(count));
       printCount += 1024;
@@ -197,288 +386,171 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
 // ---- LZSS with multiple binary trees ----
 
 void CLzari::InitTree() {
-  for (int i = N + 1; i <= N + 256; ++i) m_rson[i] = NIL;
+  for (int i = N + 1; i <= N + 256; ++i) m_child[i][1] = NIL;
   for (int i = 0; i < N; ++i) m_dad[i] = NIL;
 }
 
-// Length of the common prefix of the two F-byte strings, counted from their second byte (their first always
-// matches); cmp gets the difference of the first bytes that differ. Reads up to 7 bytes past the strings.
-inline int CLzari::MatchLength(const uint8_t* key, const uint8_t* other, int& cmp) {
-  for (int i = 1; i < F; i += 8) {
-    uint64_t a;
-    uint64_t b;
-    std::memcpy(&a, key + i, 8);
-    std::memcpy(&b, other + i, 8);
-    if (const uint64_t diff = a ^ b; diff != 0) {
-      const int bits = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
-      const int at = i + bits / 8;
-      if (at >= F) break;
-      cmp = key[at] - other[at];
-      return at;
-    }
-  }
-  return F;
-}
-
 // Inserts the F-byte string at r into its tree and leaves the longest match (the nearest among equally long
-// ones) in m_matchPosition / m_matchLength. A full-length match replaces the older node.
+// ones on the way down) in m_matchPosition / m_matchLength. A full-length match replaces the older node.
+// Each tree is ordered by its strings, so every string below a node shares with the key at least the shorter
+// of the prefixes the key shares with the nearest nodes passed on either side; those bytes are not compared
+// again. Strings are compared eight bytes at a time, and the way down is taken from the words themselves.
 void CLzari::InsertNode(int r) {
   const uint8_t* key = &m_textBuf[r];
-  int cmp = 1;
   int p = N + 1 + key[0];
-  m_rson[r] = m_lson[r] = NIL;
-  m_matchLength = 0;
+  int right = 1;
+  int sharedBelow = 1;
+  int sharedAbove = 1;
+  int best = THRESHOLD;
+  int bestPosition = 0;
+  m_child[r][0] = m_child[r][1] = NIL;
   for (;;) {
-    if (cmp >= 0) {
-      if (m_rson[p] != NIL) {
-        p = m_rson[p];
-      } else {
-        m_rson[p] = r;
-        m_dad[r] = p;
-        return;
-      }
+    uint16_t& next = m_child[p][right];
+    if (next == NIL) {
+      next = static_cast<uint16_t>(r);
+      m_dad[r] = static_cast<uint16_t>(p);
+      m_matchLength = best > THRESHOLD ? best : 0;
+      m_matchPosition = bestPosition;
+      return;
+    }
+    p = next;
+    const uint8_t* other = &m_textBuf[p];
+    // Reads up to 7 bytes past the strings, into the ring's slack.
+    int i = std::min(sharedBelow, sharedAbove);
+    uint64_t a;
+    uint64_t b;
+    for (;;) {
+      std::memcpy(&a, key + i, 8);
+      std::memcpy(&b, other + i, 8);
+      if (a != b) break;
+      if ((i += 8) >= F) break;
+    }
+    if (a == b) break;
+    if constexpr (std::endian::native == std::endian::little) {
+      i += std::countr_zero(a ^ b) / 8;
+      right = __builtin_bswap64(a) > __builtin_bswap64(b) ? 1 : 0;
     } else {
-      if (m_lson[p] != NIL) {
-        p = m_lson[p];
-      } else {
-        m_lson[p] = r;
-        m_dad[r] = p;
-        return;
-      }
+      i += std::countl_zero(a ^ b) / 8;
+      right = a > b ? 1 : 0;
     }
-    const int i = MatchLength(key, &m_textBuf[p], cmp);
-    if (i > THRESHOLD) {
-      if (i > m_matchLength) {
-        m_matchPosition = (r - p) & (N - 1);
-        if ((m_matchLength = i) >= F) break;
-      } else if (i == m_matchLength) {
-        const int temp = (r - p) & (N - 1);
-        if (temp < m_matchPosition) m_matchPosition = temp;
-      }
-    }
+    if (i >= F) break;
+    (right ? sharedBelow : sharedAbove) = i;
+    const int position = (r - p) & (N - 1);
+    const bool nearer = i > best || (i == best && position < bestPosition);
+    bestPosition = nearer ? position : bestPosition;
+    best = std::max(best, i);
   }
+  m_matchLength = F;
+  m_matchPosition = (r - p) & (N - 1);
   m_dad[r] = m_dad[p];
-  m_lson[r] = m_lson[p];
-  m_rson[r] = m_rson[p];
-  m_dad[m_lson[p]] = r;
-  m_dad[m_rson[p]] = r;
-  if (m_rson[m_dad[p]] == p) {
-    m_rson[m_dad[p]] = r;
-  } else {
-    m_lson[m_dad[p]] = r;
-  }
+  m_child[r][0] = m_child[p][0];
+  m_child[r][1] = m_child[p][1];
+  m_dad[m_child[p][0]] = static_cast<uint16_t>(r);
+  m_dad[m_child[p][1]] = static_cast<uint16_t>(r);
+  uint16_t* parent = m_child[m_dad[p]];
+  parent[parent[1] == p ? 1 : 0] = static_cast<uint16_t>(r);
   m_dad[p] = NIL;
 }
 
 void CLzari::DeleteNode(int p) {
   if (m_dad[p] == NIL) return;
   int q;
-  if (m_rson[p] == NIL) {
-    q = m_lson[p];
-  } else if (m_lson[p] == NIL) {
-    q = m_rson[p];
+  if (m_child[p][1] == NIL) {
+    q = m_child[p][0];
+  } else if (m_child[p][0] == NIL) {
+    q = m_child[p][1];
   } else {
-    q = m_lson[p];
-    if (m_rson[q] != NIL) {
+    q = m_child[p][0];
+    if (m_child[q][1] != NIL) {
       do {
-        q = m_rson[q];
-      } while (m_rson[q] != NIL);
-      m_rson[m_dad[q]] = m_lson[q];
-      m_dad[m_lson[q]] = m_dad[q];
-      m_lson[q] = m_lson[p];
-      m_dad[m_lson[p]] = q;
+        q = m_child[q][1];
+      } while (m_child[q][1] != NIL);
+      m_child[m_dad[q]][1] = m_child[q][0];
+      m_dad[m_child[q][0]] = m_dad[q];
+      m_child[q][0] = m_child[p][0];
+      m_dad[m_child[p][0]] = static_cast<uint16_t>(q);
     }
-    m_rson[q] = m_rson[p];
-    m_dad[m_rson[p]] = q;
+    m_child[q][1] = m_child[p][1];
+    m_dad[m_child[p][1]] = static_cast<uint16_t>(q);
   }
   m_dad[q] = m_dad[p];
-  if (m_rson[m_dad[p]] == p) {
-    m_rson[m_dad[p]] = q;
-  } else {
-    m_lson[m_dad[p]] = q;
-  }
+  uint16_t* parent = m_child[m_dad[p]];
+  parent[parent[1] == p ? 1 : 0] = static_cast<uint16_t>(q);
   m_dad[p] = NIL;
 }
 
 // ---- Models ----
 
-void CLzari::StartModel() {
-  m_symCum[N_CHAR] = 0;
-  for (int sym = N_CHAR; sym >= 1; --sym) {
-    const int ch = sym - 1;
-    m_charToSym[ch] = sym;
-    m_symToChar[sym] = ch;
-    m_symFreq[sym] = 1;
-    m_symCum[sym - 1] = m_symCum[sym] + m_symFreq[sym];
-  }
-  m_symFreq[0] = 0;  // sentinel, never equal to m_symFreq[1]
+// The decoder never maps characters to symbols.
+void CLzari::StartModel(bool encoder) {
+  const Tables::Model& fresh = Tables::kFreshModel;
+  std::memcpy(m_symCum, fresh.symCum, sizeof m_symCum);
+  std::memcpy(m_symFreq, fresh.symFreq, sizeof m_symFreq);
+  std::memcpy(m_symToChar, fresh.symToChar, sizeof m_symToChar);
+  if (encoder) std::memcpy(m_charToSym, fresh.charToSym, sizeof m_charToSym);
+  std::memcpy(m_firstOfFreq, fresh.firstOfFreq, sizeof m_firstOfFreq);
 }
 
-const uint32_t* CLzari::PositionCum() {
-  static const auto table = [] {
-    std::array<uint32_t, N + 1> cum{};
-    for (int i = N; i >= 1; --i) cum[i - 1] = cum[i] + 10000 / (i + 200);
-    return cum;
-  }();
-  return table.data();
+// The symbol whose part of the total holds target: the first from 1 on whose cumulative count is at most target.
+// Frequent symbols stand first, so the search runs from the front, eight at a time.
+int CLzari::FindSymbol(uint32_t target) const {
+#if defined(__SSE2__)
+  const __m128i key = _mm_set1_epi16(static_cast<short>(target));
+  for (int i = 0;; i += 8) {
+    const __m128i cum = _mm_load_si128(reinterpret_cast<const __m128i*>(m_symCum + i));
+    const unsigned above = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(cum, key)));
+    if (above != 0xFFFFu) return i + std::countr_one(above) / 2;
+  }
+#else
+  return FirstAtMost<N_CHAR>(m_symCum, target);
+#endif
 }
 
 // Counts the symbol and moves it ahead of the symbols of equal frequency; halves all counts at the limit.
-void CLzari::UpdateModel(int sym) {
+template <bool kEncoder>
+inline void CLzari::UpdateModel(int sym) {
   if (m_symCum[0] >= MAX_CUM) {
     uint32_t c = 0;
     for (int i = N_CHAR; i > 0; --i) {
-      m_symCum[i] = c;
-      c += (m_symFreq[i] = (m_symFreq[i] + 1) >> 1);
+      m_symCum[i] = static_cast<uint16_t>(c);
+      c += (m_symFreq[i] = static_cast<uint16_t>((m_symFreq[i] + 1) >> 1));
+      if (m_symFreq[i] < kTrackedFreqs) m_firstOfFreq[m_symFreq[i]] = static_cast<uint16_t>(i);
     }
-    m_symCum[0] = c;
+    m_symCum[0] = static_cast<uint16_t>(c);
   }
-  // Frequencies never rise from symbol 1 on, so the first of those equal to sym's is found by halving; the
-  // sentinel 0 at index 0 is below them all.
-  int i =
-      static_cast<int>(std::lower_bound(m_symFreq + 1, m_symFreq + sym, m_symFreq[sym], std::greater<>()) - m_symFreq);
+  // Frequencies never rise from symbol 1 on: the symbols of one frequency stand together, and sym joins the
+  // next higher frequency at the end of its symbols.
+  const int freq = m_symFreq[sym];
+  const int i = freq < kTrackedFreqs ? m_firstOfFreq[freq] : FirstAtMost<N_CHAR>(m_symFreq, freq);
+  if (freq + 1 < kTrackedFreqs && (i == 1 || m_symFreq[i - 1] != freq + 1))
+    m_firstOfFreq[freq + 1] = static_cast<uint16_t>(i);
+  if (freq < kTrackedFreqs) m_firstOfFreq[freq] = static_cast<uint16_t>(i + 1);
   if (i < sym) {
-    const int chI = m_symToChar[i];
-    const int chSym = m_symToChar[sym];
+    const uint16_t chI = m_symToChar[i];
+    const uint16_t chSym = m_symToChar[sym];
     m_symToChar[i] = chSym;
     m_symToChar[sym] = chI;
-    m_charToSym[chI] = sym;
-    m_charToSym[chSym] = i;
+    if constexpr (kEncoder) {
+      m_charToSym[chI] = static_cast<uint16_t>(sym);
+      m_charToSym[chSym] = static_cast<uint16_t>(i);
+    }
   }
   ++m_symFreq[i];
-  while (--i >= 0) ++m_symCum[i];
-}
-
-// ---- Arithmetic encoder ----
-
-void CLzari::PutBit(bool bit) {
-  if (bit) m_putBuffer |= m_putMask;
-  if ((m_putMask >>= 1) == 0) {
-    m_out.push_back(static_cast<uint8_t>(m_putBuffer));
-    m_putBuffer = 0;
-    m_putMask = 128;
+#if defined(__SSE2__)
+  // Whole vectors, as the search reads them.
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int k = 0; k < i; k += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(m_symCum + k);
+    const __m128i below = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(i - k)), lanes);
+    _mm_store_si128(at, _mm_sub_epi16(_mm_load_si128(at), below));
   }
+#else
+  for (int k = 0; k < i; ++k) m_symCum[k] = static_cast<uint16_t>(m_symCum[k] + 1);
+#endif
 }
 
-// One bit followed by the pending opposite bits.
-void CLzari::Output(bool bit) {
-  PutBit(bit);
-  for (; m_shifts > 0; --m_shifts) PutBit(!bit);
-}
-
-// Narrows [low, high) to the part [cumLow, cumHigh) of total, then shifts out the bits that are settled.
-void CLzari::EncodeRange(uint32_t cumHigh, uint32_t cumLow, uint32_t total) {
-  const uint32_t range = m_high - m_low;
-  m_high = m_low + (range * cumHigh) / total;
-  m_low += (range * cumLow) / total;
-  for (;;) {
-    if (m_high <= Q2) {
-      Output(false);
-    } else if (m_low >= Q2) {
-      Output(true);
-      m_low -= Q2;
-      m_high -= Q2;
-    } else if (m_low >= Q1 && m_high <= Q3) {
-      ++m_shifts;
-      m_low -= Q1;
-      m_high -= Q1;
-    } else {
-      break;
-    }
-    m_low += m_low;
-    m_high += m_high;
-  }
-}
-
-void CLzari::EncodeChar(int ch) {
+void CLzari::EncodeChar(Encoder& encoder, int ch) {
   const int sym = m_charToSym[ch];
-  EncodeRange(m_symCum[sym - 1], m_symCum[sym], m_symCum[0]);
-  UpdateModel(sym);
-}
-
-void CLzari::EncodePosition(int position) {
-  EncodeRange(m_positionCum[position], m_positionCum[position + 1], m_positionCum[0]);
-}
-
-// Two bits name the quarter that low is in; seven zero bits flush the last partial byte.
-void CLzari::EncodeEnd() {
-  ++m_shifts;
-  Output(m_low >= Q1);
-  for (int i = 0; i < 7; ++i) PutBit(false);
-}
-
-// ---- Arithmetic decoder ----
-
-// Bits past the end of the input read as 1 bits.
-bool CLzari::GetBit() {
-  if ((m_getMask >>= 1) == 0) {
-    if (m_inPos < m_inLength) {
-      m_getBuffer = m_in[m_inPos++];
-    } else {
-      m_getBuffer = 0xFFu;
-      m_bitsPastEnd += 8;
-    }
-    m_getMask = 128;
-  }
-  return (m_getBuffer & m_getMask) != 0;
-}
-
-// Over a falling cumulative table cum[0 .. last]: 1 when x >= cum[1], last when cum[last] > x, else the i with
-// cum[i - 1] > x >= cum[i].
-int CLzari::SearchCum(const uint32_t* cum, int last, uint32_t x) {
-  int i = 1;
-  int j = last;
-  while (i < j) {
-    const int k = (i + j) / 2;
-    if (cum[k] > x) {
-      i = k + 1;
-    } else {
-      j = k;
-    }
-  }
-  return i;
-}
-
-// Where value lies in [low, high), scaled to total.
-uint32_t CLzari::DecodeTarget(uint32_t total) const { return ((m_value - m_low + 1) * total - 1) / (m_high - m_low); }
-
-void CLzari::StartDecode() {
-  for (int i = 0; i < M + 2; ++i) m_value = 2 * m_value + (GetBit() ? 1 : 0);
-}
-
-// The decoder's side of EncodeRange, keeping value with low and high.
-void CLzari::DecodeRange(uint32_t cumHigh, uint32_t cumLow, uint32_t total) {
-  const uint32_t range = m_high - m_low;
-  m_high = m_low + (range * cumHigh) / total;
-  m_low += (range * cumLow) / total;
-  for (;;) {
-    if (m_low >= Q2) {
-      m_value -= Q2;
-      m_low -= Q2;
-      m_high -= Q2;
-    } else if (m_low >= Q1 && m_high <= Q3) {
-      m_value -= Q1;
-      m_low -= Q1;
-      m_high -= Q1;
-    } else if (m_high > Q2) {
-      break;
-    }
-    m_low += m_low;
-    m_high += m_high;
-    m_value = 2 * m_value + (GetBit() ? 1 : 0);
-  }
-}
-
-int CLzari::DecodeChar() {
-  const int sym = SearchCum(m_symCum, N_CHAR, DecodeTarget(m_symCum[0]));
-  DecodeRange(m_symCum[sym - 1], m_symCum[sym], m_symCum[0]);
-  const int ch = m_symToChar[sym];
-  UpdateModel(sym);
-  return ch;
-}
-
-int CLzari::DecodePosition() {
-  const int position = SearchCum(m_positionCum, N, DecodeTarget(m_positionCum[0])) - 1;
-  DecodeRange(m_positionCum[position], m_positionCum[position + 1], m_positionCum[0]);
-  return position;
+  encoder.Narrow(m_symCum[sym - 1], m_symCum[sym], m_symCum[0]);
+  UpdateModel<true>(sym);
 }

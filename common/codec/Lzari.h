@@ -44,71 +44,47 @@ class CLzari {
   static constexpr uint32_t Q4 = 4 * Q1;
   static constexpr uint32_t MAX_CUM = Q1 - 1;
 
+  struct Tables;
+  struct Encoder;
+  struct Decoder;
+
   bool Run(bool (CLzari::*step)(const uint8_t*, size_t), const void* data, size_t length, std::vector<uint8_t>& out);
   bool Encode(const uint8_t* data, size_t length);
   bool Decode(const uint8_t* data, size_t length);
 
   void InitTree();
-  static int MatchLength(const uint8_t* key, const uint8_t* other, int& cmp);
   void InsertNode(int r);
   void DeleteNode(int p);
 
-  void StartModel();
+  void StartModel(bool encoder);
+  template <bool kEncoder>
   void UpdateModel(int sym);
-
-  void PutBit(bool bit);
-  void Output(bool bit);
-  void EncodeChar(int ch);
-  void EncodePosition(int position);
-  void EncodeRange(uint32_t cumHigh, uint32_t cumLow, uint32_t total);
-  void EncodeEnd();
-
-  bool GetBit();
-  static int SearchCum(const uint32_t* cum, int last, uint32_t x);
-  uint32_t DecodeTarget(uint32_t total) const;
-  void DecodeRange(uint32_t cumHigh, uint32_t cumLow, uint32_t total);
-  void StartDecode();
-  int DecodeChar();
-  int DecodePosition();
+  int FindSymbol(uint32_t target) const;
+  void EncodeChar(Encoder& encoder, int ch);
 
   size_t m_maxDecodedLength = kDefaultMaxDecodedLength;
   bool m_printProgress = false;
 
-  // Ring and trees. lson/rson/dad of node i; rson[N + 1 + c] is the root of the tree of strings starting with c.
-  // The ring has N + F - 1 bytes; the slack after it, always zero, lets the match search compare 8 bytes at once.
+  // Ring and trees, used by the encoder alone (the decoder copies from its output). m_child[i][0] and
+  // m_child[i][1] are the left and right child of node i; m_child[N + 1 + c][1] is the root of the tree of
+  // strings starting with c. The ring has N + F - 1 bytes; the slack after it, always zero, lets the match search
+  // compare 8 bytes at once.
   static constexpr int kSlack = 8;
   uint8_t m_textBuf[N + F - 1 + kSlack];
   int m_matchPosition;
   int m_matchLength;
-  // Only the encoder touches the trees; a reset after a decode need not clear them again.
-  bool m_treeDirty = true;
-  int m_lson[N + 1];
-  int m_rson[N + 257];
-  int m_dad[N + 1];
+  uint16_t m_child[N + 257][2];
+  uint16_t m_dad[N + 1];
 
-  // Models.
-  int m_charToSym[N_CHAR];
-  int m_symToChar[N_CHAR + 1];
-  uint32_t m_symFreq[N_CHAR + 1];
-  uint32_t m_symCum[N_CHAR + 1];
-  // The position model never adapts, so its table is computed once for the process.
-  static const uint32_t* PositionCum();
-  const uint32_t* m_positionCum = PositionCum();
+  // Symbol model; no count ever exceeds MAX_CUM. The cumulative table is padded with zeros to whole vectors.
+  // For the low frequencies, the first symbol of each (valid while some symbol has it).
+  static constexpr int kCumEntries = (N_CHAR + 1 + 7) / 8 * 8;
+  static constexpr int kTrackedFreqs = 64;
+  alignas(16) uint16_t m_symCum[kCumEntries];
+  uint16_t m_symFreq[N_CHAR + 1];
+  uint16_t m_symToChar[N_CHAR + 1];
+  uint16_t m_charToSym[N_CHAR];
+  uint16_t m_firstOfFreq[kTrackedFreqs];
 
-  // Arithmetic coder.
-  uint32_t m_low;
-  uint32_t m_high;
-  uint32_t m_value;
-  int m_shifts;
-  uint32_t m_putBuffer;
-  uint32_t m_putMask;
-  uint32_t m_getBuffer;
-  uint32_t m_getMask;
-
-  // Input range and output.
-  const uint8_t* m_in;
-  size_t m_inLength;
-  size_t m_inPos;
-  size_t m_bitsPastEnd;
   std::vector<uint8_t> m_out;
 };

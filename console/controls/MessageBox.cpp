@@ -1,5 +1,7 @@
 #include "console/controls/MessageBox.h"
 
+#include <QDialog>
+#include <QMetaObject>
 #include <utility>
 
 #include "console/controls/Str.h"
@@ -40,7 +42,9 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const BoxRequest& as
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
       break;
   }
-  return static_cast<QMessageBox::StandardButton>(box.exec());
+  const auto button = static_cast<QMessageBox::StandardButton>(box.exec());
+  // A box ended from outside (a new login, the exit) answers Cancel, which no caller takes for a yes.
+  return box.standardButtons().testFlag(button) ? button : QMessageBox::Cancel;
 }
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, BoxButtons buttons) {
@@ -49,4 +53,17 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
 
 QMessageBox::StandardButton ShowStringBox(QWidget* parent, uint32_t id, BoxButtons buttons) {
   return ShowMessageBox(parent, Str(id), buttons);
+}
+
+void EndModalAsCancel(QWidget& window) {
+  const QByteArray cancelNow = QByteArray(kCancelNowMethod) + "()";
+  if (window.metaObject()->indexOfMethod(cancelNow.constData()) >= 0) {
+    QMetaObject::invokeMethod(&window, kCancelNowMethod, Qt::DirectConnection);
+  } else if (auto* box = qobject_cast<QMessageBox*>(&window)) {
+    box->done(QMessageBox::Cancel);
+  } else if (auto* dialog = qobject_cast<QDialog*>(&window)) {
+    dialog->reject();
+  } else {
+    window.close();
+  }
 }

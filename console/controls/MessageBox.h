@@ -31,3 +31,8 @@ QMessageBox::StandardButton ShowStringBox(QWidget* parent, uint32_t id, BoxButto
 // Replaces the real box (for tests) and returns the responder it replaces. Pass an empty function to restore it.
 using BoxResponder = std::function<QMessageBox::StandardButton(const BoxRequest&)>;
 BoxResponder SetMessageBoxResponder(BoxResponder responder);
+
+// Ends a modal window as its Cancel would, without a question: a box returns Cancel, a dialog is rejected, and
+// a window with an invokable CancelNow() (one that first stops and joins its reader) runs that instead.
+inline constexpr const char* kCancelNowMethod = "CancelNow";
+void EndModalAsCancel(QWidget& window);

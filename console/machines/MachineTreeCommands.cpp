@@ -417,7 +417,7 @@ void CMachineTreeCommands::OnCommand(int id) {
     case ids::ID_TREE_LIBRARIES:
       return Libraries();
     case ids::ID_TREE_CONNECT:
-      view_.ConnectToServer();
+      view_.RequestNewLogin();
       return;
     default:
       return;  // the file-open command among them

@@ -221,10 +221,7 @@ void CMachineTreeView::OnTimer(uint32_t id) {
 
 void CMachineTreeView::Invalidate() { m_tree->viewport()->update(); }
 
-void CMachineTreeView::PostConnectCommand() {
-  QMetaObject::invokeMethod(
-      this, [this] { ConnectToServer(); }, Qt::QueuedConnection);
-}
+void CMachineTreeView::PostConnectCommand() { RequestNewLogin(); }
 
 void CMachineTreeView::ShowMessage(std::u16string_view text) {
   ShowMessageBox(this, QString::fromStdU16String(std::u16string(text)));

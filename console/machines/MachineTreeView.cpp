@@ -521,9 +521,30 @@ bool CMachineTreeView::ConnectToServer() {
   return ok;
 }
 
+void CMachineTreeView::SetNewLoginRequest(std::function<void(bool afterFailure)> request) {
+  m_newLoginRequest = std::move(request);
+}
+
+void CMachineTreeView::RequestNewLogin() {
+  if (m_newLoginRequest) {
+    m_newLoginRequest(false);
+    return;
+  }
+  QMetaObject::invokeMethod(
+      this, [this] { RunNewLogin(false); }, Qt::QueuedConnection);
+}
+
 void CMachineTreeView::OnConnectFailed() {
-  ShowStringBox(this, ids::IDS_CONNECT_FAILED);
-  ConnectToServer();
+  if (m_newLoginRequest) {
+    m_newLoginRequest(true);
+    return;
+  }
+  RunNewLogin(true);
+}
+
+bool CMachineTreeView::RunNewLogin(bool afterFailure) {
+  if (afterFailure) ShowStringBox(this, ids::IDS_CONNECT_FAILED);
+  return ConnectToServer();
 }
 
 // Mouse: drag and drop of machines, and the pop-up information

@@ -73,6 +73,9 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   // Called once a deleted group has left the tree.
   void SetGroupDeletedHandler(std::function<void(int32_t group)> handler);
   void SetLoggedInHandler(std::function<void()> handler);
+  // Who runs a new login (the main frame, once every modal window has ended); afterFailure when the command
+  // link gave up. Without one the view runs it itself, queued.
+  void SetNewLoginRequest(std::function<void(bool afterFailure)> request);
 
   // The accessors that every editor and dialog uses.
   CMachineManager* GetMachineManager() override;
@@ -152,8 +155,14 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   // A new login: the links closed, the tree and the store emptied, the login dialog, and on OK the login sent
   // on a new connection. False when nothing was sent.
   bool ConnectToServer();
-  // The command link gave up connecting: box 317, then a new login.
+  // A new login asked for (the tree's command, a reply): handed to the new-login request.
+  void RequestNewLogin();
+  // The command link gave up connecting: handed to the new-login request.
   void OnConnectFailed();  // WM_USER+101
+  // What the request runs: after a failure box 317 first, then ConnectToServer.
+  bool RunNewLogin(bool afterFailure);
+  // The login dialog of a new login is open.
+  bool IsConnecting() const { return m_connecting; }
 
   // One expiry of timer 100 or 101.
   void OnTimer(uint32_t id);
@@ -202,6 +211,7 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   SavePathPicker m_savePicker;
   std::function<void()> m_onRebuilt;
   std::function<void(int32_t)> m_onGroupDeleted;
+  std::function<void(bool afterFailure)> m_newLoginRequest;
   std::function<void()> m_onLoggedIn;
   int32_t m_sortMode = kSortByAddress;
   bool m_editLabels = false;

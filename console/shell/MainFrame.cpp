@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -134,6 +135,15 @@ const BarLayout& FilterBarLayout() {
 constexpr int kFluxButton = 6;
 constexpr int kFluxPopup = 4;
 constexpr int kSystemPopup = 0;
+
+// The event loop level at which a modal window or pop-up was shown: its own loop runs one above.
+constexpr char kShownAtLoopLevel[] = "lwShownAtLoopLevel";
+// The wait before the teardown looks again whether the nested event loops have returned.
+constexpr int kTeardownRetryMs = 10;
+// More modal windows one above the other than any command opens.
+constexpr int kMaxModalWindows = 64;
+
+int LoopLevel() { return static_cast<int>(QThread::currentThread()->loopLevel()); }
 
 // The help file of a language, in the program folder.
 QString HelpFileName(std::u16string_view language) {
@@ -433,6 +443,8 @@ bool CMainFrame::Create() {
   m_area = new QMdiArea;
   // The layout follows the client area's size, as it follows the frame's.
   m_area->viewport()->installEventFilter(this);
+  // Every modal window's loop level, for the teardown that waits until those loops have returned.
+  qApp->installEventFilter(this);
   setCentralWidget(m_area);
   BuildMenus();
   if (!CreateCommandBars() || !CreateStatusBar()) return false;
@@ -512,9 +524,9 @@ bool CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   if (!bar) return false;
   SetControlId(bar, ids::IDC_STATUS_BAR);
-  auto* message = new QLabel(Str(ids::IDS_IDLE_MESSAGE), bar);
-  message->setTextFormat(Qt::PlainText);
-  bar->addWidget(message, 1);
+  m_statusMessage = new QLabel(Str(ids::IDS_IDLE_MESSAGE), bar);
+  m_statusMessage->setTextFormat(Qt::PlainText);
+  bar->addWidget(m_statusMessage, 1);
   const std::pair<int, uint32_t> indicators[] = {{ids::ID_INDICATOR_CAPS, ids::IDS_INDICATOR_CAPS},
                                                  {ids::ID_INDICATOR_NUM, ids::IDS_INDICATOR_NUM},
                                                  {ids::ID_INDICATOR_SCRL, ids::IDS_INDICATOR_SCRL}};
@@ -569,6 +581,9 @@ bool CMainFrame::StartMachineDocument(LoginDialog login) {
        {static_cast<CLinkSocket*>(m_doc->GetServerLink()), static_cast<CLinkSocket*>(m_doc->GetEventLink())}) {
     connect(link, &CLinkSocket::statusReport, this, [this](int, const QString& text) { OnStatusText(text); });
   }
+  m_treeView->SetNewLoginRequest([this](bool afterFailure) {
+    RequestTeardown(afterFailure ? Teardown::kNewLoginAfterFailure : Teardown::kNewLogin);
+  });
   m_doc->GetReplyQueue()->SetModalCheck(
       [] { return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr; });
   m_context.emplace(this, *m_doc->GetMachineManager(), *m_doc->GetServerLink(), m_settings, Admin());
@@ -662,6 +677,8 @@ bool CMainFrame::CheckConnectedAndAdmin() {
 
 void CMainFrame::OnStatusText(const QString& text) {
   setWindowTitle(m_caption + QStringLiteral("--") + text);
+  // The status line keeps it too: a lost link stays in sight after the balloon is gone.
+  if (m_statusMessage) m_statusMessage->setText(text);
   if (m_tray) {
     m_tray->SetTooltipText(text);
     m_tray->ShowBalloon(text);
@@ -702,6 +719,13 @@ void CMainFrame::LayoutFrames(bool restore) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    const bool modal = widget->isModal() || widget->testAttribute(Qt::WA_ShowModal);
+    if (widget->isWindow() && (modal || widget->windowType() == Qt::Popup)) {
+      widget->setProperty(kShownAtLoopLevel, LoopLevel());
+    }
+  }
   if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize && !isMinimized()) {
     LayoutFrames(false);
   }
@@ -718,6 +742,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!m_tray || !m_tray->IsEnabled()) ExitApplication();
     return;
   }
+  if (!m_closing) {
+    event->ignore();  // the exit's teardown closes the frame once the modal windows have ended
+    return;
+  }
   if (m_background) m_background->MdiDestroy();
   CloseDocument();
   event->accept();
@@ -728,11 +756,75 @@ void CMainFrame::ExitApplication(bool restart) {
   if (m_exiting) return;
   m_exiting = true;
   m_restart = restart;
-  // The worker is joined before the command link's socket closes.
-  if (CServerLink* link = GetServerLink()) link->Shutdown();
-  QMetaObject::invokeMethod(
-      this, [this] { close(); }, Qt::QueuedConnection);
+  RequestTeardown(Teardown::kExit);
   if (m_exitHooks.releaseInstance) m_exitHooks.releaseInstance();
+}
+
+void CMainFrame::RequestTeardown(Teardown what) {
+  if (m_teardown == Teardown::kExit) return;
+  if (what != Teardown::kExit) {
+    // A login dialog that is open already goes on; the document's login needs the tree view.
+    if (m_exiting || !m_treeView || !m_doc || !m_doc->GetServerLink() || m_treeView->IsConnecting()) return;
+  }
+  const bool waiting = m_teardown.has_value();
+  // A second new login joins the one that waits.
+  if (!waiting || what == Teardown::kExit) m_teardown = what;
+  if (!waiting) m_teardownLevel = LoopLevel();
+  EndModalWindows();
+  // Nothing of the old session is applied any more. At the exit the worker is joined before the command
+  // link's socket closes.
+  if (CServerLink* link = m_doc ? m_doc->GetServerLink() : nullptr) {
+    if (what == Teardown::kExit) {
+      link->Shutdown();
+    } else {
+      link->Worker().Stop();
+    }
+  }
+  if (CReplyQueue* replies = m_doc ? m_doc->GetReplyQueue() : nullptr) replies->Clear();
+  if (!waiting) {
+    QMetaObject::invokeMethod(
+        this, [this] { RunTeardownWhenUnwound(); }, Qt::QueuedConnection);
+  }
+}
+
+void CMainFrame::EndModalWindows() {
+  // Innermost first: as each window ends, the one below it becomes the active one.
+  for (int i = 0; i < kMaxModalWindows; ++i) {
+    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* window = popup ? popup : QApplication::activeModalWidget();
+    if (!window) return;
+    const QVariant level = window->property(kShownAtLoopLevel);
+    if (level.isValid()) m_teardownLevel = std::min(m_teardownLevel, level.toInt());
+    if (popup) {
+      popup->close();
+    } else {
+      EndModalAsCancel(*window);
+    }
+    // A window that cannot end yet is tried again by the teardown.
+    if (QApplication::activePopupWidget() == window || QApplication::activeModalWidget() == window) return;
+  }
+}
+
+void CMainFrame::RunTeardownWhenUnwound() {
+  if (!m_teardown) return;
+  // Also what opened since, while the dialogs' loops returned.
+  EndModalWindows();
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || LoopLevel() > m_teardownLevel) {
+    QTimer::singleShot(kTeardownRetryMs, this, [this] { RunTeardownWhenUnwound(); });
+    return;
+  }
+  const Teardown what = *m_teardown;
+  m_teardown.reset();
+  switch (what) {
+    case Teardown::kExit:
+      m_closing = true;
+      close();
+      break;
+    case Teardown::kNewLogin:
+    case Teardown::kNewLoginAfterFailure:
+      if (m_treeView) m_treeView->RunNewLogin(what == Teardown::kNewLoginAfterFailure);
+      break;
+  }
 }
 
 void CMainFrame::OnHide() { close(); }
@@ -780,9 +872,7 @@ bool CMainFrame::SendSettingsXml(const CXmlElement& element) {
   return true;
 }
 
-void CMainFrame::OnConnect() {
-  if (!m_exiting && m_machineFrame && m_treeView) m_treeView->PostConnectCommand();
-}
+void CMainFrame::OnConnect() { RequestTeardown(Teardown::kNewLogin); }
 
 void CMainFrame::OnStopService() {
   int32_t& stopped = m_serverSettings->m_Network.bStopCap;
@@ -867,19 +957,39 @@ void CMainFrame::OnServerData(int commandId) {
   } else if (!CheckConnectedAndAdmin()) {
     return;
   }
+  // The settings dialogs write the console's copy on OK; it is put back when the change cannot go out, so the
+  // copy never runs ahead of the server.
+  std::function<void()> restore;
+  switch (commandId) {
+    case ids::ID_PORT_DEFINE:
+      restore = [this, before = std::shared_ptr<CXmlElement>(m_ports.ToXml())] {
+        if (before) m_ports.FromXml(before.get());
+      };
+      break;
+    case ids::ID_NETWORK_SETTINGS:
+      restore = [this, before = m_serverSettings->m_Network] { m_serverSettings->m_Network = before; };
+      break;
+    case ids::ID_SYSTEM_SETTINGS:
+      restore = [this, before = m_serverSettings->m_General] { m_serverSettings->m_General = before; };
+      break;
+    default:
+      break;
+  }
   const bool changed = RunDialog(commandId, {}).accepted;
   // The account and user lists change the console's copy at once; a change that could not go out is sent
   // with the next close of its list, even one without a change of its own.
   const bool listDialog = commandId == ids::ID_ACCOUNT_MANAGER || commandId == ids::ID_USER_MANAGER;
   if (!changed && !(listDialog && m_unsentChanges.contains(commandId))) return;
-  m_unsentChanges.insert(commandId);
+  if (!restore) m_unsentChanges.insert(commandId);
   const CServerLink* link = GetServerLink();
   if (const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN) {
+    if (restore) restore();
     ShowStringBox(this, box);
     return;
   }
   const std::unique_ptr<CXmlElement> element = ServerDataXml(commandId);
   if (!element || !SendSettingsXml(*element)) {
+    if (restore) restore();
     ShowStringBox(this, ids::IDS_BUILD_XML_FAILED);
     return;
   }

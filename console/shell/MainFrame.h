@@ -45,6 +45,7 @@ class CSystemTray;
 class CToolBarEx;
 class CXmlElement;
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -133,8 +134,9 @@ class CMainFrame : public QMainWindow {
   void OnStatusText(const QString& text);
   QString Caption() const { return m_caption; }
 
-  // Exit: the exit flag, the worker stopped before the command link closes, the close posted, the
-  // single-instance lock given up. With restart the application starts the program anew once it has ended.
+  // Exit: the exit flag, every modal window ended as Cancel, the worker stopped before the command link
+  // closes, the single-instance lock given up, and the close once the nested event loops have unwound. With
+  // restart the application starts the program anew once it has ended.
   void ExitApplication(bool restart = false);
   bool IsExiting() const { return m_exiting; }
   bool RestartRequested() const { return m_restart; }
@@ -221,6 +223,15 @@ class CMainFrame : public QMainWindow {
   void OnTrayShow();
   void OnTrayNotify(int reason);
 
+  // What empties the store or closes the document. Every trigger goes through RequestTeardown: the modal
+  // windows end as Cancel, innermost first, the command link's worker stops, and the teardown runs once the
+  // event loops of those windows have returned. An exit outranks a new login that waits.
+  enum class Teardown { kNewLogin, kNewLoginAfterFailure, kExit };
+  void RequestTeardown(Teardown what);
+  // Ends every modal window and pop-up; the loop level that the teardown waits for follows them.
+  void EndModalWindows();
+  void RunTeardownWhenUnwound();
+
   // The server data a command sends after its dialog; null when it cannot be built.
   std::unique_ptr<CXmlElement> ServerDataXml(int commandId) const;
   // Request 5048 with the element; false when it could not be composed.
@@ -246,6 +257,9 @@ class CMainFrame : public QMainWindow {
   bool m_exiting = false;
   bool m_restart = false;
   bool m_created = false;
+  std::optional<Teardown> m_teardown;  // asked for, not run yet
+  int m_teardownLevel = 0;             // the event loop level at which it may run
+  bool m_closing = false;              // the exit's teardown runs: the close is real
   ExitHooks m_exitHooks;
 
   QMdiArea* m_area = nullptr;
@@ -260,6 +274,7 @@ class CMainFrame : public QMainWindow {
   std::vector<QMenu*> m_popups;
   QMenu* m_trayMenu = nullptr;
   std::unique_ptr<CSystemTray> m_tray;
+  QLabel* m_statusMessage = nullptr;  // the status bar's message pane
 
   std::vector<CommandRow> m_commands;
   std::map<int, DialogOpener> m_openers;

@@ -5,18 +5,18 @@
 
 #include <QDialog>
 
-class CAdvRule;
+#include "editors/advrule/core/AdvRulePages.h"
 
 class CAdvAppRuleDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // rule must outlive the dialog.
-  CAdvAppRuleDlg(QWidget* parent, CAdvRule& rule);
+  // The rule is found again at OK; once it is gone OK changes nothing and closes.
+  CAdvAppRuleDlg(QWidget* parent, AdvRuleFinder rule);
 
  public slots:
   void OnOK();
 
  private:
-  CAdvRule& m_rule;
+  const AdvRuleFinder m_rule;
 };

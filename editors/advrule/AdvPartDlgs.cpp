@@ -59,8 +59,8 @@ bool IsRangeKind(PartListKind kind) {
 
 }  // namespace
 
-CAdvPartDlg::CAdvPartDlg(QWidget* parent, CAdvRule& rule, AdvPart part)
-    : QDialog(parent), m_form(PartEditorFormOf(part)), m_parts(BindPart(part, rule)) {
+CAdvPartDlg::CAdvPartDlg(QWidget* parent, AdvRuleFinder rule, AdvPart part)
+    : QDialog(parent), m_form(PartEditorFormOf(part)), m_part(part), m_rule(std::move(rule)) {
   SetControlId(this, m_form.templateId);
   setWindowTitle(Str(m_form.captionId));
   auto* layout = new QVBoxLayout(this);
@@ -73,16 +73,27 @@ CAdvPartDlg::CAdvPartDlg(QWidget* parent, CAdvRule& rule, AdvPart part)
   if (m_form.cancelId != 2) SetControlId(FindById<QPushButton>(buttons, 2), m_form.cancelId);
   layout->addWidget(buttons);
 
-  for (size_t b = 0; b < m_boxes.size(); ++b) {
-    const int32_t mode = OpeningMode(m_form.boxes[b], *m_parts[b].mode);
+  CAdvRule* found = m_rule();
+  const std::vector<PartBoxRef> parts = found ? BindPart(m_part, *found) : std::vector<PartBoxRef>{};
+  for (size_t b = 0; b < m_boxes.size() && b < parts.size(); ++b) {
+    const int32_t mode = OpeningMode(m_form.boxes[b], *parts[b].mode);
     m_boxes[b].radios[static_cast<size_t>(mode)]->setChecked(true);
-    OnMode(b, mode);
+    // The opening mode goes into the rule, as a click would put it.
+    *parts[b].mode = mode;
+    ShowMode(b, mode);
     for (int l = 0; l < 2; ++l) {
       QListWidget* list = m_boxes[b].lists[l].list;
       if (!list) continue;
-      for (const PartEntry& entry : PartEntries(l == 0 ? m_parts[b].allowed : m_parts[b].blocked)) Append(*list, entry);
+      for (const PartEntry& entry : PartEntries(l == 0 ? parts[b].allowed : parts[b].blocked)) Append(*list, entry);
     }
   }
+}
+
+std::vector<PartBoxRef> CAdvPartDlg::Parts() {
+  CAdvRule* rule = m_rule();
+  if (rule) return BindPart(m_part, *rule);
+  reject();
+  return {};
 }
 
 QWidget* CAdvPartDlg::MakeBox(size_t index) {
@@ -137,7 +148,13 @@ void CAdvPartDlg::Append(QListWidget& list, const PartEntry& entry) {
 }
 
 void CAdvPartDlg::OnMode(size_t box, int32_t mode) {
-  *m_parts[box].mode = mode;
+  const std::vector<PartBoxRef> parts = Parts();
+  if (parts.empty()) return;
+  *parts[box].mode = mode;
+  ShowMode(box, mode);
+}
+
+void CAdvPartDlg::ShowMode(size_t box, int32_t mode) {
   for (int l = 0; l < 2; ++l) {
     const ListWidgets& widgets = m_boxes[box].lists[l];
     if (!widgets.list) continue;
@@ -151,16 +168,20 @@ void CAdvPartDlg::OnMode(size_t box, int32_t mode) {
 
 void CAdvPartDlg::OnAdd(size_t box, bool allowed) {
   const PartListForm& form = allowed ? m_form.boxes[box].allowed : m_form.boxes[box].blocked;
-  const PartSet& set = allowed ? m_parts[box].allowed : m_parts[box].blocked;
+  const std::vector<PartBoxRef> before = Parts();
+  if (before.empty()) return;
   if (IsRangeKind(form.kind)) {
-    if (const uint32_t full = CheckRangeRoom(set)) {
+    if (const uint32_t full = CheckRangeRoom(allowed ? before[box].allowed : before[box].blocked)) {
       ShowStringBox(this, full);
       return;
     }
   }
   const std::optional<PartValue> value = AskPartValue(this, form.kind);
   if (!value) return;
-  const PartAdd added = AddPartValue(set, *value);
+  // The value dialog ran a loop of its own: the rule is looked up again.
+  const std::vector<PartBoxRef> parts = Parts();
+  if (parts.empty()) return;
+  const PartAdd added = AddPartValue(allowed ? parts[box].allowed : parts[box].blocked, *value);
   if (added.box != 0) ShowStringBox(this, added.box);
   if (added.entry) Append(*m_boxes[box].lists[allowed ? 0 : 1].list, *added.entry);
 }
@@ -171,15 +192,19 @@ void CAdvPartDlg::OnDelete(size_t box, bool allowed) {
   if (!item || !item->isSelected()) return;
   const std::u16string question = FormatText(LoadStr(ids::IDS_AR_DELETE_QUESTION), {item->text().toStdU16String()});
   if (ShowMessageBox(this, QString::fromStdU16String(question), BoxButtons::YesNo) != QMessageBox::Yes) return;
+  const std::vector<PartBoxRef> parts = Parts();
+  if (parts.empty()) return;
   const QByteArray key = item->data(kKeyRole).toByteArray();
-  if (RemovePartEntry(allowed ? m_parts[box].allowed : m_parts[box].blocked,
+  if (RemovePartEntry(allowed ? parts[box].allowed : parts[box].blocked,
                       std::string_view(key.constData(), static_cast<size_t>(key.size())))) {
     delete item;
   }
 }
 
 void CAdvPartDlg::OnOK() {
-  for (uint32_t question : OkQuestions(m_form, m_parts)) {
+  const std::vector<PartBoxRef> parts = Parts();
+  if (parts.empty()) return;
+  for (uint32_t question : OkQuestions(m_form, parts)) {
     if (ShowStringBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
   }
   accept();

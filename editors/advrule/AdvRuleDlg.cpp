@@ -322,16 +322,18 @@ void CAdvRuleDlg::OnEndTimeChange() {
     return;
   }
   ShowStringBox(this, ids::IDS_AR_END_BEFORE_START);
-  // The picker shows what the rule keeps.
+  // The picker shows what the rule keeps; the box ran a loop of its own, so the rule is looked up again.
+  rule = CurrentRule();
+  if (!rule) return;
   const QSignalBlocker quiet(m_end);
   m_end->setTime(TimeOf(rule->m_nEndHour, rule->m_nEndMinute, rule->m_nEndSecond));
 }
 
 template <typename Editor>
 void CAdvRuleDlg::OnEditor() {
-  CAdvRule* rule = RuleOrBox();
+  const CAdvRule* rule = RuleOrBox();
   if (!rule) return;
-  Editor editor(this, *rule);
+  Editor editor(this, AdvRuleFinderOf(m_context.m_store, m_nRuleId, rule->m_strName));
   const bool accepted = editor.exec() == QDialog::Accepted;
   // A part editor has changed the rule in place whichever button closed it; a mask editor writes on OK only.
   if (accepted || std::is_base_of_v<CAdvPartDlg, Editor>) m_bModified = true;

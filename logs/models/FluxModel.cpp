@@ -57,6 +57,12 @@ CFluxModel::~CFluxModel() {
   if (m_reader.joinable()) m_reader.join();
 }
 
+void CFluxModel::StopAndJoin() {
+  m_stop.store(true, std::memory_order_release);
+  if (m_reader.joinable()) m_reader.join();
+  m_reading = false;
+}
+
 void CFluxModel::Start(const LogCondition& condition) {
   if (m_reading || m_reader.joinable()) return;
   m_reading = true;

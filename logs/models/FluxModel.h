@@ -29,6 +29,8 @@ class CFluxModel : public QAbstractTableModel {
   void Start(const LogCondition& condition);
   // Until the totals are listed.
   bool IsReading() const { return m_reading; }
+  // Stops the reader between files and waits for it; what it read last is not listed.
+  void StopAndJoin();
 
   // Sorts the rows by column: the serial, clicks, traffic and online time as numbers, the others as text with
   // case ignored; descending reverses the order.

@@ -33,6 +33,11 @@ void CLogViewerCore::TransferEnded(bool succeeded) {
   emit transferChanged(m_transfer);
 }
 
+void CLogViewerCore::StopAndJoin() {
+  Stop();
+  m_scan.Join();
+}
+
 void CLogViewerCore::Start() {
   const bool started = m_scan.Start([this](int32_t key, uint32_t listing) { HandOver(key, listing); },
                                     [this] { QMetaObject::invokeMethod(this, "OnReaderEnded", Qt::QueuedConnection); });

@@ -65,6 +65,8 @@ class CLogViewerCore : public QObject {
   bool Abandoned() const { return m_abandoned; }
   // Takes over the core's ownership from its owner (it must be abandoned).
   void DeleteWhenEnded();
+  // Stops the reader and waits for it.
+  void StopAndJoin();
 
   CLogFilter& Filter() { return m_filter; }
   const CLogFilter& Filter() const { return m_filter; }

@@ -1,16 +1,19 @@
 #include "logs/query/LogQueryBaseDlg.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 #include "common/MachineManager.h"
 #include "common/SettingsMgr.h"
@@ -349,9 +352,19 @@ void CLogQueryBaseDlg::OnStartQuery() {
   condition.folder = std::filesystem::path(m_folder->text().toStdString());
   settings.SaveAll(false);
 
+  const uint64_t start = ++m_starts;
+  m_endsInWait.clear();
+  const auto onEnd = [dialog = QPointer<CLogQueryBaseDlg>(this), start](const TransferEnd& end) {
+    if (dialog) {
+      dialog->OnTransferEnd(start, end);
+    } else {
+      ShowTransferEndBox(nullptr, end);
+    }
+  };
   for (std::u16string_view subtype : m_spec.subtypes) {
     // A program that is missing or does not start has said so: no viewer on a folder nothing fills.
-    if (!StartLogTransfer(this, settings, SessionTransferRequest(settings, startDay, endDay, folder, subtype))) return;
+    if (!StartLogTransfer(this, settings, SessionTransferRequest(settings, startDay, endDay, folder, subtype), onEnd))
+      return;
   }
   const int wait = WaitMs();
   if (wait == 0) {
@@ -363,8 +376,29 @@ void CLogQueryBaseDlg::OnStartQuery() {
   QTimer::singleShot(wait, this, [this, condition] {
     m_waiting = false;
     setEnabled(true);
+    // Told once the viewer is up, over it: a box shown before would end up under the viewer.
+    for (const TransferEnd& end : std::exchange(m_endsInWait, {})) {
+      QTimer::singleShot(0, this, [this, end] { ShowTransferEndBox(QPointer<QWidget>(TopWindow()), end); });
+    }
     ShowViewer(condition);
   });
+}
+
+void CLogQueryBaseDlg::OnTransferEnd(uint64_t start, const TransferEnd& end) {
+  if (end.Succeeded()) return;
+  if (m_waiting && start == m_starts) {
+    m_endsInWait.push_back(end);
+    return;
+  }
+  ShowTransferEndBox(QPointer<QWidget>(TopWindow()), end);
+}
+
+QWidget* CLogQueryBaseDlg::TopWindow() {
+  // The viewer, or a window it opened, while one is open.
+  for (QWidget* window = QApplication::activeModalWidget(); window; window = window->parentWidget()) {
+    if (window == this) return QApplication::activeModalWidget();
+  }
+  return this;
 }
 
 void CLogQueryBaseDlg::ShowViewer(const LogCondition& condition) {

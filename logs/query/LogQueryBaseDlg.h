@@ -2,7 +2,8 @@
 // edit and the account picker, the service boxes of the dialog's kind, the folder with its local-query box, and
 // the start: the conditions built (CLogQueryBaseDlg::BuildCondition), the log transfer program started unless
 // the logs are local, a wait while it begins copying (the dialog disabled meanwhile), then the viewer on the
-// folder. The dialog stays open for another query; each start builds its conditions anew.
+// folder. A transfer that fails is told over the viewer, also when it fails during the wait. The dialog stays
+// open for another query; each start builds its conditions anew.
 #pragma once
 
 #include <QDialog>
@@ -21,6 +22,7 @@
 #include "logs/records/LogCondition.h"
 
 struct ConsoleContext;
+struct TransferEnd;
 class CMachineTreeEx;
 class QAbstractButton;
 class QButtonGroup;
@@ -98,6 +100,11 @@ class CLogQueryBaseDlg : public QDialog {
   void ReadRange(LogCondition& condition, std::string& startDay, std::string& endDay) const;
   int WaitMs();
   void ShowViewer(const LogCondition& condition);
+  // How a transfer of start ended: a failure is told over the viewer, or once the viewer is up while the start
+  // waits for it.
+  void OnTransferEnd(uint64_t start, const TransferEnd& end);
+  // The window a box of the dialog goes over: the viewer (or a window above it) while one is open.
+  QWidget* TopWindow();
 
   const ConsoleContext& m_context;
   const int m_consoleOnServer;
@@ -123,4 +130,6 @@ class CLogQueryBaseDlg : public QDialog {
   std::unordered_set<uint64_t> m_pickedAccounts;
   LogCondition m_last;
   bool m_waiting = false;
+  uint64_t m_starts = 0;                  // starts that ran the program
+  std::vector<TransferEnd> m_endsInWait;  // failures of the last start while it waited, told with the viewer
 };

@@ -1,90 +1,99 @@
 #include "logs/records/LogScan.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 
 #include "logs/records/DayFolders.h"
 #include "logs/records/LogFilter.h"
 #include "logs/records/LogViewerKind.h"
 
-// Matching records on their way from the reader to the row maker, a bounded number at a time. Waking a thread
-// costs far more than checking a header, so neither side is woken for every record: the row maker, once its
-// queue runs dry, dozes for a few milliseconds and is woken early only by a batch; only when nothing came while
-// it dozed does it sleep until the next record. The reader, held up by a full queue, goes on once half of it is
-// free.
+// Matching records on their way from the reader to the decoding threads, numbered in the order read, a bounded
+// number at a time (counted until their rows are stored). Waking a thread costs far more than checking a
+// header, so the decoders are not woken for every record: one whose queue runs dry dozes for a few milliseconds
+// and is woken early only by a batch; only when nothing came while it dozed does it sleep until the next record.
+// The reader, held up by a full pipe, goes on once half of it is free.
 class CLogScan::RecordPipe {
  public:
-  static constexpr size_t kDepth = 256;
+  static constexpr size_t kDepth = 512;
   static constexpr size_t kWakeBatch = 32;
   static constexpr std::chrono::milliseconds kDoze{5};
 
+  struct Item {
+    uint64_t sequence = 0;
+    std::string bytes;
+  };
+
   void Push(const uint8_t* bytes, size_t size) {
     std::unique_lock<std::mutex> hold(m_lock);
-    if (m_records.size() >= kDepth) {
+    if (m_inFlight >= kDepth) {
       m_pusherWaits = true;
-      m_room.wait(hold, [this] { return m_records.size() <= kDepth / 2; });
+      m_room.wait(hold, [this] { return m_inFlight <= kDepth / 2; });
       m_pusherWaits = false;
     }
-    m_records.emplace_back(reinterpret_cast<const char*>(bytes), size);
+    m_records.push_back(Item{m_pushed++, std::string(reinterpret_cast<const char*>(bytes), size)});
     ++m_inFlight;
-    if (m_popper == Popper::Asleep || (m_popper == Popper::Dozing && m_records.size() >= kWakeBatch))
-      m_filled.notify_one();
+    if (m_asleep > 0 || (m_dozing > 0 && m_records.size() >= kWakeBatch)) m_filled.notify_one();
   }
   // The next record; false once closed and empty.
-  bool Pop(std::string& record) {
+  bool Pop(Item& item) {
     std::unique_lock<std::mutex> hold(m_lock);
     auto ready = [this] { return m_closed || !m_records.empty(); };
     if (!ready()) {
-      m_popper = Popper::Dozing;
-      if (!m_filled.wait_for(hold, kDoze, ready)) {
-        m_popper = Popper::Asleep;
+      ++m_dozing;
+      const bool came = m_filled.wait_for(hold, kDoze, ready);
+      --m_dozing;
+      if (!came) {
+        ++m_asleep;
         m_filled.wait(hold, ready);
+        --m_asleep;
       }
-      m_popper = Popper::Awake;
     }
     if (m_records.empty()) return false;
-    record = std::move(m_records.front());
+    item = std::move(m_records.front());
     m_records.pop_front();
-    if (m_pusherWaits && m_records.size() <= kDepth / 2) m_room.notify_one();
     return true;
   }
-  // A popped record has been handled.
-  void Done() {
+  // The rows of count records have been stored (or given up).
+  void Done(size_t count) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (--m_inFlight == 0 && m_idleWaits) m_handled.notify_one();
+    m_inFlight -= count;
+    if (m_pusherWaits && m_inFlight <= kDepth / 2) m_room.notify_one();
+    if (m_inFlight == 0 && m_idleWaits) m_handled.notify_one();
   }
   void Close() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_closed = true;
-    m_filled.notify_one();
+    m_filled.notify_all();
   }
-  // Records pushed and not yet handled.
+  // Records pushed and not yet stored.
   size_t InFlight() {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_inFlight;
   }
   void WaitUntilHandled() {
     std::unique_lock<std::mutex> hold(m_lock);
-    if (m_popper != Popper::Awake) m_filled.notify_one();
+    if (m_dozing > 0 || m_asleep > 0) m_filled.notify_all();
     m_idleWaits = true;
     m_handled.wait(hold, [this] { return m_inFlight == 0; });
     m_idleWaits = false;
   }
 
  private:
-  enum class Popper { Awake, Dozing, Asleep };
-
   std::mutex m_lock;
   std::condition_variable m_room;
   std::condition_variable m_filled;
   std::condition_variable m_handled;
-  std::deque<std::string> m_records;
+  std::deque<Item> m_records;
+  uint64_t m_pushed = 0;
   size_t m_inFlight = 0;
-  Popper m_popper = Popper::Awake;
+  int m_dozing = 0;
+  int m_asleep = 0;
   bool m_pusherWaits = false;
   bool m_idleWaits = false;
   bool m_closed = false;
@@ -95,6 +104,9 @@ namespace {
 // While a transfer fills the folder: the pause between two walks, and how often it looks for a stop meanwhile.
 constexpr std::chrono::milliseconds kFollowPause{250};
 constexpr std::chrono::milliseconds kFollowPoll{10};
+
+// Decoding takes most of a query's time; a few threads are enough to keep up with the reader.
+unsigned DecoderCount() { return std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u); }
 
 }  // namespace
 
@@ -112,28 +124,17 @@ bool CLogScan::Start(PageRowSink pageRow, EndSink end) {
   m_end = std::move(end);
   m_running.store(true, std::memory_order_release);
   m_pipe = std::make_unique<RecordPipe>();
+  m_waiting = std::vector<MadeRows>(RecordPipe::kDepth);
   m_thread = std::thread([this] {
-    std::thread rowMaker([this] {
-      std::string record;
-      bool failed = false;
-      while (m_pipe->Pop(record)) {
-        try {
-          if (!failed) AddRecord(reinterpret_cast<uint8_t*>(record.data()), record.size());
-        } catch (...) {
-          // The scan ends; the records on their way are let go.
-          failed = true;
-          m_filter.RequestStop();
-        }
-        m_pipe->Done();
-      }
-    });
+    std::vector<std::thread> decoders;
+    for (unsigned i = DecoderCount(); i > 0; --i) decoders.emplace_back([this] { DecodeRecords(); });
     try {
       Scan();
     } catch (...) {
       // The viewer keeps what was stored; the handle is cleared all the same.
     }
     m_pipe->Close();
-    rowMaker.join();
+    for (std::thread& decoder : decoders) decoder.join();
     try {
       if (m_end) m_end();
     } catch (...) {
@@ -141,6 +142,45 @@ bool CLogScan::Start(PageRowSink pageRow, EndSink end) {
     m_running.store(false, std::memory_order_release);
   });
   return true;
+}
+
+void CLogScan::DecodeRecords() {
+  RowMaker maker;
+  RecordPipe::Item item;
+  while (m_pipe->Pop(item)) {
+    std::vector<LogRow> rows;
+    try {
+      MakeRows(maker, reinterpret_cast<uint8_t*>(item.bytes.data()), item.bytes.size(), rows);
+    } catch (...) {
+      // The scan ends; the records on their way are let go.
+      rows.clear();
+      m_filter.RequestStop();
+    }
+    Deliver(item.sequence, std::move(rows));
+  }
+}
+
+void CLogScan::Deliver(uint64_t sequence, std::vector<LogRow> rows) {
+  size_t stored = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_deliverLock);
+    MadeRows& slot = m_waiting[sequence % m_waiting.size()];
+    slot.rows = std::move(rows);
+    slot.ready = true;
+    for (;;) {
+      MadeRows& next = m_waiting[m_nextToStore % m_waiting.size()];
+      if (!next.ready) break;
+      if (!m_failed && !StoreRows(next.rows)) {
+        m_failed = true;
+        m_filter.RequestStop();
+      }
+      next.rows.clear();
+      next.ready = false;
+      ++m_nextToStore;
+      ++stored;
+    }
+  }
+  if (stored > 0) m_pipe->Done(stored);
 }
 
 void CLogScan::Join() {
@@ -191,24 +231,39 @@ void CLogScan::BeforeBody() {
 void CLogScan::Record(uint8_t* bytes, size_t size) {
   if (m_pipe) {
     m_pipe->Push(bytes, size);
-  } else {
-    AddRecord(bytes, size);
+    return;
   }
+  m_rows.clear();
+  MakeRows(m_maker, bytes, size, m_rows);
+  if (!StoreRows(m_rows)) throw std::runtime_error("the viewer's handler failed");
 }
 
-void CLogScan::AddRecord(uint8_t* bytes, size_t size) {
-  m_parser.Reset();
+void CLogScan::MakeRows(RowMaker& maker, uint8_t* bytes, size_t size, std::vector<LogRow>& rows) const {
+  maker.parser.Reset();
   size_t remaining = 0;
-  m_parser.Feed(bytes, size, remaining);
-  while (const PacketHeader* header = m_parser.Pop(m_body)) {
+  maker.parser.Feed(bytes, size, remaining);
+  while (const PacketHeader* header = maker.parser.Pop(maker.body)) {
     try {
-      m_row.resize(m_kind.fieldCount);
-      for (std::string& field : m_row) field.clear();
-      if (!m_kind.makeRow(*header, m_body, m_filter, m_row)) continue;
-      const CLogFilter::AddResult result = m_filter.AddRow(LogRow(m_row));
-      if (result.stored == CLogFilter::Stored::OnPage && m_pageRow) m_pageRow(result.key, result.page);
+      maker.fields.resize(m_kind.fieldCount);
+      for (std::string& field : maker.fields) field.clear();
+      if (!m_kind.makeRow(*header, maker.body, m_filter, maker.fields)) continue;
+      rows.emplace_back(maker.fields);
     } catch (const std::bad_alloc&) {
       // Out of memory: this record makes no row.
     }
   }
+}
+
+bool CLogScan::StoreRows(std::vector<LogRow>& rows) {
+  for (LogRow& row : rows) {
+    try {
+      const CLogFilter::AddResult result = m_filter.AddRow(std::move(row));
+      if (result.stored == CLogFilter::Stored::OnPage && m_pageRow) m_pageRow(result.key, result.page);
+    } catch (const std::bad_alloc&) {
+      // Out of memory: this record makes no row.
+    } catch (...) {
+      return false;
+    }
+  }
+  return true;
 }

@@ -1,8 +1,8 @@
 // The reader of one record viewer: a thread that walks the day folders of the query folder in the query's range,
 // reads each day's file of the viewer's kind and stores a row of every matching record in the viewer's filter.
-// It waits at the filter's row cap and while the viewer pauses it, and ends early when the viewer stops it. A
-// second thread decodes the matching records and makes their rows, in the order read, so that decoding does
-// not hold up the reading of the headers.
+// It waits at the filter's row cap and while the viewer pauses it, and ends early when the viewer stops it.
+// Decoding threads (a few, after the cores) decode the matching records and make their rows, so that decoding
+// does not hold up the reading of the headers; the rows are stored in the order the records were read.
 #pragma once
 
 #include <atomic>
@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "link/FieldList.h"
 #include "link/PacketParser.h"
+#include "logs/records/LogRow.h"
 #include "logs/records/RecordFileReader.h"
 
 class CLogFilter;
@@ -54,20 +56,36 @@ class CLogScan : private IRecordSink {
 
  private:
   class RecordPipe;
+  // What one thread needs to decode records and make their rows.
+  struct RowMaker {
+    CPacketParser parser;
+    FieldList body;
+    std::vector<std::string> fields;
+  };
+  // The rows of one record, made but not yet stored.
+  struct MadeRows {
+    bool ready = false;
+    std::vector<LogRow> rows;
+  };
 
   bool StopRequested() override;
   bool Match(const PacketHeader& header) override;
   void BeforeBody() override;
   void Record(uint8_t* bytes, size_t size) override;
   void FileCall(bool begins) override { m_inFileCall.store(begins, std::memory_order_release); }
-  // Decodes one matching record and stores its row.
-  void AddRecord(uint8_t* bytes, size_t size);
+  // Decodes one matching record into rows; a record whose row cannot be made for want of memory makes none.
+  void MakeRows(RowMaker& maker, uint8_t* bytes, size_t size, std::vector<LogRow>& rows) const;
+  // Stores rows and hands the page its share; false when the viewer's handler threw.
+  bool StoreRows(std::vector<LogRow>& rows);
+  // A decoding thread's rows for the record read as number sequence; stores them, and those of the records
+  // after it that wait, once every record before it is stored.
+  void Deliver(uint64_t sequence, std::vector<LogRow> rows);
+  void DecodeRecords();
 
   CLogFilter& m_filter;
   const LogViewerKind& m_kind;
-  CPacketParser m_parser;
-  FieldList m_body;
-  std::vector<std::string> m_row;
+  RowMaker m_maker;  // for the scan without decoding threads
+  std::vector<LogRow> m_rows;
   PageRowSink m_pageRow;
   EndSink m_end;
   bool m_started = false;
@@ -75,5 +93,9 @@ class CLogScan : private IRecordSink {
   std::atomic<bool> m_following{false};
   std::atomic<bool> m_inFileCall{false};
   std::unique_ptr<RecordPipe> m_pipe;  // while the threads run
+  std::mutex m_deliverLock;            // covers what follows
+  std::vector<MadeRows> m_waiting;     // by sequence number, modulo their count
+  uint64_t m_nextToStore = 0;
+  bool m_failed = false;  // the viewer's handler threw: no more rows are stored
   std::thread m_thread;
 };

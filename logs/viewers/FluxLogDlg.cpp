@@ -75,6 +75,11 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition) : QDialog(pare
 
 CFluxLogDlg::~CFluxLogDlg() = default;
 
+void CFluxLogDlg::CancelNow() {
+  m_model->StopAndJoin();
+  QDialog::done(QDialog::Rejected);
+}
+
 void CFluxLogDlg::OnColumnClick(int column) {
   if (m_model->IsReading() || column < 0 || column >= CFluxModel::kColumns) return;
   if (column == m_sortColumn) {

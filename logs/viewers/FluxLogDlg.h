@@ -26,6 +26,8 @@ class CFluxLogDlg : public QDialog {
   void OnSaveText();
   void OnSaveExcel();
   void OnPreview();
+  // Closes as Cancel once the reader has stopped (a new login or the exit ends the window).
+  Q_INVOKABLE void CancelNow();
 
  protected:
   void done(int result) override;

@@ -298,6 +298,16 @@ void CLogViewerDlg::OnPauseResume() { m_core->PauseResume(); }
 
 void CLogViewerDlg::OnExit() { accept(); }
 
+void CLogViewerDlg::CancelNow() {
+  m_core->Stop();
+  // A reader held by the file system is let go as on an ordinary close; any other is waited for.
+  if (m_core->ReaderInFileCall())
+    m_core->Abandon();
+  else
+    m_core->StopAndJoin();
+  QDialog::done(QDialog::Rejected);
+}
+
 void CLogViewerDlg::done(int result) {
   if (m_core->IsReading()) {
     m_core->Stop();

@@ -62,6 +62,8 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   // Button 1405, button 1 (the dialog closes only once the reader has ended) and a click on a list column.
   void OnPauseResume();
   void OnExit();
+  // Closes as Cancel once the reader has stopped, without box 179 (a new login or the exit ends the viewer).
+  Q_INVOKABLE void CancelNow();
   void OnColumnClick(int column);
   // The page shown as a text file (1112) or a workbook (1113) behind a save dialog, and its print preview (1053
   // and 1111).

@@ -499,6 +499,18 @@ TEST_F(LzariTest, CorruptStreamsDecodeAsThePublishedProgramDoes) {
       EXPECT_EQ(out, reference);
     }
   }
+  // Random bits under a short declared length: matches reach back before the first byte, into the spaces and the
+  // zeros of a fresh ring.
+  for (int trial = 0; trial < 300; ++trial) {
+    Bytes bad = RandomBytes(40, 100 + static_cast<uint32_t>(trial));
+    bad[0] = 200, bad[1] = 0, bad[2] = 0, bad[3] = 0;
+    Bytes out;
+    if (coder->DecompressBuffer(bad.data(), bad.size(), out)) {
+      Bytes reference = ReferenceDecode(bad);
+      reference.resize(out.size());
+      EXPECT_EQ(out, reference) << trial;
+    }
+  }
 }
 
 TEST_F(LzariTest, DeclaredLengthAboveTheCapFails) {

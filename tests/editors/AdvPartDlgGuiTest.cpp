@@ -28,19 +28,19 @@ using namespace ids;
 std::unique_ptr<CAdvPartDlg> MakeEditor(AdvPart part, CAdvRule& rule) {
   switch (part) {
     case AdvPart::kIp:
-      return std::make_unique<CAdvIPRuleDlg>(nullptr, rule);
+      return std::make_unique<CAdvIPRuleDlg>(nullptr, [&rule] { return &rule; });
     case AdvPart::kPort:
-      return std::make_unique<CAdvPortRuleDlg>(nullptr, rule);
+      return std::make_unique<CAdvPortRuleDlg>(nullptr, [&rule] { return &rule; });
     case AdvPart::kKeyWord:
-      return std::make_unique<CAdvKeyWordDlg>(nullptr, rule);
+      return std::make_unique<CAdvKeyWordDlg>(nullptr, [&rule] { return &rule; });
     case AdvPart::kFileDown:
-      return std::make_unique<CAdvFileDownDlg>(nullptr, rule);
+      return std::make_unique<CAdvFileDownDlg>(nullptr, [&rule] { return &rule; });
     case AdvPart::kFileUp:
-      return std::make_unique<CAdvFileRuleUPDlg>(nullptr, rule);
+      return std::make_unique<CAdvFileRuleUPDlg>(nullptr, [&rule] { return &rule; });
     case AdvPart::kSendMail:
-      return std::make_unique<CAdvSendMailRuleDlg>(nullptr, rule);
+      return std::make_unique<CAdvSendMailRuleDlg>(nullptr, [&rule] { return &rule; });
     case AdvPart::kReceiveMail:
-      return std::make_unique<CAdvRecvMailRuleDlg>(nullptr, rule);
+      return std::make_unique<CAdvRecvMailRuleDlg>(nullptr, [&rule] { return &rule; });
   }
   return nullptr;
 }
@@ -89,7 +89,7 @@ TEST(AdvPartDlgTest, AModeWithoutARadioOpensAsModeZeroAndStaysZeroAfterCancel) {
 
 TEST(AdvPartDlgTest, EachModeStoresAtOnceAndEnablesItsList) {
   CAdvRule rule(nullptr);
-  CAdvIPRuleDlg dialog(nullptr, rule);
+  CAdvIPRuleDlg dialog(nullptr, [&rule] { return &rule; });
   const int allowed[] = {IDC_IP_ALLOWED, IDC_IP_ADD, IDC_IP_DELETE};
   const int blocked[] = {IDC_IP_RANGES, IDC_IP_ADD_RANGE, IDC_IP_DELETE_RANGE};
   struct Case {
@@ -114,7 +114,7 @@ TEST(AdvPartDlgTest, AddressesAndRangesGoIntoTheRuleWithTheirRefusals) {
   rule.m_ipRule.m_nCtrlType = 1;
   for (int i = 0; i < 18; ++i) rule.m_ipRule.ranges.Add(*ParseIp("10.1." + std::to_string(i) + ".0"), 0);
   rule.m_ipRule.ranges.Add(*ParseIp("10.0.0.1"), *ParseIp("10.0.0.5"));
-  CAdvIPRuleDlg dialog(nullptr, rule);
+  CAdvIPRuleDlg dialog(nullptr, [&rule] { return &rule; });
   dialog.show();
   EXPECT_EQ(List(dialog, IDC_IP_RANGES)->count(), 19);
 
@@ -249,7 +249,7 @@ TEST(AdvPartDlgTest, CancelAfterAddingTwoExtensionsKeepsBoth) {
       .Cancel();
   answer.OnDialog(IDD_ADD_FILE_EXTERN).SetText(IDC_FILE_EXTERN, "zip").Ok();
   answer.OnDialog(IDD_ADD_FILE_EXTERN).SetText(IDC_FILE_EXTERN, "RAR").Ok();
-  CAdvFileDownDlg dialog(nullptr, rule);
+  CAdvFileDownDlg dialog(nullptr, [&rule] { return &rule; });
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   EXPECT_TRUE(answer.Done());
   EXPECT_EQ(rule.m_fileDown.m_nCtrlType, 1);

@@ -161,7 +161,7 @@ TEST(AdvRuleEditsTest, TheRuleListGoesOutAsAnEditOfItsRuleSet) {
   rule->m_strName = "night";
   list.Add(std::move(rule));
   CRequestComposer composer;
-  const uint64_t before = composer.Edits().Arrive();
+  const uint64_t before = composer.Edits().Arrive(0);
   std::string packet;
   ASSERT_EQ(ComposeRuleList(list, 20, 3, 7, composer, packet), 0u);
   const auto decoded = Decode(packet);

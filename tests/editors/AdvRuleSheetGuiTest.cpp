@@ -419,7 +419,7 @@ TEST(AdvAppRuleDlgTest, OkChangesOnlyTheBoxedBitsOfTheMaskAndCancelNothing) {
   const int64_t stored = Bit(0) | Bit(16) | Bit(35) | Bit(63);
   rule.m_nAS = stored;
   {
-    CAdvAppRuleDlg dialog(nullptr, rule);
+    CAdvAppRuleDlg dialog(nullptr, [&rule] { return &rule; });
     dialog.show();
     EXPECT_EQ(dialog.findChild<CMachineTreeEx*>(), nullptr);
     QCheckBox* skype = FindById<QCheckBox>(&dialog, 1242);
@@ -429,7 +429,7 @@ TEST(AdvAppRuleDlgTest, OkChangesOnlyTheBoxedBitsOfTheMaskAndCancelNothing) {
     dialog.reject();
   }
   EXPECT_EQ(rule.m_nAS, stored);
-  CAdvAppRuleDlg dialog(nullptr, rule);
+  CAdvAppRuleDlg dialog(nullptr, [&rule] { return &rule; });
   FindById<QCheckBox>(&dialog, 1073)->setChecked(false);
   FindById<QCheckBox>(&dialog, 1291)->setChecked(true);
   FindById<QPushButton>(&dialog, 1)->click();

@@ -329,7 +329,7 @@ TEST_F(BackupRuleTest, AdvancedRuleBackupPartIsEditedInPlaceOnOk) {
   CAdvRule rule(&manager);
   rule.m_nAB = kDefault | Mask(Bit(1) | Bit(63));
   for (const bool ok : {false, true}) {
-    CAdvInfoBackRuleDlg dialog(nullptr, rule);
+    CAdvInfoBackRuleDlg dialog(nullptr, [&rule] { return &rule; });
     EXPECT_EQ(ReadBackupRuleBoxes(&dialog), static_cast<uint64_t>(kDefault));
     BoxOf(dialog, 1240)->setChecked(false);
     BoxOf(dialog, 1476)->setChecked(true);

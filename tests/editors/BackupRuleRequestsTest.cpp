@@ -48,6 +48,7 @@ class BackupRuleRequestsTest : public ::testing::Test {
   const CRule& Own(uint32_t address) { return manager.FindMachineByIp(address)->GetOwnRule(); }
   PacketSender Collect() {
     return [this](std::string packet) {
+      composer.Edits().Sent(packet);  // as the command link numbers what it sends
       const std::optional<DecodedPacket> decoded = Decode(packet);
       ASSERT_TRUE(decoded);
       sent.push_back(*decoded);
@@ -150,9 +151,9 @@ TEST_F(BackupRuleRequestsTest, EditsAreMarkedNewerThanTheRepliesBeforeThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const uint64_t before = composer.Edits().Arrive();
+    const uint64_t before = composer.Edits().Arrive(0);
     c.send();
-    const uint64_t after = composer.Edits().Arrive();
+    const uint64_t after = composer.Edits().Arrive(0);
     for (uint32_t address : edited) {
       EXPECT_TRUE(composer.Edits().Predates(before, c.part, address));
       EXPECT_FALSE(composer.Edits().Predates(after, c.part, address));

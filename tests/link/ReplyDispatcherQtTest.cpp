@@ -471,6 +471,9 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
   auto machine = std::make_unique<CMachineItem>(&store);
   machine->m_dwIp = Ip("10.0.0.5");
   store.AddMachine(std::move(machine));
+  auto moving = std::make_unique<CMachineItem>(&store);
+  moving->m_dwIp = Ip("10.0.0.7");
+  store.AddMachine(std::move(moving));
   const std::string oldRules = XmlText(
       u"<CAdvRuleManager><CAdvRule><TimeRule TR=\"1/31/8/0/0/18/0/0/a\"/></CAdvRule><CAdvRule><TimeRule "
       u"TR=\"1/31/8/0/0/18/0/0/b\"/></CAdvRule></CAdvRuleManager>");
@@ -537,6 +540,14 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
        },
        MSG_ONLINE_LIST, Fields({{"onlist", "10.0.0.5/00:00:00:00:00:05/10.0.0.5/2/0/0/0/pc5/m5/100/200/3/1/4/5/6"}}),
        [&] { return !views.records.empty() && views.records.back().switchMask == 9; }},
+      {"machine's address",
+       [&] {
+         ASSERT_NE(store.RekeyMachine(Ip("10.0.0.7"), Ip("10.0.0.8")), nullptr);
+         composer.ComposeModifyMachine(0, 0, Ip("10.0.0.8"), 0, u"00:00:00:00:00:07", "pc7", "m7", packet,
+                                       Ip("10.0.0.7"));
+       },
+       MSG_ONLINE_LIST, Fields({{"onlist", "10.0.0.7/00:00:00:00:00:07/10.0.0.7/2/0/0/0/pc7/m7/100/200/3/1/4/5/6"}}),
+       [&] { return views.records.empty() || views.records.back().ip != Ip("10.0.0.7"); }},
       {"library",
        [&] {
          store.GetWordLibraries().ForLibType(3)->Add("mine");
@@ -561,8 +572,9 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
   };
   CLocalEdits& edits = composer.Edits();
   for (const Case& c : cases) {
-    const uint64_t queued = edits.Arrive();
+    const uint64_t queued = edits.Arrive(0);
     c.edit();
+    edits.Sent(packet);  // as the command link numbers what it sends
     link.sent.clear();
     Apply(c.replyType, c.reply, queued);
     EXPECT_TRUE(c.editShows()) << c.name << ": a reply older than the edit";
@@ -570,7 +582,7 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
     if (c.replyType == MSG_LIBRARY) {
       EXPECT_EQ(link.SentTypes(), std::vector<uint32_t>{MSG_GET_LIBRARY}) << c.name;
     }
-    Apply(c.replyType, c.reply, edits.Arrive());
+    Apply(c.replyType, c.reply, edits.Arrive(0));
     EXPECT_FALSE(c.editShows()) << c.name << ": a reply newer than the edit";
   }
   // The figures of a group list that is older than a mask edit are still taken.

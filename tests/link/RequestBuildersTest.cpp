@@ -301,7 +301,7 @@ TEST(RequestBuildersTest, MachineMaskPacksMarkEachMachineTheyCarry) {
                                    std::pair{MSG_SET_BACKUP_RULE, EditedPart::kMachineBackupMask}}) {
     SCOPED_TRACE(type);
     CRequestComposer composer;
-    const uint64_t before = composer.Edits().Arrive();
+    const uint64_t before = composer.Edits().Arrive(0);
     std::string packet;
     ASSERT_NE(composer.PackMessage(
                   {{"srule", "00:1A:2B:3C:4D:5E/192.168.0.1/7"}, {"srule", "00:1A:2B:3C:4D:5F/192.168.0.254/-7"}},

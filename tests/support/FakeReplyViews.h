@@ -42,6 +42,7 @@ class FakeViews : public IReplyViews {
     records.push_back({record.m_dwIp, mac, record.GetMachineName(), record.m_nGroup, record.m_nOnline, carried,
                        record.GetOwnRule().m_nSwitchMask});
     Note("OnMachineRecord");
+    if (onMachineRecord) onMachineRecord(record, carried);
   }
   void InsertMachineItem(const CMachineItem& machine, int32_t group) override {
     inserted.push_back({machine.m_dwIp, group});
@@ -78,6 +79,8 @@ class FakeViews : public IReplyViews {
   std::set<int32_t> groupItems;
   std::vector<std::u16string> messages;
   std::function<void()> onLoggedIn;
+  // A test that needs the records in the store takes them here, as the machine tree does.
+  std::function<void(const CMachineItem& record, uint32_t carried)> onMachineRecord;
 
  private:
   void Note(std::string entry) { log.push_back(std::move(entry)); }

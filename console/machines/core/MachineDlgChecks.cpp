@@ -154,7 +154,8 @@ uint32_t CMachineInfoEdit::Apply(CServerLink& link, const MachineInfoEntry& entr
   }
   if (const uint32_t box = CheckLinkReady(link)) return box;
 
-  if (address != record->m_dwIp) {
+  const uint32_t movedFrom = address != record->m_dwIp ? record->m_dwIp : 0;
+  if (movedFrom != 0) {
     CMachineItem* moved = m_manager.RekeyMachine(record->m_dwIp, address);
     if (!moved) return ids::IDS_MACHINE_ADDRESS_TAKEN;
     record = moved;
@@ -167,7 +168,7 @@ uint32_t CMachineInfoEdit::Apply(CServerLink& link, const MachineInfoEntry& entr
   if (m_rtype == kChangeTypedMac) MacToString(typedMac, macText);
   m_sent = Send(link, [&](CRequestComposer& composer, uint32_t id, std::string& out) {
     return composer.ComposeModifyMachine(id, m_rtype, record->m_dwIp, record->m_dwBoundIp, macText,
-                                         record->GetMachineName(), record->GetMarkName(), out);
+                                         record->GetMachineName(), record->GetMarkName(), out, movedFrom);
   });
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "editors/advrule/core/AdvRulePages.h"
 
+#include "common/AdvRuleManager.h"
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "res/StringTable.h"
@@ -38,4 +39,11 @@ CAdvRuleManager* AdvRuleListOf(const CMachineManager& store, int32_t id) {
                           ? store.GetGlobalRule()
                           : static_cast<const CRule*>(store.GetGroupRule(CPolicyStore::NormalGroup(id)));
   return rule ? rule->GetAdvRules() : nullptr;
+}
+
+AdvRuleFinder AdvRuleFinderOf(const CMachineManager& store, int32_t id, std::string name) {
+  return [&store, id, name = std::move(name)]() -> CAdvRule* {
+    const CAdvRuleManager* list = AdvRuleListOf(store, id);
+    return list ? list->FindByName(name) : nullptr;
+  };
 }

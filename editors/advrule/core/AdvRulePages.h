@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+class CAdvRule;
 class CAdvRuleManager;
 class CMachineManager;
 
@@ -25,3 +27,9 @@ std::vector<AdvRulePageKey> AdvRulePages(const CMachineManager& store);
 // The rule list of a page: -1 the whole network's, any other id its group's (an id outside 0..99 is group
 // 0); null without that rule set.
 CAdvRuleManager* AdvRuleListOf(const CMachineManager& store, int32_t id);
+
+// How an editor of one rule finds it whenever it acts: null once it is gone (a new login, a reply that replaced
+// the list, a delete), so that the editor changes nothing.
+using AdvRuleFinder = std::function<CAdvRule*()>;
+// By the page's id and the rule's name (ANSI) in the store.
+AdvRuleFinder AdvRuleFinderOf(const CMachineManager& store, int32_t id, std::string name);

@@ -57,7 +57,7 @@ TEST_F(MainFrameTest, AGroupListQueuedBehindTheRuleDialogKeepsTheEdit) {
       .Then([&](QWidget&) {
         // The group poll is answered while the dialog is open, so the reply waits.
         frame->MachineTreeView()->OnTimer(CPollTimers::kGroupTimer);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return queue.Waiting() > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queue.Waiting(MSG_GROUP_LIST) > 0; }, 5000));
         groupLists.clear();
       })
       .SetChecked(box->id, true)

@@ -1,0 +1,400 @@
+// A new login or the exit while editors, boxes and dialogs are open, one above the other: every trigger (tray
+// exit, frame close, tray connect, the link giving up, the tree's new login) fired from the innermost window's
+// own event loop, over every kind of window the console opens. Each case ends every window, sends nothing of the
+// old session after it, and leaves a console that logs in again with the server's data.
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "common/AdvRuleManager.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/MachineTreeEx.h"
+#include "console/machines/MachineTreeCommands.h"
+#include "editors/Register.h"
+#include "editors/advrule/AdvAppRuleDlg.h"
+#include "editors/advrule/AdvPartDlgs.h"
+#include "editors/advrule/AdvRuleDlg.h"
+#include "editors/advrule/AllControlsSheet.h"
+#include "editors/backup/AdvInfoBackRuleDlg.h"
+#include "editors/filter/ContentFilterRuleDlg.h"
+#include "editors/simplerule/IPRuleSetDlg.h"
+#include "logs/models/FluxModel.h"
+#include "logs/viewers/FluxLogDlg.h"
+#include "logs/viewers/LookLogDlg.h"
+#include "res/ids/AdvRuleIds.h"
+#include "res/ids/MachineTreeIds.h"
+#include "res/ids/PolicyEditorIds.h"
+#include "res/ids/TreeCommandIds.h"
+#include "res/ids/ValueDlgIds.h"
+#include "tests/logs/StoredLogs.h"
+#include "tests/support/FrameTestUtil.h"
+
+namespace {
+
+using namespace ids;
+
+// Steps taken in order, each once the active modal window passes its check. A step runs from a timer inside
+// the event loop of the window it acts on, so a step that opens a window blocks until that window has ended
+// while the next steps act on it.
+class ModalScript {
+ public:
+  using Check = std::function<bool(QWidget& window)>;
+  using Act = std::function<void(QWidget& window)>;
+
+  void Add(Check when, Act act) { m_steps.push_back({std::move(when), std::move(act)}); }
+  void Start() {
+    m_since.start();
+    Next();
+  }
+  bool Done() const { return m_taken == m_steps.size(); }
+
+ private:
+  struct Step {
+    Check when;
+    Act act;
+  };
+  static constexpr int kTimeoutMs = 10000;
+
+  void Next() {
+    QTimer::singleShot(5, &m_timers, [this] { Poll(); });
+  }
+  void Poll() {
+    if (Done()) return;
+    QWidget* window = QApplication::activeModalWidget();
+    if (window && m_steps[m_taken].when(*window)) {
+      const Step& step = m_steps[m_taken++];
+      m_since.start();
+      Next();
+      step.act(*window);
+      return;
+    }
+    if (m_since.elapsed() > kTimeoutMs) {
+      ADD_FAILURE() << "step " << m_taken << " found no window";
+      m_taken = m_steps.size();
+      while (QWidget* open = QApplication::activeModalWidget()) EndModalAsCancel(*open);
+      return;
+    }
+    Next();
+  }
+
+  std::vector<Step> m_steps;
+  size_t m_taken = 0;
+  QElapsedTimer m_since;
+  QObject m_timers;  // a poll still due goes with the script
+};
+
+template <typename Window>
+ModalScript::Check Is() {
+  return [](QWidget& window) { return dynamic_cast<Window*>(&window) != nullptr; };
+}
+ModalScript::Check IsDialog(int templateId) {
+  return [templateId](QWidget& window) { return GetControlId(&window) == templateId; };
+}
+bool AnyDialog(QWidget& window) { return qobject_cast<QDialog*>(&window) && !qobject_cast<QMessageBox*>(&window); }
+
+void Press(QWidget& window, int id) { FindById<QAbstractButton>(&window, id)->click(); }
+
+// The rule that the advanced-rule cases add on the page and never save.
+constexpr char kUnsavedRule[] = "unsaved";
+
+struct Opener {
+  const char* name;
+  int command;
+  // The steps up to the window the trigger fires in; the trigger is the step after them.
+  std::function<void(ModalScript& script)> steps;
+  // What the command opens, where the program's own dialog needs more than the stand-in offers.
+  std::function<void(CMainFrame& frame)> install = {};
+  // The boxes until the trigger are real boxes with loops of their own (else only box 163 is).
+  bool realBoxes = false;
+};
+
+// Stored records enough that the viewers' readers are still at work when the trigger fires.
+const stored::QueryFolder& StoredDay() {
+  static const stored::QueryFolder* folder = [] {
+    auto* made = new stored::QueryFolder;
+    std::vector<LiveRecord> records(20000, stored::Record(kRecordWeb, 180, {{"tp", stored::kTp}}));
+    EXPECT_TRUE(made->Days().Append("20240115", ".data", records));
+    FluxStat stat;
+    stat.ip = stored::kMachine;
+    stat.name = "pc1";
+    EXPECT_TRUE(made->Days().WriteFlux("20240115", std::vector<FluxStat>(20000, stat)));
+    return made;
+  }();
+  return *folder;
+}
+
+// A viewer opened by the command over the stored day; its reader paused, so that it is still reading.
+template <typename Viewer>
+void OpenViewer(CMainFrame& frame, int command) {
+  frame.SetDialogOpener(command, [](const ConsoleContext& context, const CMainFrame::DialogArgs&) {
+    LogCondition condition = stored::WholeDay(StoredDay().Path());
+    if constexpr (std::is_same_v<Viewer, CFluxLogDlg>) {
+      condition.serviceMask = uint64_t{1} << CLogFilter::kAllMachinesBit;
+      CFluxLogDlg viewer(context.m_parent, condition);
+      viewer.exec();
+    } else {
+      Viewer viewer(context.m_parent, context, false, condition);
+      viewer.exec();
+    }
+    return CMainFrame::DialogResult{};
+  });
+}
+
+// The sheet's first page with the unsaved rule added and shown, then an action on the page.
+Opener OnAdvancedRulePage(const char* name, std::function<void(ModalScript&)> then) {
+  return {name, ID_ADVANCED_RULE, [then](ModalScript& script) {
+            script.Add(Is<CAllControlsSheet>(),
+                       [](QWidget& sheet) { Press(*dynamic_cast<CAllControlsSheet&>(sheet).Page(0), IDC_AR_ADD); });
+            script.Add(IsDialog(IDD_ADD_ADV_RULE), [](QWidget& dialog) {
+              FindById<QLineEdit>(&dialog, IDC_ADV_RULE_NAME)->setText(kUnsavedRule);
+              Press(dialog, 1);
+            });
+            then(script);
+          }};
+}
+// A part editor of the rule, opened from the page.
+void PressOnPage(ModalScript& script, int button) {
+  script.Add(Is<CAllControlsSheet>(),
+             [button](QWidget& sheet) { Press(*dynamic_cast<CAllControlsSheet&>(sheet).Page(0), button); });
+}
+
+const Opener kOpeners[] = {
+    // The address editor's value dialog: the editor adds after it has closed.
+    OnAdvancedRulePage("PartEditorValueDialog",
+                       [](ModalScript& script) {
+                         PressOnPage(script, IDC_AR_IP_RULE);
+                         script.Add(Is<CAdvIPRuleDlg>(), [](QWidget& editor) {
+                           Press(editor, IDC_MODE_ALLOW);
+                           Press(editor, IDC_IP_ADD);
+                         });
+                         script.Add(IsDialog(IDD_ADD_NO_BLOCK_IP), [](QWidget&) {});
+                       }),
+    OnAdvancedRulePage("PortEditor",
+                       [](ModalScript& script) {
+                         PressOnPage(script, IDC_AR_PORT_RULE);
+                         script.Add(Is<CAdvPortRuleDlg>(), [](QWidget&) {});
+                       }),
+    OnAdvancedRulePage("ApplicationEditor",
+                       [](ModalScript& script) {
+                         PressOnPage(script, IDC_AR_APP_RULE);
+                         script.Add(Is<CAdvAppRuleDlg>(), [](QWidget&) {});
+                       }),
+    OnAdvancedRulePage("BackupEditor",
+                       [](ModalScript& script) {
+                         PressOnPage(script, IDC_AR_BACKUP_RULE);
+                         script.Add(Is<CAdvInfoBackRuleDlg>(), [](QWidget&) {});
+                       }),
+    // Box 163: an end time before the start; the page reads the rule again once the box has closed.
+    OnAdvancedRulePage("EndTimeBox",
+                       [](ModalScript& script) {
+                         script.Add(Is<CAllControlsSheet>(), [](QWidget& sheet) {
+                           CAdvRuleDlg& page = *dynamic_cast<CAllControlsSheet&>(sheet).Page(0);
+                           FindById<QTimeEdit>(&page, IDC_AR_START_TIME)->setTime(QTime(10, 0));
+                           FindById<QTimeEdit>(&page, IDC_AR_END_TIME)->setTime(QTime(9, 0));
+                         });
+                         script.Add(Is<QMessageBox>(), [](QWidget&) {});
+                       }),
+    // The word dialog of the content-filter editor's Add: the editor adds after it has closed.
+    {"ContentFilterAdd", ID_FILTER_FORUM,
+     [](ModalScript& script) {
+       script.Add(Is<CContentFilterRuleDlg>(), [](QWidget& window) {
+         CContentFilterRuleDlg& editor = dynamic_cast<CContentFilterRuleDlg&>(window);
+         QTreeWidgetItem* group = editor.Tree()->GetRootItem()->child(0);
+         group->setCheckState(0, Qt::Checked);
+         editor.Tree()->setCurrentItem(group);
+         Press(editor, IDC_FILTER_ADD);
+       });
+       script.Add(IsDialog(IDD_ADD_KEY_WORD), [](QWidget&) {});
+     }},
+    // The question of the machine rule dialog's OK: the dialog sets the rules after it has closed.
+    {"MachineRuleOk",
+     ID_IP_RULE,
+     [](ModalScript& script) {
+       script.Add(Is<CIPRuleSetDlg>(), [](QWidget& window) {
+         CIPRuleSetDlg& dialog = dynamic_cast<CIPRuleSetDlg&>(window);
+         QTreeWidgetItem* root = dialog.Tree()->GetRootItem();
+         for (int g = 0; g < root->childCount(); ++g) {
+           if (root->child(g)->childCount() == 0) continue;
+           root->child(g)->child(0)->setCheckState(0, Qt::Checked);
+           break;
+         }
+         Press(dialog, 1);
+       });
+       script.Add(Is<QMessageBox>(), [](QWidget&) {});
+     },
+     {},
+     true},
+    {"AccountManager", ID_ACCOUNT_MANAGER, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"UserManager", ID_USER_MANAGER, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"SystemSettings", ID_SYSTEM_SETTINGS, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"PortSettings", ID_PORT_DEFINE, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"FileDialog", ID_EXPORT_IP_MAC, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    {"LogViewerReading", ID_WEB_PAGE_QUERY,
+     [](ModalScript& script) {
+       script.Add(Is<CLookLogDlg>(), [](QWidget& window) {
+         CLookLogDlg& viewer = dynamic_cast<CLookLogDlg&>(window);
+         viewer.OnPauseResume();
+         EXPECT_TRUE(viewer.Core().IsReading());
+       });
+     },
+     [](CMainFrame& frame) { OpenViewer<CLookLogDlg>(frame, ID_WEB_PAGE_QUERY); }},
+    {"FluxWindowReading", ID_FLUX_QUERY,
+     [](ModalScript& script) {
+       script.Add(Is<CFluxLogDlg>(),
+                  [](QWidget& window) { EXPECT_TRUE(dynamic_cast<CFluxLogDlg&>(window).Model().IsReading()); });
+     },
+     [](CMainFrame& frame) { OpenViewer<CFluxLogDlg>(frame, ID_FLUX_QUERY); }},
+};
+
+struct Trigger {
+  const char* name;
+  bool exits;
+  std::function<void(CMainFrame& frame)> fire;
+};
+
+const Trigger kTriggers[] = {
+    {"TrayExit", true, [](CMainFrame& frame) { frame.OnCommand(ID_TRAY_EXIT); }},
+    // Without a notification area closing the frame ends the program.
+    {"FrameClose", true, [](CMainFrame& frame) { frame.close(); }},
+    {"TrayConnect", false, [](CMainFrame& frame) { frame.OnCommand(ID_TRAY_CONNECT); }},
+    {"LinkGivesUp", false, [](CMainFrame& frame) { emit frame.MachineDocument()->GetServerLink()->connectGivenUp(); }},
+    {"TreeNewLogin", false,
+     [](CMainFrame& frame) {
+       frame.MachineTreeView()->findChild<CMachineTreeCommands*>()->OnCommand(ID_TREE_CONNECT);
+     }},
+};
+
+class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInterface<std::tuple<Trigger, Opener>> {
+ protected:
+  // Logged in as admin; every later login dialog is answered OK with the stored login.
+  std::unique_ptr<CMainFrame> Console() {
+    StoreLogin(u"admin", u"");
+    auto frame = MakeFrame();
+    EXPECT_TRUE(frame->StartMachineDocument([this](QWidget*) {
+      ++logins;
+      return true;
+    }));
+    EXPECT_TRUE(WaitLoggedIn(*frame));
+    RegisterEditorDialogs(*frame);
+    const Opener& opener = std::get<1>(GetParam());
+    if (opener.install) opener.install(*frame);
+    return frame;
+  }
+  // The window opened by its command and ended again from the innermost window.
+  void OpenAndCancel(CMainFrame& frame, const Opener& opener) {
+    ModalScript script;
+    opener.steps(script);
+    script.Add([](QWidget&) { return true; },
+               [](QWidget&) {
+                 while (QWidget* open = QApplication::activeModalWidget()) EndModalAsCancel(*open);
+               });
+    script.Start();
+    frame.OnCommand(opener.command);
+    EXPECT_TRUE(script.Done());
+  }
+  std::vector<std::string> RuleNames(const CMachineManager& store) {
+    std::vector<std::string> names;
+    if (const CRule* global = store.GetGlobalRule()) global->GetAdvRules()->CollectNames(names);
+    return names;
+  }
+  std::vector<std::string> ServerRuleNames() {
+    std::vector<std::string> names;
+    server->Server().WithData([&](CSimData& data) { names = RuleNames(data.Store()); });
+    return names;
+  }
+
+  int logins = 0;
+};
+
+TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
+  const auto& [trigger, opener] = GetParam();
+  StartServer();
+  auto frame = Console();
+  ASSERT_TRUE(frame);
+  ASSERT_FALSE(frame->Tray()->IsEnabled());
+  // Box 163 is a real box, so that it runs its own loop.
+  const BoxResponder log = SetMessageBoxResponder({});
+  bool realBoxes = opener.realBoxes;
+  const BoxResponder responder = [&](const BoxRequest& request) {
+    if (!realBoxes && request.text != Str(IDS_AR_END_BEFORE_START)) return log(request);
+    const BoxResponder self = SetMessageBoxResponder({});
+    const QMessageBox::StandardButton answer = ShowMessageBox(nullptr, request);
+    SetMessageBoxResponder(self);
+    return answer;
+  };
+  SetMessageBoxResponder([&responder](const BoxRequest& request) { return responder(request); });
+
+  ModalScript script;
+  opener.steps(script);
+  size_t requestsBefore = 0;
+  QPointer<QWidget> innermost;
+  script.Add([](QWidget&) { return true; },
+             [&](QWidget& window) {
+               innermost = &window;
+               realBoxes = false;
+               requestsBefore = server->Server().RequestLog().size();
+               boxes.texts.clear();
+               trigger.fire(*frame);
+             });
+  script.Start();
+  frame->OnCommand(opener.command);
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(innermost.isNull());
+
+  auto after = [&] {
+    const std::vector<CSimServer::LogEntry> log = server->Server().RequestLog();
+    std::vector<uint32_t> types;
+    for (size_t i = requestsBefore; i < log.size(); ++i) {
+      if (log[i].link == CSimServer::Link::kCommand) types.push_back(log[i].type);
+    }
+    return types;
+  };
+  if (trigger.exits) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Context() == nullptr; }, 5000));
+    EXPECT_FALSE(frame->isVisible());
+    QTest::qWait(200);
+    EXPECT_TRUE(after().empty());
+    frame.reset();
+    frame = Console();
+  } else {
+    // The old session sends nothing more: the login is the first request after the trigger.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logins == 1 && !after().empty(); }, 5000));
+    EXPECT_EQ(after().front(), MSG_LOGIN);
+    ASSERT_TRUE(WaitLoggedIn(*frame));
+  }
+  const std::vector<uint32_t> shown = boxes.Ids({uint32_t{IDS_CONNECT_FAILED}, uint32_t{IDS_AR_END_BEFORE_START}});
+  const std::vector<uint32_t> expected = std::string(trigger.name) == "LinkGivesUp"
+                                             ? std::vector<uint32_t>{uint32_t{IDS_CONNECT_FAILED}}
+                                             : std::vector<uint32_t>{};
+  EXPECT_EQ(shown, expected);
+
+  // The store holds what the server holds, without the rule the page never saved, and the window opens again.
+  EXPECT_EQ(RuleNames(*frame->GetMachineManager()), ServerRuleNames());
+  EXPECT_EQ(frame->GetMachineManager()->GetGlobalRule()->GetAdvRules()->FindByName(kUnsavedRule), nullptr);
+  realBoxes = opener.realBoxes;
+  OpenAndCancel(*frame, opener);
+  realBoxes = false;
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  SetMessageBoxResponder(log);
+}
+
+std::string CaseName(const testing::TestParamInfo<std::tuple<Trigger, Opener>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(TriggerByWindow, TeardownUnderDialogsTest,
+                         testing::Combine(testing::ValuesIn(kTriggers), testing::ValuesIn(kOpeners)), CaseName);
+
+}  // namespace
