@@ -44,6 +44,7 @@
 #include "console/session/ServerMachine.h"
 #include "console/shell/AboutDlg.h"
 #include "console/shell/InterfaceLanguage.h"
+#include "console/shell/MainFrameCommandRow.h"
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
 #include "link/ReplyQueue.h"
@@ -52,89 +53,6 @@
 #include "res/ids/MainFrameIds.h"
 
 namespace {
-
-// The menu bar (menu 128) and the tray menu (142): each pop-up with its command ids, 0 for a separator.
-struct Popup {
-  uint32_t text;
-  std::vector<int> commands;
-};
-
-const std::vector<Popup>& MenuBarLayout() {
-  using namespace ids;
-  static const std::vector<Popup> menus = {
-      {IDS_MENU_SYSTEM,
-       {ID_MENU_CONNECT, 0, ID_STOP_SERVICE, ID_FACTORY_RULES, ID_RESTART_SERVER, 0, ID_RIGHTS_VIEW, ID_PORT_DEFINE,
-        ID_NETWORK_SETTINGS, ID_USER_MANAGER, ID_ACCOUNT_MANAGER, ID_SYSTEM_SETTINGS, 0, ID_EXPORT_SETTINGS,
-        ID_IMPORT_SETTINGS, ID_EXPORT_IP_MAC, 0, ID_APP_EXIT}},
-      {IDS_MENU_LOGS,
-       {ID_LOG_QUERY, ID_WARN_QUERY, ID_CHAT_QUERY, ID_MAIL_QUERY, ID_HTTP_FILE_QUERY, ID_FTP_FILE_QUERY,
-        ID_WEB_PAGE_QUERY, 0, ID_FLUX_QUERY, ID_EXPORT_LOG}},
-      {IDS_MENU_RULES,
-       {ID_IP_RULE, ID_GROUP_RULE, ID_GLOBAL_RULE, ID_ADVANCED_RULE, 0, ID_BACKUP_RULE, ID_PAGE_MONITOR_RULE, 0,
-        ID_NO_BLOCK_ADDRESSES, ID_IDLE_ADDRESSES, ID_LIBRARY_MANAGER}},
-      {IDS_MENU_FILTERS,
-       {ID_FILTER_SEND_MAIL, ID_FILTER_RECEIVE_MAIL, ID_FILTER_FORUM, ID_FILTER_QQ_NUMBER, ID_FILTER_MSN,
-        ID_FILTER_YAHOO, ID_FILTER_QQ_ROOM, ID_FILTER_ICQ}},
-      {IDS_MENU_FLUX,
-       {ID_FLUX_TOTAL, 0, ID_FLUX_TCP, ID_FLUX_UDP, ID_FLUX_ICMP, ID_FLUX_IGMP, 0, ID_FLUX_WEB, ID_FLUX_MAIL,
-        ID_FLUX_FTP, ID_FLUX_QQ, ID_FLUX_MSN, ID_FLUX_POPO, ID_FLUX_UC, ID_FLUX_YAHOO, ID_FLUX_ICQ}},
-      {IDS_MENU_LANGUAGE, {ID_LANG_GB, ID_LANG_BIG5, ID_LANG_EN, ID_LANG_JP, ID_LANG_KO}},
-      {IDS_MENU_WINDOWS,
-       {ID_RESTORE_WINDOWS, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, 0, ID_WINDOW_MACHINE, ID_WINDOW_WEB,
-        ID_WINDOW_CHAT, ID_WINDOW_QQ, ID_WINDOW_MAIL, ID_WINDOW_UPDOWN, ID_WINDOW_FLUX, ID_WINDOW_ALARM}},
-      {IDS_MENU_HELP, {ID_AUTO_UPDATE, ID_APP_ABOUT, 0, ID_HELP_FILE, ID_MAKER_SITE}},
-  };
-  return menus;
-}
-
-const Popup kTrayMenu = {
-    ids::IDS_MENU_TRAY,
-    {ids::ID_TRAY_SHOW, ids::ID_TRAY_HIDE, 0, ids::ID_TRAY_CONNECT, ids::ID_TRAY_ABOUT, 0, ids::ID_TRAY_EXIT}};
-
-// The button bars: commands, icon resources and label strings, in button order.
-struct BarLayout {
-  int id;
-  std::vector<int> commands;
-  std::vector<int> icons;
-  std::vector<uint32_t> labels;
-};
-
-const BarLayout& QueryBarLayout() {
-  using namespace ids;
-  static const BarLayout bar = {IDW_QUERY_BAR,
-                                {ID_LOG_QUERY, ID_WARN_QUERY, ID_CHAT_QUERY, ID_MAIL_QUERY, ID_HTTP_FILE_QUERY,
-                                 ID_FTP_FILE_QUERY, ID_WEB_PAGE_QUERY, ID_FLUX_QUERY, ID_EXPORT_LOG},
-                                {382, 383, 385, 386, 388, 391, 389, 392, 394},
-                                {381, 382, 383, 384, 385, 386, 387, 388, 389}};
-  return bar;
-}
-
-const BarLayout& RuleBarLayout() {
-  using namespace ids;
-  static const BarLayout bar = {
-      IDW_RULE_BAR,
-      {ID_IP_RULE, ID_GROUP_RULE, ID_GLOBAL_RULE, ID_ADVANCED_RULE, ID_BACKUP_RULE, ID_PAGE_MONITOR_RULE, ID_FLUX_TOTAL,
-       ID_NO_BLOCK_ADDRESSES, ID_IDLE_ADDRESSES, ID_LIBRARY_MANAGER},
-      {148, 273, 138, 369, 372, 373, 375, 377, 378, 379},
-      {371, 372, 373, 374, 375, 376, 377, 378, 379, 380}};
-  return bar;
-}
-
-const BarLayout& FilterBarLayout() {
-  using namespace ids;
-  static const BarLayout bar = {
-      IDW_FILTER_BAR,
-      {ID_RESTORE_WINDOWS, ID_WINDOW_TILE, ID_FILTER_SEND_MAIL, ID_FILTER_RECEIVE_MAIL, ID_FILTER_FORUM,
-       ID_FILTER_QQ_NUMBER, ID_FILTER_MSN, ID_FILTER_YAHOO, ID_FILTER_ICQ, ID_FILTER_QQ_ROOM},
-      {357, 359, 399, 398, 360, 361, 363, 364, 366, 367},
-      {363, 364, 407, 408, 365, 366, 367, 368, 369, 370}};
-  return bar;
-}
-
-// The rule bar's bandwidth button opens the fifth pop-up of the menu bar.
-constexpr int kFluxButton = 6;
-constexpr int kFluxPopup = 4;
-constexpr int kSystemPopup = 0;
 
 // The event loop level at which a modal window or pop-up was shown: its own loop runs one above.
 constexpr char kShownAtLoopLevel[] = "lwShownAtLoopLevel";
@@ -154,67 +72,7 @@ QString HelpFileName(std::u16string_view language) {
   return QStringLiteral("dodivi.chm");
 }
 
-// The icon of a menu entry: the icon of the command's button where it has one, every bandwidth kind the
-// bandwidth button's, and a theme icon for the menus' own commands. The window commands take their window's
-// icon once the windows exist.
-QIcon MenuIcon(int command) {
-  using namespace ids;
-  for (const BarLayout* bar : {&QueryBarLayout(), &RuleBarLayout(), &FilterBarLayout()}) {
-    for (size_t i = 0; i < bar->commands.size(); ++i) {
-      if (bar->commands[i] == command) return ConsoleIcon(bar->icons[i]);
-    }
-  }
-  if (command >= ID_FLUX_TCP && command <= ID_FLUX_IGMP) return ConsoleIcon(RuleBarLayout().icons[kFluxButton]);
-  static const std::pair<int, const char*> own[] = {
-      {ID_MENU_CONNECT, "network-wired"},
-      {ID_TRAY_CONNECT, "network-wired"},
-      {ID_FACTORY_RULES, "edit-clear"},
-      {ID_RESTART_SERVER, "system-shutdown"},
-      {ID_RIGHTS_VIEW, "emblem-readonly"},
-      {ID_PORT_DEFINE, "network-server"},
-      {ID_NETWORK_SETTINGS, "preferences-system-network-proxy"},
-      {ID_USER_MANAGER, "config-users"},
-      {ID_ACCOUNT_MANAGER, "x-office-address-book"},
-      {ID_SYSTEM_SETTINGS, "preferences-system"},
-      {ID_EXPORT_SETTINGS, "document-save"},
-      {ID_IMPORT_SETTINGS, "document-open"},
-      {ID_EXPORT_IP_MAC, "document-save-as"},
-      {ID_APP_EXIT, "go-bottom"},
-      {ID_LANG_GB, "preferences-desktop-locale"},
-      {ID_LANG_BIG5, "preferences-desktop-locale"},
-      {ID_LANG_EN, "preferences-desktop-locale"},
-      {ID_LANG_JP, "preferences-desktop-locale"},
-      {ID_LANG_KO, "preferences-desktop-locale"},
-      {ID_WINDOW_CASCADE, "window-new"},
-      {ID_WINDOW_ARRANGE, "view-fullscreen"},
-      {ID_AUTO_UPDATE, "system-software-update"},
-      {ID_APP_ABOUT, "dialog-information"},
-      {ID_HELP_FILE, "help-browser"},
-      {ID_MAKER_SITE, "internet-web-browser"},
-      {ID_TRAY_SHOW, "view-fullscreen"},
-      {ID_TRAY_HIDE, "go-bottom"},
-      {ID_TRAY_ABOUT, "dialog-information"},
-      {ID_TRAY_EXIT, "system-log-out"},
-  };
-  for (const auto& [id, name] : own) {
-    if (id == command) return ThemeIcon(QString::fromLatin1(name));
-  }
-  return {};
-}
-
 }  // namespace
-
-// One command of the menus, the tray menu and the button bars.
-struct CMainFrame::CommandRow {
-  enum Kind { kBuiltIn, kDialog, kAdminDialog, kFolderPicker, kRightsViewer };
-  int id;
-  uint32_t text;  // menu text
-  Kind kind;
-  bool gated;                 // the rights gate runs first
-  int32_t dialogKind;         // a dialog's filter category or traffic kind, -1 for none
-  bool raiseAfter;            // the frame comes to the top once the dialog has closed
-  std::function<void()> run;  // a built-in command
-};
 
 CMainFrame::CMainFrame(CConsoleSettings& settings, QWidget* parent)
     : QMainWindow(parent),
@@ -246,195 +104,6 @@ void CMainFrame::SetExitHooks(ExitHooks hooks) { m_exitHooks = std::move(hooks);
 
 AdminObjects CMainFrame::Admin() { return AdminObjects{*m_serverSettings, m_users, m_ports, m_accounts}; }
 
-// Command table
-
-void CMainFrame::BuildCommandTable() {
-  using namespace ids;
-  using K = CommandRow::Kind;
-  auto builtIn = [this](int id, uint32_t text, bool gated, std::function<void()> run) {
-    m_commands.push_back({id, text, K::kBuiltIn, gated, -1, false, std::move(run)});
-  };
-  auto dialog = [this](int id, uint32_t text, bool gated, int32_t kind = -1, bool raiseAfter = false) {
-    m_commands.push_back({id, text, K::kDialog, gated, kind, raiseAfter, {}});
-  };
-  auto admin = [this](int id, uint32_t text) {
-    m_commands.push_back({id, text, K::kAdminDialog, false, -1, false, [this, id] { OnServerData(id); }});
-  };
-
-  // 系统设置
-  builtIn(ID_MENU_CONNECT, 52810, false, [this] { OnConnect(); });
-  builtIn(ID_STOP_SERVICE, 52811, true, [this] { OnStopService(); });
-  builtIn(ID_FACTORY_RULES, 52812, true, [this] { OnFactoryRules(); });
-  builtIn(ID_RESTART_SERVER, 52813, true, [this] { OnRestartServer(); });
-  m_commands.push_back({ID_RIGHTS_VIEW, 52814, K::kRightsViewer, false, -1, false, [this] { OnRightsView(); }});
-  admin(ID_PORT_DEFINE, 52815);
-  admin(ID_NETWORK_SETTINGS, 52816);
-  admin(ID_USER_MANAGER, 52817);
-  admin(ID_ACCOUNT_MANAGER, 52818);
-  admin(ID_SYSTEM_SETTINGS, 52819);
-  // Export and import pass the administrator gate like every other administration command.
-  m_commands.push_back(
-      {ID_EXPORT_SETTINGS, 52820, K::kFolderPicker, true, -1, false, [this] { OnSettingsTransfer(true); }});
-  m_commands.push_back(
-      {ID_IMPORT_SETTINGS, 52821, K::kFolderPicker, true, -1, false, [this] { OnSettingsTransfer(false); }});
-  builtIn(ID_EXPORT_IP_MAC, 52822, false, [this] { OnExportIpMac(); });
-  builtIn(ID_APP_EXIT, 52823, false, [this] { OnHide(); });
-
-  // 日志管理
-  dialog(ID_LOG_QUERY, 52830, false, -1, true);
-  dialog(ID_WARN_QUERY, 52831, false);
-  dialog(ID_CHAT_QUERY, 52832, false);
-  dialog(ID_MAIL_QUERY, 52833, false);
-  dialog(ID_HTTP_FILE_QUERY, 52834, false);
-  dialog(ID_FTP_FILE_QUERY, 52835, false, -1, true);
-  dialog(ID_WEB_PAGE_QUERY, 52836, false);
-  dialog(ID_FLUX_QUERY, 52837, false);
-  dialog(ID_EXPORT_LOG, 52838, false);
-
-  // 规则设置
-  dialog(ID_IP_RULE, 52840, false);
-  dialog(ID_GROUP_RULE, 52841, false);
-  dialog(ID_GLOBAL_RULE, 52842, true);
-  dialog(ID_ADVANCED_RULE, 52843, false);
-  dialog(ID_BACKUP_RULE, 52844, false);
-  dialog(ID_PAGE_MONITOR_RULE, 52845, false);
-  dialog(ID_NO_BLOCK_ADDRESSES, 52846, true);
-  dialog(ID_IDLE_ADDRESSES, 52847, true);
-  dialog(ID_LIBRARY_MANAGER, 52848, true);
-
-  // 内容过滤, with the filter category of each.
-  const std::pair<int, int32_t> filters[] = {
-      {ID_FILTER_SEND_MAIL, 7}, {ID_FILTER_RECEIVE_MAIL, 8}, {ID_FILTER_FORUM, 6},   {ID_FILTER_QQ_NUMBER, 0},
-      {ID_FILTER_MSN, 1},       {ID_FILTER_YAHOO, 2},        {ID_FILTER_QQ_ROOM, 4}, {ID_FILTER_ICQ, 3}};
-  uint32_t text = 52850;
-  for (const auto& [id, category] : filters) dialog(id, text++, false, category);
-
-  // 带宽流量, with the traffic kind of each.
-  const std::pair<int, int32_t> flux[] = {{ID_FLUX_TOTAL, 0},  {ID_FLUX_TCP, 1}, {ID_FLUX_UDP, 2},   {ID_FLUX_ICMP, 3},
-                                          {ID_FLUX_IGMP, 4},   {ID_FLUX_WEB, 5}, {ID_FLUX_MAIL, 6},  {ID_FLUX_FTP, 7},
-                                          {ID_FLUX_QQ, 8},     {ID_FLUX_MSN, 9}, {ID_FLUX_POPO, 10}, {ID_FLUX_UC, 11},
-                                          {ID_FLUX_YAHOO, 13}, {ID_FLUX_ICQ, 14}};
-  text = 52860;
-  for (const auto& [id, kind] : flux) dialog(id, text++, false, kind);
-
-  // 语言(Lang)
-  const std::pair<int, std::u16string_view> languages[] = {
-      {ID_LANG_GB, u"gb"}, {ID_LANG_BIG5, u"big5"}, {ID_LANG_EN, u"en"}, {ID_LANG_JP, u"jp"}, {ID_LANG_KO, u"ko"}};
-  text = 52880;
-  for (const auto& [id, code] : languages) builtIn(id, text++, false, [this, code = code] { OnLanguage(code); });
-
-  // 窗口管理
-  builtIn(ID_RESTORE_WINDOWS, 52890, false, [this] { RestoreWindows(); });
-  builtIn(ID_WINDOW_CASCADE, 52891, false, [this] { CascadeFrames(); });
-  builtIn(ID_WINDOW_TILE, 52892, false, [this] { m_area->tileSubWindows(); });
-  builtIn(ID_WINDOW_ARRANGE, 52893, false, [this] { OnArrangeIcons(); });
-  text = 52894;
-  for (int id : {ID_WINDOW_MACHINE, ID_WINDOW_WEB, ID_WINDOW_CHAT, ID_WINDOW_QQ, ID_WINDOW_MAIL, ID_WINDOW_UPDOWN,
-                 ID_WINDOW_FLUX, ID_WINDOW_ALARM}) {
-    builtIn(id, text++, false, [this, id] { OnShowFrame(id); });
-  }
-
-  // 帮助(&H)
-  builtIn(ID_AUTO_UPDATE, 52910, false, [this] { OnAutoUpdate(); });
-  builtIn(ID_APP_ABOUT, 52911, false, [this] { OnAbout(); });
-  builtIn(ID_HELP_FILE, 52912, false, [this] { OnHelp(); });
-  builtIn(ID_MAKER_SITE, 52913, false, [this] { OnMakerSite(); });
-
-  // The tray menu.
-  builtIn(ID_TRAY_SHOW, 52920, false, [this] { OnTrayShow(); });
-  builtIn(ID_TRAY_HIDE, 52921, false, [this] { hide(); });
-  builtIn(ID_TRAY_CONNECT, 52922, false, [this] { OnConnect(); });
-  builtIn(ID_TRAY_ABOUT, 52923, false, [this] {
-    QMetaObject::invokeMethod(
-        this, [this] { OnCommand(ids::ID_APP_ABOUT); }, Qt::QueuedConnection);
-  });
-  builtIn(ID_TRAY_EXIT, 52924, false, [this] { ExitApplication(); });
-
-  builtIn(ID_SEND_MESSAGE, 0, false, [this] { OnSendMessage(); });
-}
-
-const CMainFrame::CommandRow* CMainFrame::FindCommand(int commandId) const {
-  for (const CommandRow& row : m_commands) {
-    if (row.id == commandId) return &row;
-  }
-  return nullptr;
-}
-
-bool CMainFrame::IsCommandAvailable(int commandId) const {
-  const CommandRow* row = FindCommand(commandId);
-  if (!row) return false;
-  switch (row->kind) {
-    case CommandRow::kBuiltIn:
-      return true;
-    case CommandRow::kDialog:
-    case CommandRow::kAdminDialog:
-    case CommandRow::kFolderPicker:
-    case CommandRow::kRightsViewer:
-      return m_openers.count(commandId) != 0;
-  }
-  return false;
-}
-
-bool CMainFrame::OnCommand(int commandId) {
-  const CommandRow* row = FindCommand(commandId);
-  if (!row || !IsCommandAvailable(commandId)) return false;
-  if (row->kind == CommandRow::kDialog) return OpenDialog(commandId, {});
-  if (row->gated && !CheckConnectedAndAdmin()) return true;
-  row->run();
-  return true;
-}
-
-void CMainFrame::UpdateCommandState(int commandId) {
-  const bool available = IsCommandAvailable(commandId);
-  std::vector<QWidget*> holders(m_popups.begin(), m_popups.end());
-  for (QWidget* holder : {static_cast<QWidget*>(m_trayMenu), static_cast<QWidget*>(m_queryBar),
-                          static_cast<QWidget*>(m_ruleBar), static_cast<QWidget*>(m_filterBar)}) {
-    if (holder) holders.push_back(holder);
-  }
-  for (QWidget* holder : holders) {
-    for (QAction* action : holder->actions()) {
-      if (GetControlId(action) == commandId) action->setEnabled(available);
-    }
-  }
-}
-
-void CMainFrame::SetDialogOpener(int commandId, DialogOpener opener) {
-  m_openers[commandId] = std::move(opener);
-  UpdateCommandState(commandId);
-}
-
-CMainFrame::DialogResult CMainFrame::RunDialog(int commandId, const DialogArgs& args) {
-  // A copy: the dialog may register openers anew while it runs.
-  const DialogOpener open = m_openers.at(commandId);
-  return open(*m_context, args);
-}
-
-bool CMainFrame::OpenDialog(int commandId, const DialogArgs& args) {
-  const CommandRow* row = FindCommand(commandId);
-  const auto opener = m_openers.find(commandId);
-  if (!row || row->kind != CommandRow::kDialog || opener == m_openers.end()) return false;
-  if (row->gated && !CheckConnectedAndAdmin()) return true;
-  if (!m_context) return false;
-  DialogArgs given = args;
-  given.kind = row->dialogKind;
-  RunDialog(commandId, given);
-  if (row->raiseAfter) {
-    raise();
-    activateWindow();
-  }
-  return true;
-}
-
-bool CMainFrame::OpenGroupRule(int32_t group) { return OpenDialog(ids::ID_GROUP_RULE, {group, kNoAddress}); }
-
-bool CMainFrame::OpenSingleMachineRule(int32_t group, uint32_t address) {
-  return OpenDialog(ids::ID_IP_RULE, {group, address});
-}
-
-bool CMainFrame::OpenLogQuery(int32_t group, uint32_t address) {
-  return OpenDialog(ids::ID_LOG_QUERY, {group, address});
-}
-
 // Creation
 
 bool CMainFrame::Create() {
@@ -463,61 +132,6 @@ bool CMainFrame::Create() {
   for (const CommandRow& row : m_commands) UpdateCommandState(row.id);
   m_created = true;
   return true;
-}
-
-void CMainFrame::BuildMenus() {
-  auto fill = [this](QMenu* popup, const Popup& layout) {
-    for (int id : layout.commands) {
-      if (id == 0) {
-        popup->addSeparator();
-        continue;
-      }
-      const CommandRow* row = FindCommand(id);
-      QAction* action = popup->addAction(MenuIcon(id), Str(row ? row->text : 0));
-      SetControlId(action, id);
-      connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
-  };
-  for (const Popup& layout : MenuBarLayout()) {
-    QMenu* popup = menuBar()->addMenu(Str(layout.text));
-    SetControlId(popup, static_cast<int>(layout.text));
-    fill(popup, layout);
-    m_popups.push_back(popup);
-  }
-  if (QAction* stop =
-          MenuPopup(kSystemPopup) ? FindById<QAction>(MenuPopup(kSystemPopup), ids::ID_STOP_SERVICE) : nullptr) {
-    stop->setCheckable(true);
-  }
-  m_trayMenu = new QMenu(Str(kTrayMenu.text), this);
-  SetControlId(m_trayMenu, ids::IDR_TRAY_MENU);
-  fill(m_trayMenu, kTrayMenu);
-}
-
-QMenu* CMainFrame::MenuPopup(int index) const {
-  return index >= 0 && index < static_cast<int>(m_popups.size()) ? m_popups[index] : nullptr;
-}
-
-bool CMainFrame::CreateCommandBars() {
-  bool first = true;
-  auto make = [this, &first](const BarLayout& layout) -> CToolBarEx* {
-    auto* bar = new CToolBarEx(this);
-    if (bar->CreateWithIcons(layout.icons, layout.commands, layout.labels) != 1) {
-      delete bar;
-      return nullptr;
-    }
-    SetControlId(bar, layout.id);
-    connect(bar, &CToolBarEx::CommandTriggered, this, [this](int id) { OnCommand(id); });
-    // One row for each bar, so that every button stays in reach.
-    if (!first) addToolBarBreak(Qt::TopToolBarArea);
-    first = false;
-    addToolBar(Qt::TopToolBarArea, bar);
-    return bar;
-  };
-  m_queryBar = make(QueryBarLayout());
-  m_ruleBar = make(RuleBarLayout());
-  m_filterBar = make(FilterBarLayout());
-  if (!m_queryBar || !m_ruleBar || !m_filterBar) return false;
-  return m_ruleBar->SetButtonDropDown(kFluxButton, ids::ID_FLUX_TOTAL, MenuPopup(kFluxPopup));
 }
 
 bool CMainFrame::CreateStatusBar() {
@@ -683,11 +297,6 @@ void CMainFrame::OnStatusText(const QString& text) {
     m_tray->SetTooltipText(text);
     m_tray->ShowBalloon(text);
   }
-}
-
-void CMainFrame::SetServiceMenuCheck(int flag) {
-  QMenu* system = MenuPopup(kSystemPopup);
-  if (QAction* stop = system ? FindById<QAction>(system, ids::ID_STOP_SERVICE) : nullptr) stop->setChecked(flag == 1);
 }
 
 // Layout

@@ -1,0 +1,212 @@
+// The main frame's menus and button bars: the menu bar, the tray menu and the three button bars, laid out from
+// their tables, each entry running its command from the command table.
+#include "console/shell/MainFrame.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <vector>
+
+#include "console/controls/ConsoleIcons.h"
+#include "console/controls/ControlId.h"
+#include "console/controls/Str.h"
+#include "console/controls/ToolBarEx.h"
+#include "console/shell/MainFrameCommandRow.h"
+#include "res/ids/MainFrameIds.h"
+
+namespace {
+
+// The menu bar (menu 128) and the tray menu (142): each pop-up with its command ids, 0 for a separator.
+struct Popup {
+  uint32_t text;
+  std::vector<int> commands;
+};
+
+const std::vector<Popup>& MenuBarLayout() {
+  using namespace ids;
+  static const std::vector<Popup> menus = {
+      {IDS_MENU_SYSTEM,
+       {ID_MENU_CONNECT, 0, ID_STOP_SERVICE, ID_FACTORY_RULES, ID_RESTART_SERVER, 0, ID_RIGHTS_VIEW, ID_PORT_DEFINE,
+        ID_NETWORK_SETTINGS, ID_USER_MANAGER, ID_ACCOUNT_MANAGER, ID_SYSTEM_SETTINGS, 0, ID_EXPORT_SETTINGS,
+        ID_IMPORT_SETTINGS, ID_EXPORT_IP_MAC, 0, ID_APP_EXIT}},
+      {IDS_MENU_LOGS,
+       {ID_LOG_QUERY, ID_WARN_QUERY, ID_CHAT_QUERY, ID_MAIL_QUERY, ID_HTTP_FILE_QUERY, ID_FTP_FILE_QUERY,
+        ID_WEB_PAGE_QUERY, 0, ID_FLUX_QUERY, ID_EXPORT_LOG}},
+      {IDS_MENU_RULES,
+       {ID_IP_RULE, ID_GROUP_RULE, ID_GLOBAL_RULE, ID_ADVANCED_RULE, 0, ID_BACKUP_RULE, ID_PAGE_MONITOR_RULE, 0,
+        ID_NO_BLOCK_ADDRESSES, ID_IDLE_ADDRESSES, ID_LIBRARY_MANAGER}},
+      {IDS_MENU_FILTERS,
+       {ID_FILTER_SEND_MAIL, ID_FILTER_RECEIVE_MAIL, ID_FILTER_FORUM, ID_FILTER_QQ_NUMBER, ID_FILTER_MSN,
+        ID_FILTER_YAHOO, ID_FILTER_QQ_ROOM, ID_FILTER_ICQ}},
+      {IDS_MENU_FLUX,
+       {ID_FLUX_TOTAL, 0, ID_FLUX_TCP, ID_FLUX_UDP, ID_FLUX_ICMP, ID_FLUX_IGMP, 0, ID_FLUX_WEB, ID_FLUX_MAIL,
+        ID_FLUX_FTP, ID_FLUX_QQ, ID_FLUX_MSN, ID_FLUX_POPO, ID_FLUX_UC, ID_FLUX_YAHOO, ID_FLUX_ICQ}},
+      {IDS_MENU_LANGUAGE, {ID_LANG_GB, ID_LANG_BIG5, ID_LANG_EN, ID_LANG_JP, ID_LANG_KO}},
+      {IDS_MENU_WINDOWS,
+       {ID_RESTORE_WINDOWS, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, 0, ID_WINDOW_MACHINE, ID_WINDOW_WEB,
+        ID_WINDOW_CHAT, ID_WINDOW_QQ, ID_WINDOW_MAIL, ID_WINDOW_UPDOWN, ID_WINDOW_FLUX, ID_WINDOW_ALARM}},
+      {IDS_MENU_HELP, {ID_AUTO_UPDATE, ID_APP_ABOUT, 0, ID_HELP_FILE, ID_MAKER_SITE}},
+  };
+  return menus;
+}
+
+const Popup kTrayMenu = {
+    ids::IDS_MENU_TRAY,
+    {ids::ID_TRAY_SHOW, ids::ID_TRAY_HIDE, 0, ids::ID_TRAY_CONNECT, ids::ID_TRAY_ABOUT, 0, ids::ID_TRAY_EXIT}};
+
+// The button bars: commands, icon resources and label strings, in button order.
+struct BarLayout {
+  int id;
+  std::vector<int> commands;
+  std::vector<int> icons;
+  std::vector<uint32_t> labels;
+};
+
+const BarLayout& QueryBarLayout() {
+  using namespace ids;
+  static const BarLayout bar = {IDW_QUERY_BAR,
+                                {ID_LOG_QUERY, ID_WARN_QUERY, ID_CHAT_QUERY, ID_MAIL_QUERY, ID_HTTP_FILE_QUERY,
+                                 ID_FTP_FILE_QUERY, ID_WEB_PAGE_QUERY, ID_FLUX_QUERY, ID_EXPORT_LOG},
+                                {382, 383, 385, 386, 388, 391, 389, 392, 394},
+                                {381, 382, 383, 384, 385, 386, 387, 388, 389}};
+  return bar;
+}
+
+const BarLayout& RuleBarLayout() {
+  using namespace ids;
+  static const BarLayout bar = {
+      IDW_RULE_BAR,
+      {ID_IP_RULE, ID_GROUP_RULE, ID_GLOBAL_RULE, ID_ADVANCED_RULE, ID_BACKUP_RULE, ID_PAGE_MONITOR_RULE, ID_FLUX_TOTAL,
+       ID_NO_BLOCK_ADDRESSES, ID_IDLE_ADDRESSES, ID_LIBRARY_MANAGER},
+      {148, 273, 138, 369, 372, 373, 375, 377, 378, 379},
+      {371, 372, 373, 374, 375, 376, 377, 378, 379, 380}};
+  return bar;
+}
+
+const BarLayout& FilterBarLayout() {
+  using namespace ids;
+  static const BarLayout bar = {
+      IDW_FILTER_BAR,
+      {ID_RESTORE_WINDOWS, ID_WINDOW_TILE, ID_FILTER_SEND_MAIL, ID_FILTER_RECEIVE_MAIL, ID_FILTER_FORUM,
+       ID_FILTER_QQ_NUMBER, ID_FILTER_MSN, ID_FILTER_YAHOO, ID_FILTER_ICQ, ID_FILTER_QQ_ROOM},
+      {357, 359, 399, 398, 360, 361, 363, 364, 366, 367},
+      {363, 364, 407, 408, 365, 366, 367, 368, 369, 370}};
+  return bar;
+}
+
+// The rule bar's bandwidth button opens the fifth pop-up of the menu bar.
+constexpr int kFluxButton = 6;
+constexpr int kFluxPopup = 4;
+constexpr int kSystemPopup = 0;
+
+// The icon of a menu entry: the icon of the command's button where it has one, every bandwidth kind the
+// bandwidth button's, and a theme icon for the menus' own commands. The window commands take their window's
+// icon once the windows exist.
+QIcon MenuIcon(int command) {
+  using namespace ids;
+  for (const BarLayout* bar : {&QueryBarLayout(), &RuleBarLayout(), &FilterBarLayout()}) {
+    for (size_t i = 0; i < bar->commands.size(); ++i) {
+      if (bar->commands[i] == command) return ConsoleIcon(bar->icons[i]);
+    }
+  }
+  if (command >= ID_FLUX_TCP && command <= ID_FLUX_IGMP) return ConsoleIcon(RuleBarLayout().icons[kFluxButton]);
+  static const std::pair<int, const char*> own[] = {
+      {ID_MENU_CONNECT, "network-wired"},
+      {ID_TRAY_CONNECT, "network-wired"},
+      {ID_FACTORY_RULES, "edit-clear"},
+      {ID_RESTART_SERVER, "system-shutdown"},
+      {ID_RIGHTS_VIEW, "emblem-readonly"},
+      {ID_PORT_DEFINE, "network-server"},
+      {ID_NETWORK_SETTINGS, "preferences-system-network-proxy"},
+      {ID_USER_MANAGER, "config-users"},
+      {ID_ACCOUNT_MANAGER, "x-office-address-book"},
+      {ID_SYSTEM_SETTINGS, "preferences-system"},
+      {ID_EXPORT_SETTINGS, "document-save"},
+      {ID_IMPORT_SETTINGS, "document-open"},
+      {ID_EXPORT_IP_MAC, "document-save-as"},
+      {ID_APP_EXIT, "go-bottom"},
+      {ID_LANG_GB, "preferences-desktop-locale"},
+      {ID_LANG_BIG5, "preferences-desktop-locale"},
+      {ID_LANG_EN, "preferences-desktop-locale"},
+      {ID_LANG_JP, "preferences-desktop-locale"},
+      {ID_LANG_KO, "preferences-desktop-locale"},
+      {ID_WINDOW_CASCADE, "window-new"},
+      {ID_WINDOW_ARRANGE, "view-fullscreen"},
+      {ID_AUTO_UPDATE, "system-software-update"},
+      {ID_APP_ABOUT, "dialog-information"},
+      {ID_HELP_FILE, "help-browser"},
+      {ID_MAKER_SITE, "internet-web-browser"},
+      {ID_TRAY_SHOW, "view-fullscreen"},
+      {ID_TRAY_HIDE, "go-bottom"},
+      {ID_TRAY_ABOUT, "dialog-information"},
+      {ID_TRAY_EXIT, "system-log-out"},
+  };
+  for (const auto& [id, name] : own) {
+    if (id == command) return ThemeIcon(QString::fromLatin1(name));
+  }
+  return {};
+}
+
+}  // namespace
+
+void CMainFrame::BuildMenus() {
+  auto fill = [this](QMenu* popup, const Popup& layout) {
+    for (int id : layout.commands) {
+      if (id == 0) {
+        popup->addSeparator();
+        continue;
+      }
+      const CommandRow* row = FindCommand(id);
+      QAction* action = popup->addAction(MenuIcon(id), Str(row ? row->text : 0));
+      SetControlId(action, id);
+      connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+  };
+  for (const Popup& layout : MenuBarLayout()) {
+    QMenu* popup = menuBar()->addMenu(Str(layout.text));
+    SetControlId(popup, static_cast<int>(layout.text));
+    fill(popup, layout);
+    m_popups.push_back(popup);
+  }
+  if (QAction* stop =
+          MenuPopup(kSystemPopup) ? FindById<QAction>(MenuPopup(kSystemPopup), ids::ID_STOP_SERVICE) : nullptr) {
+    stop->setCheckable(true);
+  }
+  m_trayMenu = new QMenu(Str(kTrayMenu.text), this);
+  SetControlId(m_trayMenu, ids::IDR_TRAY_MENU);
+  fill(m_trayMenu, kTrayMenu);
+}
+
+QMenu* CMainFrame::MenuPopup(int index) const {
+  return index >= 0 && index < static_cast<int>(m_popups.size()) ? m_popups[index] : nullptr;
+}
+
+bool CMainFrame::CreateCommandBars() {
+  bool first = true;
+  auto make = [this, &first](const BarLayout& layout) -> CToolBarEx* {
+    auto* bar = new CToolBarEx(this);
+    if (bar->CreateWithIcons(layout.icons, layout.commands, layout.labels) != 1) {
+      delete bar;
+      return nullptr;
+    }
+    SetControlId(bar, layout.id);
+    connect(bar, &CToolBarEx::CommandTriggered, this, [this](int id) { OnCommand(id); });
+    // One row for each bar, so that every button stays in reach.
+    if (!first) addToolBarBreak(Qt::TopToolBarArea);
+    first = false;
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+  };
+  m_queryBar = make(QueryBarLayout());
+  m_ruleBar = make(RuleBarLayout());
+  m_filterBar = make(FilterBarLayout());
+  if (!m_queryBar || !m_ruleBar || !m_filterBar) return false;
+  return m_ruleBar->SetButtonDropDown(kFluxButton, ids::ID_FLUX_TOTAL, MenuPopup(kFluxPopup));
+}
+
+void CMainFrame::SetServiceMenuCheck(int flag) {
+  QMenu* system = MenuPopup(kSystemPopup);
+  if (QAction* stop = system ? FindById<QAction>(system, ids::ID_STOP_SERVICE) : nullptr) stop->setChecked(flag == 1);
+}
