@@ -70,7 +70,9 @@ TEST_F(MainFrameTest, CascadeStepsTheWindowsDownByOneCaptionWithTheActiveOneOnTo
     EXPECT_EQ(stack[i]->size(), stack[0]->size());
     EXPECT_TRUE(r.contains(stack[i]->geometry()));
     // Each caption shows above the window over it.
-    if (i > 0) EXPECT_GE(stack[i]->y() - stack[i - 1]->y(), caption);
+    if (i > 0) {
+      EXPECT_GE(stack[i]->y() - stack[i - 1]->y(), caption);
+    }
   }
   EXPECT_GT(stack[0]->width(), r.width() / 2);
   EXPECT_GT(stack[0]->height(), r.height() / 2);
