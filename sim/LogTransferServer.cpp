@@ -239,16 +239,32 @@ std::string CLogTransferServer::Check(Session& session, const FieldList& request
 void CLogTransferServer::ScheduleTurn(Session& session) {
   if (session.turnScheduled || !session.answered || session.finished) return;
   session.turnScheduled = true;
-  // Queued, so that the command port's clients and the other sessions are served between two shares.
+  m_waitingTurns.push_back(session.id);
+  if (m_turnsScheduled) return;
+  m_turnsScheduled = true;
+  // Queued, so that the command port's clients are served between two turns.
   QMetaObject::invokeMethod(
-      this,
-      [this, id = session.id] {
-        const auto found = m_sessions.find(id);
-        if (found == m_sessions.end()) return;
-        found->second->turnScheduled = false;
-        Pump(*found->second);
-      },
-      Qt::QueuedConnection);
+      this, [this] { RunTurns(); }, Qt::QueuedConnection);
+}
+
+void CLogTransferServer::RunTurns() {
+  m_turnsScheduled = false;
+  const auto deadline = std::chrono::steady_clock::now() + kTurnBudget;
+  // Only the sessions waiting now: one that asks again meanwhile waits for the next turn.
+  for (size_t due = m_waitingTurns.size(); due > 0 && !m_waitingTurns.empty(); --due) {
+    const uint64_t id = m_waitingTurns.front();
+    m_waitingTurns.pop_front();
+    const auto found = m_sessions.find(id);
+    if (found == m_sessions.end()) continue;
+    found->second->turnScheduled = false;
+    Pump(*found->second);
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  if (!m_waitingTurns.empty() && !m_turnsScheduled) {
+    m_turnsScheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this] { RunTurns(); }, Qt::QueuedConnection);
+  }
 }
 
 void CLogTransferServer::Pump(Session& session) {

@@ -12,7 +12,9 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,6 +42,9 @@ class CLogTransferServer : public QObject {
   static constexpr size_t kMaxSessionsPerAddress = 16;
   // Chunks one session codes in one turn of the event loop.
   static constexpr int kTurnChunks = 2;
+  // Time all sessions together code in one turn of the event loop (at least one session's share), so that
+  // many sessions do not hold up the command port's clients between two turns.
+  static constexpr std::chrono::milliseconds kTurnBudget{5};
 
   // The users are looked up in data for each request; data must outlive the server. Failed requests count in
   // throttle by client address, as the command port's logins do, and wait as long; now gives the milliseconds
@@ -70,6 +75,8 @@ class CLogTransferServer : public QObject {
   // Checks the request; an empty text accepts it and lists the session's files.
   std::string Check(Session& session, const FieldList& request);
   void ScheduleTurn(Session& session);
+  // Gives the waiting sessions their shares, in turn, for at most one turn's budget.
+  void RunTurns();
   // Codes the session's share of chunks while its socket has room; the result after the last one.
   void Pump(Session& session);
   // The next chunk of the session's files into packet; false with a refusal sent.
@@ -83,5 +90,7 @@ class CLogTransferServer : public QObject {
   std::function<int64_t()> m_now;
   QTcpServer* m_server = nullptr;
   std::map<uint64_t, std::unique_ptr<Session>> m_sessions;
+  std::deque<uint64_t> m_waitingTurns;  // sessions with a share due, in order
+  bool m_turnsScheduled = false;
   uint64_t m_nextSession = 1;
 };

@@ -403,6 +403,21 @@ TEST_F(SimHostileLogClientTest, ProgramsThatDoNotReadHoldLittleAndAreClosedAfter
   // The console logs in meanwhile.
   EXPECT_TRUE(LoggedIn());
 
+  // The server goes on filling the programs' receive buffers for a while (long under a sanitizer): the clock
+  // starts once nothing more arrives.
+  const auto arrived = [&] {
+    int64_t total = 0;
+    for (int fd : programs) {
+      int waiting = 0;
+      ::ioctl(fd, FIONREAD, &waiting);
+      total += waiting;
+    }
+    return total;
+  };
+  for (int64_t last = -1, now = arrived(); now != last; now = arrived()) {
+    last = now;
+    QThread::msleep(500);
+  }
   Advance(0);  // the server sees what each program has taken
   Advance(CLogTransferServer::kStallTimeoutMs - 1);
   for (int fd : programs) EXPECT_FALSE(ClosedByServer(fd, 0));
