@@ -355,7 +355,7 @@ namespace {
 // plain file or folder; each such entry goes into missed, relative to the outermost source.
 bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& destination,
               const std::filesystem::path& root, const std::filesystem::path& relative,
-              std::vector<std::string>* missed) {
+              std::vector<std::string>* missed, const std::atomic<bool>* stop) {
   namespace fs = std::filesystem;
   // The destination itself needs no name: the caller knows it.
   auto miss = [missed](const fs::path& entry) {
@@ -370,6 +370,7 @@ bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& 
   bool whole = true;
   for (fs::directory_iterator end; it != end; it.increment(error)) {
     if (error) return miss(relative);
+    if (stop && stop->load()) return false;
     const fs::path& from = it->path();
     const fs::path name = relative / from.filename();
     std::error_code entryError;
@@ -378,7 +379,7 @@ bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& 
       whole = miss(name);
     } else if (fs::is_directory(status)) {
       if (!fs::equivalent(from, root, entryError))
-        whole = CopyTree(from, destination / from.filename(), root, name, missed) && whole;
+        whole = CopyTree(from, destination / from.filename(), root, name, missed, stop) && whole;
     } else if (!fs::is_regular_file(status) ||
                !fs::copy_file(from, destination / from.filename(), fs::copy_options::overwrite_existing, entryError) ||
                entryError) {
@@ -390,8 +391,9 @@ bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& 
 
 }  // namespace
 
-bool CopyDirectoryTree(const std::string& source, const std::string& destination, std::vector<std::string>* missed) {
-  return CopyTree(source, destination, destination, {}, missed);
+bool CopyDirectoryTree(const std::string& source, const std::string& destination, std::vector<std::string>* missed,
+                       const std::atomic<bool>* stop) {
+  return CopyTree(source, destination, destination, {}, missed, stop);
 }
 
 std::string IpToString(uint32_t addressNetworkOrder) {

@@ -2,6 +2,7 @@
 // console. Narrow text (std::string) is in the ANSI code page (CP936); wide text (std::u16string) is UTF-16.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -68,9 +69,10 @@ bool CreateDirectoryTree(const std::string& path);
 // Copies every file and folder of source into destination, replacing files of the same name; a destination
 // inside source is left out. True when every file was copied: links and special files are not copied, and
 // count as not copied like a file that could not be read or written. missed receives the paths, relative to
-// source, of what was not copied (a folder that could not be read or made stands for its content).
+// source, of what was not copied (a folder that could not be read or made stands for its content). A copy whose
+// stop is set ends before its next entry, as not whole.
 bool CopyDirectoryTree(const std::string& source, const std::string& destination,
-                       std::vector<std::string>* missed = nullptr);
+                       std::vector<std::string>* missed = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // Dotted IPv4 forms of addresses kept in network byte order.
 std::string IpToString(uint32_t addressNetworkOrder);

@@ -208,6 +208,8 @@ void CReplyDispatcher::OnMachineInfo(CMachineManager& store, const FieldList& fi
   // A record without a readable address would become a machine at 255.255.255.255.
   const std::optional<uint32_t> address = ParseIp(ip);
   if (!address) return;
+  // The machine has moved away since: the old address's record stays retired.
+  if (Predates(EditedPart::kMachineAddress, *address)) return;
 
   CMachineItem record(&store);
   uint32_t carried = kRecordAddress | kRecordPresence;

@@ -159,9 +159,10 @@ void CExportLogDlg::CopyServerFolder(const QString& serverFolder, const QString&
   SetExporting(true);
   m_copying = true;
   if (m_copy.joinable()) m_copy.join();
+  m_stopCopy = false;
   m_copy = std::thread([this, source = serverFolder.toStdString(), destination = target.toStdString(), target] {
     std::vector<std::string> missed;
-    const bool whole = CopyDirectoryTree(source, destination, &missed);
+    const bool whole = CopyDirectoryTree(source, destination, &missed, &m_stopCopy);
     QStringList names;
     for (const std::string& name : missed) names << QString::fromStdString(name);
     names.sort();
@@ -171,6 +172,7 @@ void CExportLogDlg::CopyServerFolder(const QString& serverFolder, const QString&
 }
 
 void CExportLogDlg::OnCopied(bool whole, const QString& target, const QStringList& missed) {
+  if (!m_copying) return;  // cancelled: the copy was joined then
   m_copy.join();
   m_copying = false;
   if (whole && missed.isEmpty()) {
@@ -209,6 +211,14 @@ void CExportLogDlg::Succeeded() {
   m_progress->setValue(100);
   ShowStringBox(this, ids::IDS_EXPORT_LOG_DONE);
   accept();
+}
+
+void CExportLogDlg::CancelNow() {
+  m_stopCopy = true;
+  if (m_copy.joinable()) m_copy.join();
+  m_copying = false;
+  SetExporting(false);
+  QDialog::done(Rejected);
 }
 
 void CExportLogDlg::done(int result) {

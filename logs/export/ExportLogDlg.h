@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <thread>
 
 struct ConsoleContext;
@@ -32,6 +33,9 @@ class CExportLogDlg : public QDialog {
   void OnExport();
   // A copy or a transfer is under way.
   bool IsExporting() const { return m_exporting; }
+  // Ends the dialog as Cancel at once, for a new login or the exit: a copy stops at its next file and is joined,
+  // and is not told as done.
+  Q_INVOKABLE void CancelNow();
 
  protected:
   // Closing waits for a copy; a transfer goes on without the dialog.
@@ -54,5 +58,6 @@ class CExportLogDlg : public QDialog {
   QPushButton* m_browse = nullptr;
   bool m_exporting = false;
   bool m_copying = false;
+  std::atomic<bool> m_stopCopy = false;
   std::thread m_copy;
 };

@@ -474,6 +474,9 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
   auto moving = std::make_unique<CMachineItem>(&store);
   moving->m_dwIp = Ip("10.0.0.7");
   store.AddMachine(std::move(moving));
+  auto informed = std::make_unique<CMachineItem>(&store);
+  informed->m_dwIp = Ip("10.0.0.11");
+  store.AddMachine(std::move(informed));
   const std::string oldRules = XmlText(
       u"<CAdvRuleManager><CAdvRule><TimeRule TR=\"1/31/8/0/0/18/0/0/a\"/></CAdvRule><CAdvRule><TimeRule "
       u"TR=\"1/31/8/0/0/18/0/0/b\"/></CAdvRule></CAdvRuleManager>");
@@ -548,6 +551,14 @@ TEST_F(DispatcherTable, RepliesOlderThanAnEditKeepWhatTheEditSet) {
        },
        MSG_ONLINE_LIST, Fields({{"onlist", "10.0.0.7/00:00:00:00:00:07/10.0.0.7/2/0/0/0/pc7/m7/100/200/3/1/4/5/6"}}),
        [&] { return views.records.empty() || views.records.back().ip != Ip("10.0.0.7"); }},
+      {"machine's address, then a machine information",
+       [&] {
+         ASSERT_NE(store.RekeyMachine(Ip("10.0.0.11"), Ip("10.0.0.12")), nullptr);
+         composer.ComposeModifyMachine(0, 0, Ip("10.0.0.12"), 0, u"00:00:00:00:00:11", "pc11", "m11", packet,
+                                       Ip("10.0.0.11"));
+       },
+       MSG_MACHINE_INFO, Fields({{"ip", "10.0.0.11"}, {"mac", "00:00:00:00:00:11"}, {"host", "pc11"}}),
+       [&] { return views.records.empty() || views.records.back().ip != Ip("10.0.0.11"); }},
       {"library",
        [&] {
          store.GetWordLibraries().ForLibType(3)->Add("mine");

@@ -3,6 +3,7 @@
 // own event loop, over every kind of window the console opens. Each case ends every window, sends nothing of the
 // old session after it, and leaves a console that logs in again with the server's data.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -12,12 +13,16 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "common/AdvRuleManager.h"
+#include "common/AnsiCodec.h"
+#include "common/SettingsMgr.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/machines/MachineTreeCommands.h"
@@ -29,16 +34,23 @@
 #include "editors/backup/AdvInfoBackRuleDlg.h"
 #include "editors/filter/ContentFilterRuleDlg.h"
 #include "editors/simplerule/IPRuleSetDlg.h"
+#include "logs/Register.h"
+#include "logs/export/ExportLogDlg.h"
 #include "logs/models/FluxModel.h"
+#include "logs/query/LogQueryBaseDlg.h"
 #include "logs/viewers/FluxLogDlg.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "res/ids/AdvRuleIds.h"
+#include "res/ids/LogExportIds.h"
+#include "res/ids/LogQueryIds.h"
 #include "res/ids/MachineTreeIds.h"
 #include "res/ids/PolicyEditorIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
+#include "tests/logs/FakeTransferRunner.h"
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/FrameTestUtil.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -151,6 +163,28 @@ void OpenViewer(CMainFrame& frame, int command) {
   });
 }
 
+// A server log folder of many files, so that the export's copy of it is still at work when the trigger fires.
+const TempFolder& ServerLogs() {
+  static const TempFolder folder;
+  static const bool filled = [] {
+    const std::string block(4096, 'r');
+    for (int day = 0; day < 60; ++day) {
+      const std::filesystem::path dayFolder = std::filesystem::path(folder.Path()) / std::to_string(20240101 + day);
+      std::filesystem::create_directories(dayFolder);
+      for (int file = 0; file < 50; ++file) std::ofstream(dayFolder / (std::to_string(file) + ".data")) << block;
+    }
+    return true;
+  }();
+  (void)filled;
+  return folder;
+}
+// Where the exports go, one folder each.
+std::string ExportTarget() {
+  static const TempFolder targets;
+  static int exports = 0;
+  return targets / std::to_string(++exports);
+}
+
 // The sheet's first page with the unsaved rule added and shown, then an action on the page.
 Opener OnAdvancedRulePage(const char* name, std::function<void(ModalScript&)> then) {
   return {name, ID_ADVANCED_RULE, [then](ModalScript& script) {
@@ -255,6 +289,33 @@ const Opener kOpeners[] = {
                   [](QWidget& window) { EXPECT_TRUE(dynamic_cast<CFluxLogDlg&>(window).Model().IsReading()); });
      },
      [](CMainFrame& frame) { OpenViewer<CFluxLogDlg>(frame, ID_FLUX_QUERY); }},
+    // The mail query waits two seconds for the transfer it has started before it opens the viewer.
+    {"LogQueryWaitingForTransfer", ID_MAIL_QUERY,
+     [](ModalScript& script) {
+       script.Add(Is<CLogQueryBaseDlg>(), [](QWidget& window) {
+         CLogQueryBaseDlg& query = dynamic_cast<CLogQueryBaseDlg&>(window);
+         FindById<QLineEdit>(&query, IDC_QUERY_TEXT)->setText(QStringLiteral("192.168.1.20"));
+         // Not the server's folder where it lies: the transfer fetches the logs.
+         FindById<QCheckBox>(&query, IDC_QUERY_LOCAL)->setChecked(false);
+         Press(query, IDC_QUERY_OK);
+         EXPECT_TRUE(query.Waiting());
+       });
+     },
+     [](CMainFrame& frame) { RegisterLogDialogs(frame); }},
+    // On the server's machine the export copies the server's log folder on a thread of its own.
+    {"LogExportCopying", ID_EXPORT_LOG,
+     [](ModalScript& script) {
+       script.Add(Is<CExportLogDlg>(), [](QWidget& window) {
+         CExportLogDlg& dialog = dynamic_cast<CExportLogDlg&>(window);
+         FindById<QLineEdit>(&dialog, IDC_EXPORT_LOG_FOLDER)->setText(QString::fromStdString(ExportTarget()));
+         Press(dialog, IDC_EXPORT_LOG_START);
+         EXPECT_TRUE(dialog.IsExporting());
+       });
+     },
+     [](CMainFrame& frame) {
+       EXPECT_EQ(frame.ConsoleOnServer(), 1);
+       RegisterLogDialogs(frame);
+     }},
 };
 
 struct Trigger {
@@ -315,11 +376,13 @@ class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInte
   }
 
   int logins = 0;
+  FakeTransferRunner transfers;  // the log query's transfer, which never ends
 };
 
 TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
   const auto& [trigger, opener] = GetParam();
   StartServer();
+  server->Server().WithData([](CSimData& data) { data.Settings().m_General.LogPath = FromUtf8(ServerLogs().Path()); });
   auto frame = Console();
   ASSERT_TRUE(frame);
   ASSERT_FALSE(frame->Tray()->IsEnabled());
@@ -374,7 +437,9 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
     EXPECT_EQ(after().front(), MSG_LOGIN);
     ASSERT_TRUE(WaitLoggedIn(*frame));
   }
-  const std::vector<uint32_t> shown = boxes.Ids({uint32_t{IDS_CONNECT_FAILED}, uint32_t{IDS_AR_END_BEFORE_START}});
+  // An export cut off by the teardown is not told as done.
+  const std::vector<uint32_t> shown =
+      boxes.Ids({uint32_t{IDS_CONNECT_FAILED}, uint32_t{IDS_AR_END_BEFORE_START}, uint32_t{IDS_EXPORT_LOG_DONE}});
   const std::vector<uint32_t> expected = std::string(trigger.name) == "LinkGivesUp"
                                              ? std::vector<uint32_t>{uint32_t{IDS_CONNECT_FAILED}}
                                              : std::vector<uint32_t>{};
