@@ -299,8 +299,7 @@ void CLogViewerDlg::OnPauseResume() { m_core->PauseResume(); }
 void CLogViewerDlg::OnExit() { accept(); }
 
 void CLogViewerDlg::CancelNow() {
-  m_core->Stop();
-  // A reader held by the file system is let go as on an ordinary close; any other is waited for.
+  // Both stop the reader. A reader held by the file system is let go as on an ordinary close; any other is waited for.
   if (m_core->ReaderInFileCall())
     m_core->Abandon();
   else
