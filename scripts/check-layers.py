@@ -2,7 +2,7 @@
 """Fails when a tracked source includes a file against the order of the rooms, or when folders include each other.
 
 The order (design.md, section 2), lowest first:
-  common/ (with XMLparse/ and codec/)  <-  res/  <-  link/, platform/  <-  console/  <-  editors/, logs/  <-  app/
+  common/ (with XMLparse/ and codec/), res/ (which includes nothing else)  <-  link/, platform/  <-  console/  <-  editors/, logs/  <-  app/
   console/:  controls/ <- session/ <- machines/ and live/ (neither includes the other) <- shell/
   editors/:  kit/ <- the families (one another, without loops) <- editors/Register.*
   logs/:     records/ (only common/, link/, res/) <- transfer/, models/, viewers/, query/, export/ <- logs/Register.*
@@ -60,8 +60,10 @@ def allowed(src, kind, dst, dkind):
         return False
     if src == dst or kind == "app":
         return True
-    if kind in ("common", "res"):
+    if kind == "common":
         return dkind == "common"
+    if kind == "res":
+        return False
     if kind in ("link", "platform"):
         return dkind in ("common", "res")
     if kind == "sim":

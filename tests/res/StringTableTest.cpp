@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(StringTable, BuiltInTextsAreLoaded) {
   EXPECT_EQ(LoadStr(216), u"连接服务器成功!");
   EXPECT_TRUE(LoadStr(999999).empty());
@@ -28,4 +30,30 @@ TEST(StringTable, LanguageTextReplacesBuiltInAndResetRestores) {
   EXPECT_EQ(LoadStr(216), u"Connected!");
   table.Reset();
   EXPECT_EQ(LoadStr(216), u"连接服务器成功!");
+}
+
+TEST(StringTable, DecodesUtf8AndReplacesWhatIsIllFormed) {
+  const struct {
+    const char* utf8;
+    std::u16string expected;
+  } cases[] = {
+      {"A\xc3\xa9\xe8\xbf\x9e", u"Aé连"},
+      {"\xf0\x9f\x98\x80!", u"\U0001F600!"},
+      {"\xff"
+       "a",
+       u"\uFFFDa"},
+      {"\xe8\xbf"
+       "a",
+       u"\uFFFDa"},                     // cut before an ASCII byte, which stays
+      {"\xc0\xaf", u"\uFFFD\uFFFD"},    // 0xC0 never starts a character
+      {"\xe0\x80\xaf", u"\uFFFD"},      // overlong
+      {"\xed\xa0\x80", u"\uFFFD"},      // a surrogate
+      {"\xf4\x90\x80\x80", u"\uFFFD"},  // past U+10FFFF
+      {"\xe8\xbf", u"\uFFFD"},          // cut at the end
+  };
+  for (const auto& c : cases) {
+    std::unordered_map<uint32_t, std::u16string> out;
+    ASSERT_TRUE(CStringTable::Parse(std::string("1\t") + c.utf8 + "\n", out)) << c.utf8;
+    EXPECT_EQ(out.at(1), c.expected) << c.utf8;
+  }
 }
