@@ -1,5 +1,5 @@
-// The main frame's menus and button bars: the menu bar, the tray menu and the three button bars, laid out from
-// their tables, each entry running its command from the command table.
+// The main frame's menus: the menu bar and the tray menu, laid out from their tables, each entry running its
+// command from the command table.
 #include "console/shell/MainFrame.h"
 
 #include <QAction>
@@ -12,7 +12,7 @@
 #include "console/controls/ConsoleIcons.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/Str.h"
-#include "console/controls/ToolBarEx.h"
+#include "console/shell/MainFrameBars.h"
 #include "console/shell/MainFrameCommandRow.h"
 #include "res/ids/MainFrameIds.h"
 
@@ -56,49 +56,6 @@ const Popup kTrayMenu = {
     ids::IDS_MENU_TRAY,
     {ids::ID_TRAY_SHOW, ids::ID_TRAY_HIDE, 0, ids::ID_TRAY_CONNECT, ids::ID_TRAY_ABOUT, 0, ids::ID_TRAY_EXIT}};
 
-// The button bars: commands, icon resources and label strings, in button order.
-struct BarLayout {
-  int id;
-  std::vector<int> commands;
-  std::vector<int> icons;
-  std::vector<uint32_t> labels;
-};
-
-const BarLayout& QueryBarLayout() {
-  using namespace ids;
-  static const BarLayout bar = {IDW_QUERY_BAR,
-                                {ID_LOG_QUERY, ID_WARN_QUERY, ID_CHAT_QUERY, ID_MAIL_QUERY, ID_HTTP_FILE_QUERY,
-                                 ID_FTP_FILE_QUERY, ID_WEB_PAGE_QUERY, ID_FLUX_QUERY, ID_EXPORT_LOG},
-                                {382, 383, 385, 386, 388, 391, 389, 392, 394},
-                                {381, 382, 383, 384, 385, 386, 387, 388, 389}};
-  return bar;
-}
-
-const BarLayout& RuleBarLayout() {
-  using namespace ids;
-  static const BarLayout bar = {
-      IDW_RULE_BAR,
-      {ID_IP_RULE, ID_GROUP_RULE, ID_GLOBAL_RULE, ID_ADVANCED_RULE, ID_BACKUP_RULE, ID_PAGE_MONITOR_RULE, ID_FLUX_TOTAL,
-       ID_NO_BLOCK_ADDRESSES, ID_IDLE_ADDRESSES, ID_LIBRARY_MANAGER},
-      {148, 273, 138, 369, 372, 373, 375, 377, 378, 379},
-      {371, 372, 373, 374, 375, 376, 377, 378, 379, 380}};
-  return bar;
-}
-
-const BarLayout& FilterBarLayout() {
-  using namespace ids;
-  static const BarLayout bar = {
-      IDW_FILTER_BAR,
-      {ID_RESTORE_WINDOWS, ID_WINDOW_TILE, ID_FILTER_SEND_MAIL, ID_FILTER_RECEIVE_MAIL, ID_FILTER_FORUM,
-       ID_FILTER_QQ_NUMBER, ID_FILTER_MSN, ID_FILTER_YAHOO, ID_FILTER_ICQ, ID_FILTER_QQ_ROOM},
-      {357, 359, 399, 398, 360, 361, 363, 364, 366, 367},
-      {363, 364, 407, 408, 365, 366, 367, 368, 369, 370}};
-  return bar;
-}
-
-// The rule bar's bandwidth button opens the fifth pop-up of the menu bar.
-constexpr int kFluxButton = 6;
-constexpr int kFluxPopup = 4;
 constexpr int kSystemPopup = 0;
 
 // The icon of a menu entry: the icon of the command's button where it has one, every bandwidth kind the
@@ -106,12 +63,8 @@ constexpr int kSystemPopup = 0;
 // icon once the windows exist.
 QIcon MenuIcon(int command) {
   using namespace ids;
-  for (const BarLayout* bar : {&QueryBarLayout(), &RuleBarLayout(), &FilterBarLayout()}) {
-    for (size_t i = 0; i < bar->commands.size(); ++i) {
-      if (bar->commands[i] == command) return ConsoleIcon(bar->icons[i]);
-    }
-  }
-  if (command >= ID_FLUX_TCP && command <= ID_FLUX_IGMP) return ConsoleIcon(RuleBarLayout().icons[kFluxButton]);
+  if (const int icon = ButtonIcon(command)) return ConsoleIcon(icon);
+  if (command >= ID_FLUX_TCP && command <= ID_FLUX_IGMP) return ConsoleIcon(ButtonIcon(ID_FLUX_TOTAL));
   static const std::pair<int, const char*> own[] = {
       {ID_MENU_CONNECT, "network-wired"},
       {ID_TRAY_CONNECT, "network-wired"},
@@ -181,29 +134,6 @@ void CMainFrame::BuildMenus() {
 
 QMenu* CMainFrame::MenuPopup(int index) const {
   return index >= 0 && index < static_cast<int>(m_popups.size()) ? m_popups[index] : nullptr;
-}
-
-bool CMainFrame::CreateCommandBars() {
-  bool first = true;
-  auto make = [this, &first](const BarLayout& layout) -> CToolBarEx* {
-    auto* bar = new CToolBarEx(this);
-    if (bar->CreateWithIcons(layout.icons, layout.commands, layout.labels) != 1) {
-      delete bar;
-      return nullptr;
-    }
-    SetControlId(bar, layout.id);
-    connect(bar, &CToolBarEx::CommandTriggered, this, [this](int id) { OnCommand(id); });
-    // One row for each bar, so that every button stays in reach.
-    if (!first) addToolBarBreak(Qt::TopToolBarArea);
-    first = false;
-    addToolBar(Qt::TopToolBarArea, bar);
-    return bar;
-  };
-  m_queryBar = make(QueryBarLayout());
-  m_ruleBar = make(RuleBarLayout());
-  m_filterBar = make(FilterBarLayout());
-  if (!m_queryBar || !m_ruleBar || !m_filterBar) return false;
-  return m_ruleBar->SetButtonDropDown(kFluxButton, ids::ID_FLUX_TOTAL, MenuPopup(kFluxPopup));
 }
 
 void CMainFrame::SetServiceMenuCheck(int flag) {
