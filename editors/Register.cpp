@@ -29,38 +29,38 @@ using Result = CMainFrame::DialogResult;
 void RegisterAdministrationDialogs(CMainFrame& frame) {
   // The account and user lists report a change however they were closed; the settings dialogs send on OK.
   frame.SetDialogOpener(ids::ID_ACCOUNT_MANAGER, [](const ConsoleContext& context, const Args&) {
-    CAccountManagerDlg dialog(context.m_parent, context.m_admin.settings, context.m_admin.accounts);
+    CAccountManagerDlg dialog(context);
     dialog.exec();
     return Result{dialog.ChangeFlag() != 0, {}};
   });
   frame.SetDialogOpener(ids::ID_USER_MANAGER, [](const ConsoleContext& context, const Args&) {
-    CUserManagerSetDlg dialog(context.m_parent, context.m_admin.settings, context.m_admin.users);
+    CUserManagerSetDlg dialog(context);
     dialog.exec();
     return Result{dialog.ChangeFlag() != 0, {}};
   });
   frame.SetDialogOpener(ids::ID_PORT_DEFINE, [](const ConsoleContext& context, const Args&) {
-    CPortDefineDlg dialog(context.m_parent, context.m_admin.ports);
+    CPortDefineDlg dialog(context);
     return Result{dialog.exec() == QDialog::Accepted, {}};
   });
   frame.SetDialogOpener(ids::ID_NETWORK_SETTINGS, [](const ConsoleContext& context, const Args&) {
-    CBaseNetWordSetsDlg dialog(context.m_parent, context.m_admin.settings);
+    CBaseNetWordSetsDlg dialog(context);
     return Result{dialog.exec() == QDialog::Accepted, {}};
   });
   frame.SetDialogOpener(ids::ID_SYSTEM_SETTINGS, [](const ConsoleContext& context, const Args&) {
-    CSystemSetDlg dialog(context.m_parent, context.m_admin.settings);
+    CSystemSetDlg dialog(context);
     return Result{dialog.exec() == QDialog::Accepted, {}};
   });
   // Export and import pick the server's folder with the same dialog.
   for (int command : {ids::ID_EXPORT_SETTINGS, ids::ID_IMPORT_SETTINGS}) {
     frame.SetDialogOpener(command, [](const ConsoleContext& context, const Args&) {
-      CSelectDirDlg dialog(context.m_parent, context.m_admin.settings);
+      CSelectDirDlg dialog(context);
       if (dialog.exec() != QDialog::Accepted) return Result{};
       return Result{true, dialog.m_path};
     });
   }
   // The arguments carry the text of the group the console user may manage.
   frame.SetDialogOpener(ids::ID_RIGHTS_VIEW, [](const ConsoleContext& context, const Args& args) {
-    CPurViewLookDlg dialog(context.m_parent, context.m_rights, args.text);
+    CPurViewLookDlg dialog(context, args.text);
     dialog.exec();
     return Result{};
   });

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-class CAccountManager;
+#include "console/session/ConsoleContext.h"
+
 class CEditListCtrl;
-class CSettingsMgr;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -20,7 +20,7 @@ class CAccountManagerDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CAccountManagerDlg(QWidget* parent, CSettingsMgr& settings, CAccountManager& accounts);
+  explicit CAccountManagerDlg(const ConsoleContext& context);
 
   int ChangeFlag() const { return m_nChange; }
   CEditListCtrl* List() const { return m_list; }
@@ -44,8 +44,7 @@ class CAccountManagerDlg : public QDialog {
   // Add's and Modify's name: false for an empty one, and with box 412 for one longer than 8 ANSI bytes.
   bool IsNameUsable(const std::u16string& name);
 
-  CSettingsMgr& m_settings;
-  CAccountManager& m_accounts;
+  const ConsoleContext m_context;
   int m_nChange = 0;
   int m_sortColumn = -1;
   bool m_ascending = true;

@@ -52,9 +52,9 @@ QPushButton* Button(QWidget* parent, int id, uint32_t text) {
 
 }  // namespace
 
-CBaseNetWordSetsDlg::CBaseNetWordSetsDlg(QWidget* parent, CSettingsMgr& settings)
-    : QDialog(parent),
-      m_settings(settings),
+CBaseNetWordSetsDlg::CBaseNetWordSetsDlg(const ConsoleContext& context)
+    : QDialog(context.m_parent),
+      m_context(context),
       m_workMode(new QComboBox(this)),
       m_networkMode(new QComboBox(this)),
       m_capture(new QComboBox(this)),
@@ -119,8 +119,8 @@ CBaseNetWordSetsDlg::CBaseNetWordSetsDlg(QWidget* parent, CSettingsMgr& settings
   connect(deleteSubnet, &QPushButton::clicked, this, &CBaseNetWordSetsDlg::OnDeleteSubnet);
   connect(test, &QPushButton::clicked, this, &CBaseNetWordSetsDlg::OnTest);
 
-  const CSettingsMgr::Network& network = m_settings.m_Network;
-  for (const std::string& adapter : m_settings.m_AdapterList) {
+  const CSettingsMgr::Network& network = m_context.m_admin.settings.m_Network;
+  for (const std::string& adapter : m_context.m_admin.settings.m_AdapterList) {
     m_capture->addItem(Q(FromAnsi(adapter)));
     m_communication->addItem(Q(FromAnsi(adapter)));
   }
@@ -137,7 +137,7 @@ CBaseNetWordSetsDlg::CBaseNetWordSetsDlg(QWidget* parent, CSettingsMgr& settings
   m_proxySwitch->setChecked(network.bHaveProxy != 0);
   OnProxySwitch();
   std::vector<std::string> entries;
-  m_settings.m_SubNets.GetAll(entries);
+  m_context.m_admin.settings.m_SubNets.GetAll(entries);
   for (const std::string& entry : entries) m_subnets->addItem(Q(FromAnsi(entry)));
   for (const ModeLine& line : kWorkModeLines) m_workMode->addItem(Q(ModeLineText(line)));
   m_workMode->setCurrentIndex(WorkModeLineIndex(network.nWorkMode));
@@ -147,7 +147,7 @@ CBaseNetWordSetsDlg::CBaseNetWordSetsDlg(QWidget* parent, CSettingsMgr& settings
 
 void CBaseNetWordSetsDlg::OnSubnetSwitch() {
   const bool on = m_subnetSwitch->isChecked();
-  m_settings.m_Network.bNeedSubNetCap = on ? 1 : 0;
+  m_context.m_admin.settings.m_Network.bNeedSubNetCap = on ? 1 : 0;
   m_subnets->setEnabled(on);
   FindById<QWidget>(this, ids::IDC_NET_SUBNET_ADD)->setEnabled(on);
   FindById<QWidget>(this, ids::IDC_NET_SUBNET_DELETE)->setEnabled(on);
@@ -163,8 +163,8 @@ void CBaseNetWordSetsDlg::OnAddSubnet() {
   CAddSubNetDlg subnet(this);
   if (subnet.exec() != QDialog::Accepted) return;
   const std::string entry = ToAnsi(subnet.m_strSubnet + u":" + subnet.m_strMask);
-  if (m_settings.m_SubNets.Contains(entry)) return;
-  m_settings.m_SubNets.Add(entry);
+  if (m_context.m_admin.settings.m_SubNets.Contains(entry)) return;
+  m_context.m_admin.settings.m_SubNets.Add(entry);
   m_subnets->addItem(Q(FromAnsi(entry)));
 }
 
@@ -177,7 +177,7 @@ void CBaseNetWordSetsDlg::OnDeleteSubnet() {
   if (ShowMessageBox(this, StrWith(ids::IDS_ADMIN_DELETE_SUBNET_QUESTION, line->text()), BoxButtons::YesNo) !=
       QMessageBox::Yes)
     return;
-  m_settings.m_SubNets.Remove(ToAnsi(line->text().toStdU16String()));
+  m_context.m_admin.settings.m_SubNets.Remove(ToAnsi(line->text().toStdU16String()));
   delete line;
 }
 
@@ -208,6 +208,6 @@ void CBaseNetWordSetsDlg::OnOK() {
     return;
   }
   if (!AskSendSettings(this)) return;
-  SaveNetwork(entry, m_settings.m_Network);
+  SaveNetwork(entry, m_context.m_admin.settings.m_Network);
   accept();
 }

@@ -6,8 +6,9 @@
 
 #include <QDialog>
 
+#include "console/session/ConsoleContext.h"
+
 class CIpAddressEdit;
-class CSettingsMgr;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -17,7 +18,7 @@ class CBaseNetWordSetsDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CBaseNetWordSetsDlg(QWidget* parent, CSettingsMgr& settings);
+  explicit CBaseNetWordSetsDlg(const ConsoleContext& context);
 
   void OnOK();
   void OnSubnetSwitch();
@@ -27,7 +28,7 @@ class CBaseNetWordSetsDlg : public QDialog {
   void OnTest();
 
  private:
-  CSettingsMgr& m_settings;
+  const ConsoleContext m_context;
   QComboBox* m_workMode;
   QComboBox* m_networkMode;
   QComboBox* m_capture;

@@ -28,15 +28,16 @@ void Fill(QListWidget* list, const CIntManager& set) {
 
 }  // namespace
 
-CPortDefineDlg::CPortDefineDlg(QWidget* parent, CPortDefine& ports)
-    : QDialog(parent),
-      m_ports(ports),
-      m_http(new QLineEdit(QString::number(ports.m_nHttpProxyPort), this)),
-      m_ftp(new QLineEdit(QString::number(ports.m_nFtpProxyPort), this)),
-      m_smtp(new QLineEdit(QString::number(ports.m_nSmtpProxyPort), this)),
-      m_pop3(new QLineEdit(QString::number(ports.m_nPop3ProxyPort), this)),
+CPortDefineDlg::CPortDefineDlg(const ConsoleContext& context)
+    : QDialog(context.m_parent),
+      m_context(context),
+      m_http(new QLineEdit(QString::number(context.m_admin.ports.m_nHttpProxyPort), this)),
+      m_ftp(new QLineEdit(QString::number(context.m_admin.ports.m_nFtpProxyPort), this)),
+      m_smtp(new QLineEdit(QString::number(context.m_admin.ports.m_nSmtpProxyPort), this)),
+      m_pop3(new QLineEdit(QString::number(context.m_admin.ports.m_nPop3ProxyPort), this)),
       m_tcp(new QListWidget(this)),
       m_udp(new QListWidget(this)) {
+  CPortDefine& ports = m_context.m_admin.ports;
   SetControlId(this, ids::IDD_PORT_DEFINE);
   setWindowTitle(Str(ids::IDS_ADMIN_PORTS_CAPTION));
   const FormRow proxies[] = {
@@ -108,7 +109,7 @@ bool CPortDefineDlg::Save() {
     return false;
   }
   if (!AskSendSettings(this)) return false;
-  SaveProxyPorts(entry, m_ports);
+  SaveProxyPorts(entry, m_context.m_admin.ports);
   return true;
 }
 

@@ -6,8 +6,9 @@
 
 #include <QDialog>
 
+#include "console/session/ConsoleContext.h"
+
 class CIntManager;
-class CPortDefine;
 class QLineEdit;
 class QListWidget;
 
@@ -15,7 +16,7 @@ class CPortDefineDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CPortDefineDlg(QWidget* parent, CPortDefine& ports);
+  explicit CPortDefineDlg(const ConsoleContext& context);
 
   void OnOK();
   void OnAddPort(CIntManager& set, QListWidget* list);
@@ -28,7 +29,7 @@ class CPortDefineDlg : public QDialog {
   // The checks, the question and the store; true when the dialog may end with OK.
   bool Save();
 
-  CPortDefine& m_ports;
+  const ConsoleContext m_context;
   QLineEdit* m_http;
   QLineEdit* m_ftp;
   QLineEdit* m_smtp;

@@ -18,8 +18,9 @@ QLineEdit* Shown(QWidget* parent, const std::u16string& text) {
 
 }  // namespace
 
-CPurViewLookDlg::CPurViewLookDlg(QWidget* parent, const CPurViewManager& rights, const std::u16string& groupText)
-    : QDialog(parent) {
+CPurViewLookDlg::CPurViewLookDlg(const ConsoleContext& context, const std::u16string& groupText)
+    : QDialog(context.m_parent) {
+  const CPurViewManager& rights = context.m_rights;
   SetControlId(this, ids::IDD_RIGHTS_VIEW);
   setWindowTitle(Str(ids::IDS_ADMIN_RIGHTS_CAPTION));
   const FormRow rows[] = {

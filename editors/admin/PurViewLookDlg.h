@@ -5,11 +5,11 @@
 #include <QDialog>
 #include <string>
 
-class CPurViewManager;
+#include "console/session/ConsoleContext.h"
 
 class CPurViewLookDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CPurViewLookDlg(QWidget* parent, const CPurViewManager& rights, const std::u16string& groupText);
+  CPurViewLookDlg(const ConsoleContext& context, const std::u16string& groupText);
 };

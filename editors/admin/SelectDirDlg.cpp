@@ -17,6 +17,9 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 
 }  // namespace
 
+CSelectDirDlg::CSelectDirDlg(const ConsoleContext& context)
+    : CSelectDirDlg(context.m_parent, context.m_admin.settings) {}
+
 CSelectDirDlg::CSelectDirDlg(QWidget* parent, const CSettingsMgr& settings)
     : QDialog(parent), m_tree(new QTreeWidget(this)) {
   SetControlId(this, ids::IDD_SELECT_DIR);

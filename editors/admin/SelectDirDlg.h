@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <string>
 
+#include "console/session/ConsoleContext.h"
+
 class CSettingsMgr;
 class QTreeWidget;
 
@@ -13,6 +15,9 @@ class CSelectDirDlg : public QDialog {
   Q_OBJECT
 
  public:
+  // The frame's export and import commands open it over the context's window.
+  explicit CSelectDirDlg(const ConsoleContext& context);
+  // The system settings dialog opens it over itself.
   CSelectDirDlg(QWidget* parent, const CSettingsMgr& settings);
 
   QTreeWidget* Tree() const { return m_tree; }

@@ -26,15 +26,16 @@ QLineEdit* ReadOnly(QWidget* parent, const std::u16string& text) {
 
 }  // namespace
 
-CSystemSetDlg::CSystemSetDlg(QWidget* parent, CSettingsMgr& settings)
-    : QDialog(parent),
-      m_settings(settings),
-      m_logPath(ReadOnly(this, settings.m_General.LogPath)),
-      m_logDays(new QLineEdit(QString::number(settings.m_General.LogSaveData), this)),
+CSystemSetDlg::CSystemSetDlg(const ConsoleContext& context)
+    : QDialog(context.m_parent),
+      m_context(context),
+      m_logPath(ReadOnly(this, context.m_admin.settings.m_General.LogPath)),
+      m_logDays(new QLineEdit(QString::number(context.m_admin.settings.m_General.LogSaveData), this)),
       m_diskWarning(MakeControl<QCheckBox>(this, ids::IDC_SYS_DISK_WARNING, ids::IDS_ADMIN_SYS_DISK_WARNING)),
-      m_diskLimit(new QLineEdit(QString::number(settings.m_General.DiskSpaceSize), this)),
-      m_exportPath(ReadOnly(this, settings.m_General.strExportLibPath.empty() ? settings.m_General.LibPath
-                                                                              : settings.m_General.strExportLibPath)),
+      m_diskLimit(new QLineEdit(QString::number(context.m_admin.settings.m_General.DiskSpaceSize), this)),
+      m_exportPath(ReadOnly(this, context.m_admin.settings.m_General.strExportLibPath.empty()
+                                      ? context.m_admin.settings.m_General.LibPath
+                                      : context.m_admin.settings.m_General.strExportLibPath)),
       m_controlAll(MakeControl<QCheckBox>(this, ids::IDC_SYS_CONTROL_ALL, ids::IDS_ADMIN_SYS_CONTROL_ALL)),
       m_securityCheck(MakeControl<QCheckBox>(this, ids::IDC_SYS_SECURITY_CHECK, ids::IDS_ADMIN_SYS_SECURITY_CHECK)),
       m_forbidRemote(MakeControl<QCheckBox>(this, ids::IDC_SYS_FORBID_REMOTE, ids::IDS_ADMIN_SYS_FORBID_REMOTE)) {
@@ -66,7 +67,7 @@ CSystemSetDlg::CSystemSetDlg(QWidget* parent, CSettingsMgr& settings)
 
   connect(m_diskWarning, &QCheckBox::clicked, this, &CSystemSetDlg::OnDiskSwitch);
   connect(change, &QPushButton::clicked, this, &CSystemSetDlg::OnChangeLogPath);
-  const CSettingsMgr::General& general = m_settings.m_General;
+  const CSettingsMgr::General& general = m_context.m_admin.settings.m_General;
   m_diskWarning->setChecked(general.DiskSpaceWarning == 1);
   m_controlAll->setChecked(general.bControlAll == 1);
   m_securityCheck->setChecked(general.bSecurityCheck == 1);
@@ -76,21 +77,21 @@ CSystemSetDlg::CSystemSetDlg(QWidget* parent, CSettingsMgr& settings)
 
 void CSystemSetDlg::OnDiskSwitch() {
   const bool on = m_diskWarning->isChecked();
-  m_settings.m_General.DiskSpaceWarning = on ? 1 : 0;
+  m_context.m_admin.settings.m_General.DiskSpaceWarning = on ? 1 : 0;
   m_diskLimit->setEnabled(on);
 }
 
 void CSystemSetDlg::OnChangeLogPath() {
-  CSelectDirDlg picker(this, m_settings);
+  CSelectDirDlg picker(this, m_context.m_admin.settings);
   if (picker.exec() != QDialog::Accepted) return;
-  m_settings.m_General.LogPath = LogFolderOnDrive(picker.m_path);
-  m_logPath->setText(Q(m_settings.m_General.LogPath));
+  m_context.m_admin.settings.m_General.LogPath = LogFolderOnDrive(picker.m_path);
+  m_logPath->setText(Q(m_context.m_admin.settings.m_General.LogPath));
 }
 
 void CSystemSetDlg::OnOK() {
   if (!AskSendSettings(this)) return;
   SaveSystem({m_logDays->text().toStdU16String(), m_diskLimit->text().toStdU16String(), m_controlAll->isChecked(),
               m_securityCheck->isChecked(), m_forbidRemote->isChecked()},
-             m_settings.m_General);
+             m_context.m_admin.settings.m_General);
   accept();
 }

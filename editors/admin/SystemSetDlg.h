@@ -6,7 +6,8 @@
 
 #include <QDialog>
 
-class CSettingsMgr;
+#include "console/session/ConsoleContext.h"
+
 class QCheckBox;
 class QLineEdit;
 
@@ -14,14 +15,14 @@ class CSystemSetDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CSystemSetDlg(QWidget* parent, CSettingsMgr& settings);
+  explicit CSystemSetDlg(const ConsoleContext& context);
 
   void OnOK();
   void OnDiskSwitch();
   void OnChangeLogPath();
 
  private:
-  CSettingsMgr& m_settings;
+  const ConsoleContext m_context;
   QLineEdit* m_logPath;
   QLineEdit* m_logDays;
   QCheckBox* m_diskWarning;

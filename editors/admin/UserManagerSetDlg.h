@@ -7,15 +7,15 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "console/session/ConsoleContext.h"
+
 class CEditListCtrl;
-class CSettingsMgr;
-class CUserManager;
 
 class CUserManagerSetDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CUserManagerSetDlg(QWidget* parent, CSettingsMgr& settings, CUserManager& users);
+  explicit CUserManagerSetDlg(const ConsoleContext& context);
 
   int ChangeFlag() const { return m_nChange; }
   CEditListCtrl* List() const { return m_list; }
@@ -30,8 +30,7 @@ class CUserManagerSetDlg : public QDialog {
   // The user id of the topmost selected row, or nothing without a selection.
   bool SelectedUser(int& row, int32_t& id) const;
 
-  CSettingsMgr& m_settings;
-  CUserManager& m_users;
+  const ConsoleContext m_context;
   int m_nChange = 0;
   CEditListCtrl* m_list;
 };

@@ -21,6 +21,7 @@
 
 #include "common/AccountManager.h"
 #include "common/AnsiCodec.h"
+#include "common/MachineManager.h"
 #include "common/PortDefine.h"
 #include "common/PurViewManager.h"
 #include "common/SettingsMgr.h"
@@ -40,12 +41,14 @@
 #include "editors/admin/SystemSetDlg.h"
 #include "editors/admin/UserManagerSetDlg.h"
 #include "editors/admin/core/UserRules.h"
+#include "link/ServerLink.h"
 #include "platform/FakeIpHelper.h"
 #include "res/ids/AdminIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestContext.h"
 
 namespace {
 
@@ -90,7 +93,8 @@ void ClickHeader(CEditListCtrl* list, int column) {
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Every box a dialog shows, answered with the fixture's button unless an answerer's step takes it.
+// Every box a dialog shows, answered with the fixture's button unless an answerer's step takes it; the dialogs
+// the frame opens are made on a context of the test's own.
 class AdminDlgTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -101,6 +105,9 @@ class AdminDlgTest : public testing::Test {
   }
   void TearDown() override { SetMessageBoxResponder({}); }
 
+  CMachineManager store;
+  CServerLink link;
+  TestContext context{store, link};
   QStringList boxes;
   QMessageBox::StandardButton answer = QMessageBox::Yes;
 };
@@ -114,7 +121,7 @@ class AccountDlgTest : public AdminDlgTest {
     settings.m_General.bAccountManager = 1;
   }
   std::unique_ptr<CAccountManagerDlg> Open() {
-    auto dialog = std::make_unique<CAccountManagerDlg>(nullptr, settings, accounts);
+    auto dialog = std::make_unique<CAccountManagerDlg>(context.m_context);
     dialog->show();
     return dialog;
   }
@@ -126,8 +133,8 @@ class AccountDlgTest : public AdminDlgTest {
     return found;
   }
 
-  CSettingsMgr settings;
-  CAccountManager accounts;
+  CSettingsMgr& settings = context.m_admin.settings;
+  CAccountManager& accounts = context.m_admin.accounts;
 };
 
 TEST_F(AccountDlgTest, OpeningSelectsNoRowSoDeleteRemovesNothingAndTheFlagStaysClear) {
@@ -381,12 +388,12 @@ class UserDlgTest : public AdminDlgTest {
     return user;
   }
 
-  CSettingsMgr settings;
-  CUserManager users;
+  CSettingsMgr& settings = context.m_admin.settings;
+  CUserManager& users = context.m_admin.users;
 };
 
 TEST_F(UserDlgTest, DeletingNeedsASelectedRowAndNeverTakesTheSuperAdministrator) {
-  CUserManagerSetDlg dialog(nullptr, settings, users);
+  CUserManagerSetDlg dialog(context.m_context);
   CEditListCtrl* list = dialog.List();
   EXPECT_EQ(Column(list, 0), (QStringList{"0", "3"}));
   EXPECT_EQ(Column(list, 1), (QStringList{"admin", "manager"}));
@@ -415,7 +422,7 @@ TEST_F(UserDlgTest, DeletingNeedsASelectedRowAndNeverTakesTheSuperAdministrator)
 }
 
 TEST_F(UserDlgTest, ACancelledAddUsesUpItsIdAndAnAddedUserGetsARow) {
-  CUserManagerSetDlg dialog(nullptr, settings, users);
+  CUserManagerSetDlg dialog(context.m_context);
   DialogAnswerer answer;
   answer.OnDialog(IDD_ADD_EDIT_USER)
       .Then([](QWidget& add) {
@@ -478,7 +485,7 @@ TEST_F(UserDlgTest, EditingKeepsTheRecordUntilTheOldPasswordIsRightAndLocksUserZ
     EXPECT_FALSE(FindById<QLineEdit>(&edit, IDC_USER_NAME)->isEnabled());
   }
 
-  CUserManagerSetDlg dialog(nullptr, settings, users);
+  CUserManagerSetDlg dialog(context.m_context);
   SelectRows(dialog.List(), {1});
   const std::string digest(User(3)->GetPassword());
   DialogAnswerer answer;
@@ -508,10 +515,10 @@ TEST_F(UserDlgTest, EditingKeepsTheRecordUntilTheOldPasswordIsRightAndLocksUserZ
 }
 
 TEST_F(UserDlgTest, TheRightsViewShowsYesOnlyForARightOfOne) {
-  CPurViewManager rights;
+  CPurViewManager& rights = context.m_context.m_rights;
   rights.m_bReadLog = 1;
   rights.m_bSetRule = 2;
-  CPurViewLookDlg view(nullptr, rights, u"3 [] 财务部");
+  CPurViewLookDlg view(context.m_context, u"3 [] 财务部");
   EXPECT_EQ(FindById<QLineEdit>(&view, IDC_RIGHTS_GROUP)->text(), "3 [] 财务部");
   EXPECT_EQ(FindById<QLineEdit>(&view, IDC_RIGHTS_READ_LOG)->text(), "有");
   EXPECT_EQ(FindById<QLineEdit>(&view, IDC_RIGHTS_SET_RULE)->text(), "无");
@@ -541,11 +548,11 @@ class SettingsDlgTest : public AdminDlgTest {
     settings.m_Drives.m_Drives = {drive};
   }
 
-  CSettingsMgr settings;
+  CSettingsMgr& settings = context.m_admin.settings;
 };
 
 TEST_F(SettingsDlgTest, TheNetworkDialogShowsTheModesAndSavesOnlyAfterYes) {
-  CBaseNetWordSetsDlg dialog(nullptr, settings);
+  CBaseNetWordSetsDlg dialog(context.m_context);
   auto* work = FindById<QComboBox>(&dialog, IDC_NET_WORK_MODE);
   EXPECT_EQ(work->currentIndex(), 2);  // nWorkMode 1: the transparent bridge, third line
   EXPECT_EQ(FindById<QComboBox>(&dialog, IDC_NET_CAPTURE_ADAPTER)->currentText(), "eth0 192.168.1.2");
@@ -573,13 +580,13 @@ TEST_F(SettingsDlgTest, TheNetworkDialogShowsTheModesAndSavesOnlyAfterYes) {
   EXPECT_EQ(settings.m_Network.strCapIP, u"eth0 192.168.1.2");
 
   settings.m_Network.nWorkMode = 7;
-  CBaseNetWordSetsDlg other(nullptr, settings);
+  CBaseNetWordSetsDlg other(context.m_context);
   EXPECT_EQ(FindById<QComboBox>(&other, IDC_NET_WORK_MODE)->currentIndex(), 0);
 }
 
 TEST_F(SettingsDlgTest, TheProxyPortIsCheckedWithTheProxyOffToo) {
   // Typed while the proxy was on, then the proxy switched off: the port is still stored, so it is refused.
-  CBaseNetWordSetsDlg dialog(nullptr, settings);
+  CBaseNetWordSetsDlg dialog(context.m_context);
   auto* proxy = FindById<QCheckBox>(&dialog, IDC_NET_PROXY_SWITCH);
   proxy->click();
   FindById<QLineEdit>(&dialog, IDC_NET_PROXY_PORT)->setText("70000");
@@ -593,7 +600,7 @@ TEST_F(SettingsDlgTest, TheProxyPortIsCheckedWithTheProxyOffToo) {
 
 TEST_F(SettingsDlgTest, SubnetsAreAddedAtOnceAndDeletedOnlyAfterTheQuestion) {
   settings.m_Network.bNeedSubNetCap = 1;
-  CBaseNetWordSetsDlg dialog(nullptr, settings);
+  CBaseNetWordSetsDlg dialog(context.m_context);
   auto* subnets = FindById<QListWidget>(&dialog, IDC_NET_SUBNET_LIST);
   Click(dialog, IDC_NET_SUBNET_DELETE);
   EXPECT_EQ(boxes, QStringList{Str(IDS_ADMIN_NO_SUBNET_SELECTED)});
@@ -622,7 +629,7 @@ TEST_F(SettingsDlgTest, TheGatewayTestAsksTheInnerGatewayOnlyAfterTheGateway) {
   auto owned = std::make_unique<CFakeIpHelper>();
   CFakeIpHelper* arp = owned.get();
   std::unique_ptr<CIpHelper> previous = SetCurrentIpHelper(std::move(owned));
-  CBaseNetWordSetsDlg dialog(nullptr, settings);
+  CBaseNetWordSetsDlg dialog(context.m_context);
 
   Click(dialog, IDC_NET_TEST);
   EXPECT_EQ(boxes, QStringList{Str(IDS_ADMIN_GATEWAY_FAILED)});
@@ -641,10 +648,10 @@ TEST_F(SettingsDlgTest, TheGatewayTestAsksTheInnerGatewayOnlyAfterTheGateway) {
 }
 
 TEST_F(SettingsDlgTest, ThePortDialogAsksBeforeDeletingAndChecksTheProxyPorts) {
-  CPortDefine ports;
+  CPortDefine& ports = context.m_admin.ports;
   ports.m_BTTCP.Add(6881);
   ports.m_BTTCP.Add(6882);
-  CPortDefineDlg dialog(nullptr, ports);
+  CPortDefineDlg dialog(context.m_context);
   auto* tcp = FindById<QListWidget>(&dialog, IDC_PORT_TCP_LIST);
   EXPECT_EQ(Lines(tcp), (QStringList{"6881", "6882"}));
   EXPECT_EQ(FindById<QLineEdit>(&dialog, IDC_PORT_HTTP)->text(), "8080");
@@ -684,7 +691,7 @@ TEST_F(SettingsDlgTest, TheLogFolderComesFromTheDrivePickerAtOnceAndTheRootIsRef
   settings.m_General.LibPath = u"D:\\ZAVODE\\LibPath";
   settings.m_General.DiskSpaceWarning = 1;
   settings.m_General.LogSaveData = 90;
-  CSystemSetDlg dialog(nullptr, settings);
+  CSystemSetDlg dialog(context.m_context);
   EXPECT_EQ(FindById<QLineEdit>(&dialog, IDC_SYS_EXPORT_PATH)->text(), "D:\\ZAVODE\\LibPath");
   EXPECT_TRUE(FindById<QLineEdit>(&dialog, IDC_SYS_DISK_LIMIT)->isEnabled());
   (void)SaveScreenshot(dialog, "system-settings");
@@ -733,7 +740,7 @@ TEST_F(SettingsDlgTest, TheLogFolderComesFromTheDrivePickerAtOnceAndTheRootIsRef
 
 TEST_F(SettingsDlgTest, ThePickerPreselectsTheExportFolderAndGivesTheDriveRoot) {
   settings.m_General.strExportLibPath = u"d:\\zavode\\libpath";
-  CSelectDirDlg picker(nullptr, settings);
+  CSelectDirDlg picker(context.m_context);
   const QTreeWidgetItem* current = picker.Tree()->currentItem();
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(current->text(0), "D:\\ZAVODE\\LibPath");
