@@ -22,7 +22,7 @@ void RegisterQuery(CMainFrame& frame, int commandId) {
 }
 
 // The flux statistics window that the flux query opens, modal over the query.
-void OpenFluxLog(QWidget* parent, const ConsoleContext&, const LogCondition& condition) {
+void OpenFluxLog(QWidget* parent, const LogCondition& condition) {
   CFluxLogDlg window(parent, condition);
   window.exec();
 }

@@ -10,13 +10,10 @@
 
 #include "bench/logs/MillionRecords.h"
 #include "bench/logs/OffscreenApp.h"
-#include "common/MachineManager.h"
 #include "console/controls/EditListCtrl.h"
 #include "console/controls/MessageBox.h"
 #include "logs/records/LogViewerKind.h"
 #include "logs/viewers/LookLogDlg.h"
-#include "tests/support/LinkCapture.h"
-#include "tests/support/TestContext.h"
 
 namespace {
 
@@ -42,15 +39,11 @@ struct Fixture {
   }
   // Opens a viewer and waits until its first page is listed.
   std::unique_ptr<CLookLogDlg> OpenFirstPage() {
-    auto viewer = std::make_unique<CLookLogDlg>(nullptr, context.m_context, false, EveryRecord());
+    auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, EveryRecord());
     while (viewer->List()->rowCount() < CLogFilter::kPageSize)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     return viewer;
   }
-
-  CMachineManager store;
-  LinkCapture capture;
-  TestContext context{store, capture.link};
 };
 
 void BM_FirstPageListed(benchmark::State& state) {

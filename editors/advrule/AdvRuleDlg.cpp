@@ -44,10 +44,11 @@ QTime TimeOf(int32_t hour, int32_t minute, int32_t second) { return QTime(hour, 
 
 }  // namespace
 
-CAdvRuleDlg::CAdvRuleDlg(QWidget* parent, const ConsoleContext& context, std::u16string_view title, int32_t type,
-                         int32_t id)
+CAdvRuleDlg::CAdvRuleDlg(QWidget* parent, CMachineManager& store, CServerLink& link, std::u16string_view title,
+                         int32_t type, int32_t id)
     : QWidget(parent),
-      m_context(context),
+      m_store(store),
+      m_link(link),
       m_title(QString::fromStdU16String(std::u16string(title.substr(0, kPageTitleLength)))),
       m_nRuleType(type),
       m_nRuleId(id) {
@@ -157,7 +158,7 @@ CAdvRuleDlg::CAdvRuleDlg(QWidget* parent, const ConsoleContext& context, std::u1
   MakeCurrent(ruleNames.front());
 }
 
-CAdvRuleManager* CAdvRuleDlg::RuleList() const { return AdvRuleListOf(m_context.m_store, m_nRuleId); }
+CAdvRuleManager* CAdvRuleDlg::RuleList() const { return AdvRuleListOf(m_store, m_nRuleId); }
 
 CAdvRule* CAdvRuleDlg::CurrentRule() const {
   const CAdvRuleManager* list = m_current ? RuleList() : nullptr;
@@ -333,7 +334,7 @@ template <typename Editor>
 void CAdvRuleDlg::OnEditor() {
   const CAdvRule* rule = RuleOrBox();
   if (!rule) return;
-  Editor editor(this, AdvRuleFinderOf(m_context.m_store, m_nRuleId, rule->m_strName));
+  Editor editor(this, AdvRuleFinderOf(m_store, m_nRuleId, rule->m_strName));
   const bool accepted = editor.exec() == QDialog::Accepted;
   // A part editor has changed the rule in place whichever button closed it; a mask editor writes on OK only.
   if (accepted || std::is_base_of_v<CAdvPartDlg, Editor>) m_bModified = true;
@@ -349,19 +350,19 @@ void CAdvRuleDlg::OnSaveRule() {
   if (!m_bModified) return;
   const auto now = m_lastSave.Due();
   if (!now) return;
-  if (const uint32_t box = CheckLinkReady(m_context.m_link)) {
+  if (const uint32_t box = CheckLinkReady(m_link)) {
     ShowStringBox(this, box);
     return;
   }
   const CAdvRuleManager* list = RuleList();
   if (!list) return;
   std::string packet;
-  const auto user = static_cast<uint32_t>(m_context.m_rights.m_nUserId);
-  if (const uint32_t box = ComposeRuleList(*list, m_nRuleType, m_nRuleId, user, m_context.m_link.Composer(), packet)) {
+  const auto user = static_cast<uint32_t>(m_store.GetPurView()->m_nUserId);
+  if (const uint32_t box = ComposeRuleList(*list, m_nRuleType, m_nRuleId, user, m_link.Composer(), packet)) {
     ShowStringBox(this, box);
     return;
   }
-  m_context.m_link.SendString(std::move(packet));
+  m_link.SendString(std::move(packet));
   m_lastSave.Sent(*now);
   m_bModified = false;
 }

@@ -9,11 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "console/session/ConsoleContext.h"
 #include "editors/advrule/core/AdvRuleEdits.h"
 
 class CAdvRule;
 class CAdvRuleManager;
+class CMachineManager;
+class CServerLink;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -24,8 +25,10 @@ class CAdvRuleDlg : public QWidget {
   Q_OBJECT
 
  public:
-  // The title is cut to 55 characters. type 50 with id -1 is the whole network's page, type 20 a group's.
-  CAdvRuleDlg(QWidget* parent, const ConsoleContext& context, std::u16string_view title, int32_t type, int32_t id);
+  // The title is cut to 55 characters. type 50 with id -1 is the whole network's page, type 20 a group's. The
+  // save sends through link as the store's logged-in user; store and link must outlive the page.
+  CAdvRuleDlg(QWidget* parent, CMachineManager& store, CServerLink& link, std::u16string_view title, int32_t type,
+              int32_t id);
 
   QString Title() const { return m_title; }
   int32_t RuleType() const { return m_nRuleType; }
@@ -67,7 +70,8 @@ class CAdvRuleDlg : public QWidget {
   void OnEditor();
   void OnSaveRule();
 
-  const ConsoleContext m_context;
+  CMachineManager& m_store;
+  CServerLink& m_link;
   QString m_title;
   const int32_t m_nRuleType;
   const int32_t m_nRuleId;

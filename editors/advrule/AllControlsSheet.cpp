@@ -26,7 +26,7 @@ CAllControlsSheet::CAllControlsSheet(QWidget* parent, const ConsoleContext& cont
 
 void CAllControlsSheet::BuildPages(const ConsoleContext& context) {
   for (const AdvRulePageKey& key : AdvRulePages(context.m_store)) {
-    auto* page = new CAdvRuleDlg(m_tabs, context, key.title, key.type, key.id);
+    auto* page = new CAdvRuleDlg(m_tabs, context.m_store, context.m_link, key.title, key.type, key.id);
     connect(page, &CAdvRuleDlg::CancelPressed, this, &QDialog::reject);
     m_tabs->addTab(page, page->Title());
     m_pages.push_back(page);

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "common/MachineManager.h"
 #include "console/controls/DlgKit.h"
 #include "editors/libraries/LibManagerDlg.h"
 #include "editors/libraries/core/LibraryEdits.h"
@@ -27,6 +28,6 @@ CAllLibManagerDlg::CAllLibManagerDlg(const ConsoleContext& context) : QDialog(co
 }
 
 void CAllLibManagerDlg::OpenLibrary(int32_t kind) {
-  CLibManagerDlg editor(this, m_context, kind);
+  CLibManagerDlg editor(this, m_context.m_store.GetWordLibraries(), m_context.m_link, kind);
   editor.exec();
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/AnsiCodec.h"
-#include "common/MachineManager.h"
+#include "common/WordLibraries.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
 #include "editors/kit/EditorLink.h"
@@ -34,13 +34,17 @@ bool AskEntry(QWidget* parent, int32_t kind, std::u16string& entry) {
 
 }  // namespace
 
-CLibManagerDlg::CLibManagerDlg(QWidget* parent, const ConsoleContext& context, int32_t kind)
-    : QDialog(parent), m_context(context), m_kind(kind), m_list(MakeEntryList(this, ids::IDC_ENTRY_LIST)) {
+CLibManagerDlg::CLibManagerDlg(QWidget* parent, CWordLibraries& libraries, CServerLink& link, int32_t kind)
+    : QDialog(parent),
+      m_libraries(libraries),
+      m_link(link),
+      m_kind(kind),
+      m_list(MakeEntryList(this, ids::IDC_ENTRY_LIST)) {
   SetControlId(this, ids::IDD_LIB_MANAGER);
   const LibraryKind* library = FindLibraryKind(kind);
   setWindowTitle(library ? Str(library->titleId) : QString());
 
-  if (const CStringLib* set = m_context.m_store.GetWordLibraries().ForLibType(kind)) {
+  if (const CStringLib* set = m_libraries.ForLibType(kind)) {
     std::vector<std::string> entries;
     set->GetAll(entries);
     for (const std::string& entry : entries) m_list->addItem(QString::fromStdU16String(FromAnsi(entry)));
@@ -57,14 +61,13 @@ CLibManagerDlg::CLibManagerDlg(QWidget* parent, const ConsoleContext& context, i
 }
 
 void CLibManagerDlg::OnAdd() {
-  if (!CheckEditorLink(this, m_context.m_link)) return;
+  if (!CheckEditorLink(this, m_link)) return;
   std::u16string typed;
   // The entry dialog runs an event loop, in which the link may drop.
-  if (!AskEntry(this, m_kind, typed) || !CheckEditorLink(this, m_context.m_link)) return;
+  if (!AskEntry(this, m_kind, typed) || !CheckEditorLink(this, m_link)) return;
   const std::string entry = ToAnsi(typed);
-  const LibraryAdd added =
-      AddLibraryEntry(m_context.m_store.GetWordLibraries(), m_kind, entry, static_cast<size_t>(m_list->count()),
-                      m_context.m_link.Composer(), LinkSender(m_context.m_link));
+  const LibraryAdd added = AddLibraryEntry(m_libraries, m_kind, entry, static_cast<size_t>(m_list->count()),
+                                           m_link.Composer(), LinkSender(m_link));
   if (added == LibraryAdd::kAdded) {
     m_list->addItem(QString::fromStdU16String(FromAnsi(entry)));
   } else if (added == LibraryAdd::kFull) {
@@ -74,12 +77,11 @@ void CLibManagerDlg::OnAdd() {
 
 void CLibManagerDlg::OnDelete() {
   const QString line = SelectedEntry(m_list);
-  if (line.isEmpty() || !CheckEditorLink(this, m_context.m_link) || !ConfirmDelete(this, line) ||
-      !CheckEditorLink(this, m_context.m_link)) {
+  if (line.isEmpty() || !CheckEditorLink(this, m_link) || !ConfirmDelete(this, line) ||
+      !CheckEditorLink(this, m_link)) {
     return;
   }
-  if (RemoveLibraryEntry(m_context.m_store.GetWordLibraries(), m_kind, ToAnsi(line.toStdU16String()),
-                         m_context.m_link.Composer(), LinkSender(m_context.m_link))) {
+  if (RemoveLibraryEntry(m_libraries, m_kind, ToAnsi(line.toStdU16String()), m_link.Composer(), LinkSender(m_link))) {
     RemoveSelectedEntry(m_list);
   }
 }

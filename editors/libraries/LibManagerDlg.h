@@ -6,16 +6,17 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "console/session/ConsoleContext.h"
-
+class CServerLink;
+class CWordLibraries;
 class QListWidget;
 
 class CLibManagerDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // kind 1..9 a site library, 10 the keyword library; another kind edits nothing under an empty title.
-  CLibManagerDlg(QWidget* parent, const ConsoleContext& context, int32_t kind);
+  // kind 1..9 a site library, 10 the keyword library; another kind edits nothing under an empty title. The
+  // libraries are the store's and the link the command link; both must outlive the editor.
+  CLibManagerDlg(QWidget* parent, CWordLibraries& libraries, CServerLink& link, int32_t kind);
 
   QListWidget* List() const { return m_list; }
 
@@ -24,7 +25,8 @@ class CLibManagerDlg : public QDialog {
   void OnDelete();  // button 1053
 
  private:
-  const ConsoleContext m_context;
+  CWordLibraries& m_libraries;
+  CServerLink& m_link;
   const int32_t m_kind;
   QListWidget* m_list;
 };

@@ -1,5 +1,7 @@
 #include "logs/query/LogQueryDlgs.h"
 
+#include "console/session/ConsoleContext.h"
+#include "console/session/ConsoleSettings.h"
 #include "logs/transfer/core/TransferCommand.h"
 #include "logs/viewers/FileLogLookDlg.h"
 #include "logs/viewers/LookLogDlg.h"
@@ -74,9 +76,12 @@ Spec SpecOf(QueryKind kind) {
           true};
 }
 
+// Where the backed-up item viewer lies, for the viewers that open backed-up items.
+QString ProgramFolderOf(const ConsoleContext& context) { return QString::fromStdU16String(context.m_settings.Path); }
+
 template <typename Viewer, typename... Extra>
-void RunViewer(QWidget* parent, const ConsoleContext& context, const LogCondition& condition, Extra... extra) {
-  Viewer viewer(parent, context, extra..., condition);
+void RunViewer(QWidget* parent, const LogCondition& condition, const Extra&... extra) {
+  Viewer viewer(parent, extra..., condition);
   viewer.exec();
 }
 
@@ -90,13 +95,13 @@ template <QueryKind Kind>
 void CQueryDlg<Kind>::OpenViewer(const LogCondition& condition) {
   if constexpr (Kind == QueryKind::kLog || Kind == QueryKind::kChat) {
     // The chat query's viewer hides the title column.
-    RunViewer<CLookLogDlg>(this, Context(), condition, Kind == QueryKind::kChat);
+    RunViewer<CLookLogDlg>(this, condition, Kind == QueryKind::kChat);
   } else if constexpr (Kind == QueryKind::kMail) {
-    RunViewer<CMailLogLookDlg>(this, Context(), condition);
+    RunViewer<CMailLogLookDlg>(this, condition, ProgramFolderOf(Context()));
   } else if constexpr (Kind == QueryKind::kWarn) {
-    RunViewer<CWarnLogLookDlg>(this, Context(), condition);
+    RunViewer<CWarnLogLookDlg>(this, condition);
   } else {
-    RunViewer<CFileLogLookDlg>(this, Context(), condition);
+    RunViewer<CFileLogLookDlg>(this, condition, ProgramFolderOf(Context()));
   }
 }
 
@@ -112,5 +117,5 @@ CFluxQueryDlg::CFluxQueryDlg(const ConsoleContext& context, Viewer viewer, int32
     : CLogQueryBaseDlg(context, presetGroup, presetIp, SpecOf(QueryKind::kFlux)), m_viewer(std::move(viewer)) {}
 
 void CFluxQueryDlg::OpenViewer(const LogCondition& condition) {
-  if (m_viewer) m_viewer(this, Context(), condition);
+  if (m_viewer) m_viewer(this, condition);
 }

@@ -38,7 +38,7 @@ class CFluxQueryDlg : public CLogQueryBaseDlg {
   Q_OBJECT
  public:
   // The flux statistics window, run modally on the query's condition.
-  using Viewer = std::function<void(QWidget* parent, const ConsoleContext& context, const LogCondition& condition)>;
+  using Viewer = std::function<void(QWidget* parent, const LogCondition& condition)>;
 
   CFluxQueryDlg(const ConsoleContext& context, Viewer viewer, int32_t presetGroup = kNoGroup,
                 uint32_t presetIp = kNoAddress);

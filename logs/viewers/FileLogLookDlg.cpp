@@ -40,8 +40,8 @@ CLogViewerDlg::Spec MakeSpec() {
 
 }  // namespace
 
-CFileLogLookDlg::CFileLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition)
-    : CLogViewerDlg(parent, context, MakeSpec(), std::move(condition)) {}
+CFileLogLookDlg::CFileLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition)
+    : CLogViewerDlg(parent, MakeSpec(), std::move(condition)), m_itemViewer(ItemViewerIn(programFolder)) {}
 
 void CFileLogLookDlg::OnOpenPage() { OpenPage(SelectedText(file_row::kTitle + 1), false); }
 
@@ -54,7 +54,7 @@ void CFileLogLookDlg::OnOpenBackupFile() {
                                          static_cast<uint8_t>(LeadingInteger(row[kCompressed])) != 0,
                                          static_cast<int32_t>(LeadingInteger(row[kPageMode])), row[kTitle]);
   if (open.withViewer) {
-    StartExternalProgram(this, ItemViewer(), open.arguments);
+    StartExternalProgram(this, m_itemViewer, open.arguments);
   } else {
     OpenWithDesktop(this, open.path);
   }

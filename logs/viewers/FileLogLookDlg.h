@@ -9,7 +9,8 @@ class CFileLogLookDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  CFileLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition);
+  // programFolder is the console's, where the backed-up item viewer lies.
+  CFileLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition);
 
   // 32982: the title column, when it holds a ".".
   void OnOpenPage();
@@ -21,4 +22,7 @@ class CFileLogLookDlg : public CLogViewerDlg {
 
  protected:
   void OnCommand(int commandId) override;
+
+ private:
+  const QString m_itemViewer;
 };

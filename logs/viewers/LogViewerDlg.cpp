@@ -22,8 +22,6 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/EditListCtrl.h"
 #include "console/controls/MessageBox.h"
-#include "console/session/ConsoleContext.h"
-#include "console/session/ConsoleSettings.h"
 #include "console/session/ExternalProgram.h"
 #include "logs/export/PageExportCommands.h"
 #include "logs/models/LogOpenActions.h"
@@ -90,8 +88,8 @@ int WholeTextWidth(const QTableView& list, QString pattern) {
 
 }  // namespace
 
-CLogViewerDlg::CLogViewerDlg(QWidget* parent, const ConsoleContext& context, Spec spec, LogCondition condition)
-    : QDialog(parent), m_context(context), m_spec(std::move(spec)) {
+CLogViewerDlg::CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition)
+    : QDialog(parent), m_spec(std::move(spec)) {
   SetControlId(this, m_spec.templateId);
   setWindowTitle(Str(m_spec.caption));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -394,8 +392,8 @@ void CLogViewerDlg::OpenSelectedFolder(size_t folderField, size_t fileField) {
     OpenWithDesktop(this, *folder);
 }
 
-QString CLogViewerDlg::ItemViewer() const {
-  return QString::fromStdU16String(m_context.m_settings.Path) + QStringLiteral("/Parcelview.exe");
+QString CLogViewerDlg::ItemViewerIn(const QString& programFolder) {
+  return programFolder + QStringLiteral("/Parcelview.exe");
 }
 
 void CLogViewerDlg::OpenPage(const QString& text, bool needSlash) {

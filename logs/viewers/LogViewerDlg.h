@@ -17,7 +17,6 @@
 
 #include "logs/models/LogViewerCore.h"
 
-struct ConsoleContext;
 class CEditListCtrl;
 class QLabel;
 class QLineEdit;
@@ -49,7 +48,7 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   };
 
   // The reader starts at once.
-  CLogViewerDlg(QWidget* parent, const ConsoleContext& context, Spec spec, LogCondition condition);
+  CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition);
   ~CLogViewerDlg() override;
 
   CLogViewerCore& Core() { return *m_core; }
@@ -79,7 +78,6 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   // Enter runs the go-to command wherever the focus is.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  const ConsoleContext& Context() const { return m_context; }
   // The row key of the first selected item, or none.
   std::optional<int32_t> SelectedKey() const;
   // The text of a column of the first selected item.
@@ -92,8 +90,8 @@ class CLogViewerDlg : public QDialog, private ILogPage {
                                           std::vector<QString>* row = nullptr);
   // 33295 and 33308: opens the folder of the selected item.
   void OpenSelectedFolder(size_t folderField, size_t fileField);
-  // The backed-up item viewer: the program folder's Parcelview.exe.
-  QString ItemViewer() const;
+  // The backed-up item viewer: Parcelview.exe in the console's program folder.
+  static QString ItemViewerIn(const QString& programFolder);
   // Opens a page address of monitored traffic when it makes an http or https address.
   void OpenPage(const QString& text, bool needSlash);
 
@@ -108,7 +106,6 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   // The first selected row's item of column, or null.
   const QTableWidgetItem* SelectedItem(int column) const;
 
-  const ConsoleContext& m_context;
   const Spec m_spec;
   CEditListCtrl* m_list = nullptr;
   QLineEdit* m_counter = nullptr;

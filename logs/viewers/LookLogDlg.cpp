@@ -39,8 +39,8 @@ CLogViewerDlg::Spec MakeSpec(bool hideTitle) {
 
 }  // namespace
 
-CLookLogDlg::CLookLogDlg(QWidget* parent, const ConsoleContext& context, bool hideTitle, LogCondition condition)
-    : CLogViewerDlg(parent, context, MakeSpec(hideTitle), std::move(condition)) {}
+CLookLogDlg::CLookLogDlg(QWidget* parent, bool hideTitle, LogCondition condition)
+    : CLogViewerDlg(parent, MakeSpec(hideTitle), std::move(condition)) {}
 
 void CLookLogDlg::OnOpenPage() {
   // List column k shows row field k - 1.

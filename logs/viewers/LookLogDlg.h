@@ -9,7 +9,7 @@ class CLookLogDlg : public CLogViewerDlg {
 
  public:
   // hideTitle makes the title column 1 pixel wide (the chat query).
-  CLookLogDlg(QWidget* parent, const ConsoleContext& context, bool hideTitle, LogCondition condition);
+  CLookLogDlg(QWidget* parent, bool hideTitle, LogCondition condition);
 
   // 32982: the host column followed by the address column, when it holds a "." and a "/".
   void OnOpenPage();

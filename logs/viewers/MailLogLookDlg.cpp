@@ -29,12 +29,12 @@ CLogViewerDlg::Spec MakeSpec() {
 
 }  // namespace
 
-CMailLogLookDlg::CMailLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition)
-    : CLogViewerDlg(parent, context, MakeSpec(), std::move(condition)) {}
+CMailLogLookDlg::CMailLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition)
+    : CLogViewerDlg(parent, MakeSpec(), std::move(condition)), m_itemViewer(ItemViewerIn(programFolder)) {}
 
 void CMailLogLookDlg::OnOpenMail() {
   if (const std::optional<QString> path = SelectedItemPath(mail_row::kPath, mail_row::kFileName))
-    StartExternalProgram(this, ItemViewer(), {*path});
+    StartExternalProgram(this, m_itemViewer, {*path});
 }
 
 void CMailLogLookDlg::OnOpenMailFolder() { OpenSelectedFolder(mail_row::kPath, mail_row::kFileName); }

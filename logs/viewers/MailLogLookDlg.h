@@ -9,7 +9,8 @@ class CMailLogLookDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  CMailLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition);
+  // programFolder is the console's, where the backed-up item viewer lies.
+  CMailLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition);
 
   // 33307: the backed-up item viewer with the mail's path alone. Box 353 when the row is no longer held or its
   // path leaves the query folder.
@@ -19,4 +20,7 @@ class CMailLogLookDlg : public CLogViewerDlg {
 
  protected:
   void OnCommand(int commandId) override;
+
+ private:
+  const QString m_itemViewer;
 };

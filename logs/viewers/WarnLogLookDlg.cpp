@@ -26,5 +26,5 @@ CLogViewerDlg::Spec MakeSpec() {
 
 }  // namespace
 
-CWarnLogLookDlg::CWarnLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition)
-    : CLogViewerDlg(parent, context, MakeSpec(), std::move(condition)) {}
+CWarnLogLookDlg::CWarnLogLookDlg(QWidget* parent, LogCondition condition)
+    : CLogViewerDlg(parent, MakeSpec(), std::move(condition)) {}

@@ -8,7 +8,7 @@ class CWarnLogLookDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  CWarnLogLookDlg(QWidget* parent, const ConsoleContext& context, LogCondition condition);
+  CWarnLogLookDlg(QWidget* parent, LogCondition condition);
 
  protected:
   void OnCommand(int) override {}

@@ -72,7 +72,7 @@ class AdvRuleSheetTest : public ::testing::Test {
     return added;
   }
   std::unique_ptr<CAdvRuleDlg> Page(int32_t id) {
-    auto page = std::make_unique<CAdvRuleDlg>(nullptr, context.m_context, u"page", id == -1 ? 50 : 20, id);
+    auto page = std::make_unique<CAdvRuleDlg>(nullptr, manager, capture.link, u"page", id == -1 ? 50 : 20, id);
     page->SetClock([this] { return now; });
     return page;
   }

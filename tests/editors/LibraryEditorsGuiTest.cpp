@@ -42,13 +42,13 @@ TEST_F(LibraryEditorsTest, EachHubButtonOpensItsLibrary) {
   Click(hub, ids::IDC_LIB_ENTERTAINMENT);
   Click(hub, ids::IDC_LIB_KEYWORDS);
   EXPECT_TRUE(answer.Done());
-  EXPECT_TRUE(CLibManagerDlg(nullptr, context.m_context, 11).windowTitle().isEmpty());
+  EXPECT_TRUE(CLibManagerDlg(nullptr, manager.GetWordLibraries(), capture.link, 11).windowTitle().isEmpty());
   EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(LibraryEditorsTest, TheKeywordLibraryTakesItsFiftiethWordAndRefusesTheNext) {
   Fill(10, 49);
-  CLibManagerDlg editor(nullptr, context.m_context, 10);
+  CLibManagerDlg editor(nullptr, manager.GetWordLibraries(), capture.link, 10);
   DialogAnswerer answer;
   answer.OnDialog(ids::IDD_ADD_KEY_WORD).SetText(ids::IDC_KEY_WORD, "Casino").Ok();
   answer.OnDialog(ids::IDD_ADD_KEY_WORD).SetText(ids::IDC_KEY_WORD, "poker").Ok();
@@ -68,7 +68,7 @@ TEST_F(LibraryEditorsTest, TheKeywordLibraryTakesItsFiftiethWordAndRefusesTheNex
 }
 
 TEST_F(LibraryEditorsTest, ASiteIsStoredWithoutItsWwwAndOnlyOnce) {
-  CLibManagerDlg editor(nullptr, context.m_context, 3);
+  CLibManagerDlg editor(nullptr, manager.GetWordLibraries(), capture.link, 3);
   DialogAnswerer answer;
   for (int twice = 0; twice < 2; ++twice) answer.OnDialog(ids::IDD_ADD_URL).SetText(ids::IDC_URL, "www.Sina.com").Ok();
   Click(editor, ids::IDC_LIB_ADD);
@@ -86,7 +86,7 @@ TEST_F(LibraryEditorsTest, DeleteAsksFirstAndSendsTheLinesBytes) {
   const std::string word = ToAnsi(u"赌博");
   Library(10).Add(word);
   Library(10).Add("poker");
-  CLibManagerDlg editor(nullptr, context.m_context, 10);
+  CLibManagerDlg editor(nullptr, manager.GetWordLibraries(), capture.link, 10);
   Click(editor, ids::IDC_LIB_DELETE);  // no line selected
   EXPECT_TRUE(Boxes().empty());
 
@@ -109,7 +109,7 @@ TEST_F(LibraryEditorsTest, DeleteAsksFirstAndSendsTheLinesBytes) {
 
 TEST_F(LibraryEditorsTest, WhileTheLinkIsDownNothingIsSentOrChanged) {
   Library(1).Add("example.com");
-  CLibManagerDlg editor(nullptr, context.m_context, 1);
+  CLibManagerDlg editor(nullptr, manager.GetWordLibraries(), capture.link, 1);
   editor.List()->setCurrentRow(0);
   {
     // The link drops while the entry dialog is open.

@@ -116,6 +116,7 @@ class ViewerTest : public ::testing::Test {
   }
 
   LogCondition Condition() const { return stored::WholeDay(m_folder.Path()); }
+  QString ProgramFolder() const { return QString::fromStdU16String(m_context.m_settings.Path); }
   void Write(const std::vector<LiveRecord>& records, const char* extension = ".data") {
     ASSERT_TRUE(m_folder.Days().Append("20240115", extension, records));
   }
@@ -128,7 +129,7 @@ class ViewerTest : public ::testing::Test {
   // The viewer, shown, once its reader has ended.
   template <typename Viewer, typename... Args>
   std::unique_ptr<Viewer> Open(Args... args) {
-    auto viewer = std::make_unique<Viewer>(nullptr, m_context.m_context, args..., Condition());
+    auto viewer = std::make_unique<Viewer>(nullptr, args..., Condition());
     QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
     viewer->show();
     EXPECT_TRUE(ended.wait(20000));
@@ -211,7 +212,7 @@ TEST_F(ViewerTest, TheViewerSaysHowItsQueryStandsAndListsWhatATransferBringsAfte
       request.folder = m_folder.Path().u16string();
       ASSERT_TRUE(StartLogTransfer(nullptr, m_context.m_settings, request));
     }
-    auto viewer = std::make_unique<CLookLogDlg>(nullptr, m_context.m_context, false, Condition());
+    auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition());
     QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
     viewer->show();
     auto* state = FindById<QLabel>(viewer.get(), IDC_LOG_TRANSFER_STATE);
@@ -326,7 +327,7 @@ TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
       ::fcntl(fd, F_SETFL, O_RDONLY);
       return fd;
     });
-    auto viewer = std::make_unique<CLookLogDlg>(nullptr, m_context.m_context, false, Condition());
+    auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition());
     QPointer<CLogViewerCore> core(&viewer->Core());
     viewer->show();
     if (openHangs)
@@ -353,8 +354,8 @@ TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
 TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExports) {
   Write({Record(kRecordAlarm, 205, {{"winfo", "IP 改了"}})}, ".warn");
   auto records = Open<CLookLogDlg>(true);
-  auto files = Open<CFileLogLookDlg>();
-  auto mails = Open<CMailLogLookDlg>();
+  auto files = Open<CFileLogLookDlg>(ProgramFolder());
+  auto mails = Open<CMailLogLookDlg>(ProgramFolder());
   auto alarms = Open<CWarnLogLookDlg>();
   struct Case {
     CLogViewerDlg* viewer;
@@ -387,8 +388,8 @@ TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExports) {
 
 TEST_F(ViewerTest, TimeAddressAndMacColumnsShowTheirWholeTextsAndTheViewersOpenOverTheScreen) {
   auto records = Open<CLookLogDlg>(false);
-  auto files = Open<CFileLogLookDlg>();
-  auto mails = Open<CMailLogLookDlg>();
+  auto files = Open<CFileLogLookDlg>(ProgramFolder());
+  auto mails = Open<CMailLogLookDlg>(ProgramFolder());
   auto alarms = Open<CWarnLogLookDlg>();
   const std::map<uint32_t, QStringList> longest = {
       {IDS_LOG_COL_TIME, {"2026-12-12 08:00:00", "2000-08-28 20:08:08"}},
@@ -421,7 +422,7 @@ TEST_F(ViewerTest, TimeAddressAndMacColumnsShowTheirWholeTextsAndTheViewersOpenO
     EXPECT_GE(checked, 3) << GetControlId(viewer);
   }
   // Where no window manager maximises it, a viewer still opens over the screen: its place before it is shown.
-  const CLookLogDlg unshown(nullptr, m_context.m_context, false, Condition());
+  const CLookLogDlg unshown(nullptr, false, Condition());
   EXPECT_EQ(unshown.geometry(), screen);
 }
 
@@ -462,7 +463,7 @@ TEST_F(ViewerTest, TheFileViewerOpensBackedUpItemsWithTheirViewerByServiceAndOnl
       {item(10, "1/0/1", "\\20240115\\web"), item(10, "0/0/2", "\\20240115\\web"), item(60, "0/0/1", "\\20240115\\web"),
        item(180, "0/0/1", "\\20240115\\web"), item(10, "1/0/1", "\\..\\..\\x"), item(180, "0/0/1", "", "")},
       ".file");
-  auto viewer = Open<CFileLogLookDlg>();
+  auto viewer = Open<CFileLogLookDlg>(ProgramFolder());
   const QString page = Canonical("20240115/web/page.htm");
   const QString title = U("a.com/首页");
   const std::vector<QStringList> expected = {
@@ -502,7 +503,7 @@ TEST_F(ViewerTest, TheMailViewerOpensTheMailWithThePathAlone) {
                  {"mfrom", "a@x"},
                  {"mto", "b@x"}})},
         ".file");
-  auto viewer = Open<CMailLogLookDlg>();
+  auto viewer = Open<CMailLogLookDlg>(ProgramFolder());
   EXPECT_EQ(viewer->List()->item(0, mail_row::kSubject + 1)->text(), U("报价"));
   ExpectEveryColumnOpens(*viewer, m_started, {"Parcelview.exe", Canonical("20240115/mail/m1.eml")});
   m_started.clear();

@@ -19,8 +19,6 @@
 #include "sim/LiveRecords.h"
 #include "sim/SimData.h"
 #include "tests/logs/StoredLogs.h"
-#include "tests/support/LinkCapture.h"
-#include "tests/support/TestContext.h"
 
 namespace {
 
@@ -47,11 +45,8 @@ TEST(StoredStandInRecords, EveryRecordOfTheStandInIsListedUnderItsMachine) {
 
   const LogCondition condition = stored::WholeDay(folder.Path());
 
-  CMachineManager store;
-  LinkCapture capture;
-  TestContext context{store, capture.link};
-  CLookLogDlg viewer(nullptr, context.m_context, false, condition);
-  CWarnLogLookDlg alarmViewer(nullptr, context.m_context, condition);
+  CLookLogDlg viewer(nullptr, false, condition);
+  CWarnLogLookDlg alarmViewer(nullptr, condition);
   QSignalSpy viewerEnded(&viewer.Core(), &CLogViewerCore::readerEnded);
   QSignalSpy alarmsEnded(&alarmViewer.Core(), &CLogViewerCore::readerEnded);
   ASSERT_TRUE(QTest::qWaitFor([&] { return viewerEnded.size() == 1 && alarmsEnded.size() == 1; }, 20000));

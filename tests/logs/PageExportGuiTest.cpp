@@ -21,7 +21,6 @@
 #include <fstream>
 
 #include "common/AnsiCodec.h"
-#include "common/MachineManager.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/EditListCtrl.h"
 #include "console/controls/MessageBox.h"
@@ -37,9 +36,8 @@
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/BoxLog.h"
 #include "tests/support/DialogAnswerer.h"
-#include "tests/support/LinkCapture.h"
 #include "tests/support/SaveDialogAnswer.h"
-#include "tests/support/TestContext.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WorkbookReader.h"
 
 namespace {
@@ -120,7 +118,7 @@ class PageExportTest : public ::testing::Test {
   }
   template <typename Viewer, typename... Args>
   std::unique_ptr<Viewer> Open(Args... args) {
-    auto viewer = std::make_unique<Viewer>(nullptr, m_context.m_context, args..., stored::WholeDay(m_folder.Path()));
+    auto viewer = std::make_unique<Viewer>(nullptr, args..., stored::WholeDay(m_folder.Path()));
     QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
     viewer->show();
     EXPECT_TRUE(ended.wait(20000));
@@ -139,12 +137,11 @@ class PageExportTest : public ::testing::Test {
     EXPECT_TRUE(answer.Done());
   }
   QString Target(const char* name) const { return QString::fromStdString(m_target / name); }
+  QString ProgramFolder() const { return QString::fromStdString(m_program.Path()); }
 
   stored::QueryFolder m_folder;
   TempFolder m_target;
-  CMachineManager m_store;
-  LinkCapture m_capture;
-  TestContext m_context{m_store, m_capture.link};
+  TempFolder m_program;  // the console's program folder, for the viewers of backed-up items
   BoxLog m_boxes;
 };
 
@@ -158,8 +155,8 @@ TEST_F(PageExportTest, EachViewerWritesItsLinesInTheAnsiCodePage) {
         ".file");
   Write({Record(kRecordAlarm, 205, {{"winfo", "IP 改了"}})}, ".warn");
   auto records = Open<CLookLogDlg>(false);
-  auto files = Open<CFileLogLookDlg>();
-  auto mails = Open<CMailLogLookDlg>();
+  auto files = Open<CFileLogLookDlg>(ProgramFolder());
+  auto mails = Open<CMailLogLookDlg>(ProgramFolder());
   auto alarms = Open<CWarnLogLookDlg>();
   struct Case {
     CLogViewerDlg* viewer;

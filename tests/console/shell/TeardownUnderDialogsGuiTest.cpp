@@ -156,7 +156,7 @@ void OpenViewer(CMainFrame& frame, int command) {
       CFluxLogDlg viewer(context.m_parent, condition);
       viewer.exec();
     } else {
-      Viewer viewer(context.m_parent, context, false, condition);
+      Viewer viewer(context.m_parent, false, condition);
       viewer.exec();
     }
     return CMainFrame::DialogResult{};
