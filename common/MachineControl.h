@@ -37,8 +37,7 @@ class CMachineControl {
   // Reads "MI", points the record at the store's global and group rule sets and reads the first "CRule"
   // child into the own rule set. False when the tag is not "CMachineControl".
   bool FromXml(const CXmlElement* element);
-  // FromXml of a record that must have a whole "MI": false, and nothing but what ParseMI reads changed, when it
-  // has not.
+  // FromXml of a record that must have a whole "MI": false, with nothing changed, when it has not.
   bool FromXmlWithMI(const CXmlElement& element);
 
   // Takes other's identity under newIp and shares other's own rule set.

@@ -26,8 +26,8 @@ class CSettingsMgr;
 class CUserManager;
 class CXmlElement;
 class IReplyLink;
-struct LinkReply;
 class IReplyViews;
+struct LinkReply;
 
 // The main window's administration objects that replies fill.
 struct AdminObjects {
