@@ -64,14 +64,24 @@ bool CMachineControl::FromXml(const CXmlElement* element) {
   if (!CXmlElement::IsTag(element, u"CMachineControl")) return false;
   const std::string mi = XmlGetAnsi(*element, u"MI");
   if (!mi.empty()) ParseMI(mi);
+  ReadRules(*element);
+  return true;
+}
+
+bool CMachineControl::FromXmlWithMI(const CXmlElement& element) {
+  if (!element.IsTag(u"CMachineControl") || !ParseMI(XmlGetAnsi(element, u"MI"))) return false;
+  ReadRules(element);
+  return true;
+}
+
+void CMachineControl::ReadRules(const CXmlElement& element) {
   if (m_pStore) {
     m_pGlobalRule = m_pStore->GetGlobalRule();
     m_pGroupRule = m_pStore->GetGroupRule(m_nGroup);
   }
-  const auto& children = element->Children();
+  const auto& children = element.Children();
   auto rule = std::find_if(children.begin(), children.end(), [](const auto& child) { return child->IsTag(u"CRule"); });
   if (rule != children.end()) m_pOwnRule->FromXml(*rule);
-  return true;
 }
 
 void CMachineControl::CopyDescription(const CMachineControl& other) {

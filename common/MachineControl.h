@@ -37,6 +37,8 @@ class CMachineControl {
   // Reads "MI", points the record at the store's global and group rule sets and reads the first "CRule"
   // child into the own rule set. False when the tag is not "CMachineControl".
   bool FromXml(const CXmlElement* element);
+  // FromXml of a record that must have a whole "MI": false, with nothing changed, when it has not.
+  bool FromXmlWithMI(const CXmlElement& element);
 
   // Takes other's identity under newIp and shares other's own rule set.
   void Assign(uint32_t newIp, const CMachineControl& other);
@@ -70,6 +72,9 @@ class CMachineControl {
   void CopyDescription(const CMachineControl& other);
 
  private:
+  // What FromXml reads after "MI".
+  void ReadRules(const CXmlElement& element);
+
   friend class CPolicyStore;
   // Set by the store while its MAC map holds this record under macIndexKey_.
   bool macIndexed_ = false;

@@ -54,11 +54,21 @@ bool CMachineManager::CanQueryGroup(std::u16string_view groupName, int32_t group
   return rights && rights->MayReadLog(groupName, group);
 }
 
-CMachineItem* CMachineManager::LoadMachine(const CXmlElement& element) {
+CMachineItem* CMachineManager::LoadMachine(const CXmlElement& element) { return AdoptMachine(ReadMachine(element)); }
+
+std::unique_ptr<CMachineItem> CMachineManager::ReadMachine(const CXmlElement& element) {
   if (!element.IsTag(u"CMachineControl")) return nullptr;
-  auto record = std::make_unique<CMachineItem>(this);
-  if (!record->ParseMI(XmlGetAnsi(element, u"MI"))) return nullptr;
-  record->FromXml(&element);
+  // A machine's own rule set never asks its store, so the record is read without one.
+  auto record = std::make_unique<CMachineItem>(nullptr);
+  if (!record->FromXmlWithMI(element)) return nullptr;
+  return record;
+}
+
+CMachineItem* CMachineManager::AdoptMachine(std::unique_ptr<CMachineItem> record) {
+  if (!record) return nullptr;
+  record->m_pStore = this;
+  record->m_pGlobalRule = GetGlobalRule();
+  record->m_pGroupRule = GetGroupRule(record->m_nGroup);
   if (record->m_pGroupRule) record->m_pGroupRule->m_nUsed = 1;
   return AddMachine(std::move(record));
 }

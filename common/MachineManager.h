@@ -45,6 +45,11 @@ class CMachineManager : public CPolicyStore {
   // One machine element of the machine list: a new record read from it, pointed at its rule sets, its group
   // marked in use, and added. Null, with nothing added, for another tag or an element without a readable "MI".
   CMachineItem* LoadMachine(const CXmlElement& element);
+  // LoadMachine in two steps, the first touching no store, so that another thread may take it: the record
+  // read from element (null where LoadMachine adds none), then that record pointed at this store's rule sets,
+  // its group marked in use, and added (null for a null record).
+  static std::unique_ptr<CMachineItem> ReadMachine(const CXmlElement& element);
+  CMachineItem* AdoptMachine(std::unique_ptr<CMachineItem> record);
 
   void IncrementMachineCount();
   void DecrementMachineCount();  // not below 0

@@ -1,5 +1,6 @@
 #include "link/LinkWorker.h"
 
+#include "link/ReplyDispatcher.h"
 #include "link/ReplyQueue.h"
 #include "link/ServerLink.h"
 
@@ -54,7 +55,9 @@ void CLinkWorker::DispatchReplies() {
   FieldList fields;
   while (const PacketHeader* header = m_link.PopMessage(type, fields)) {
     // Numbered in arrival order, so that the dispatcher can tell whether it was built before an edit.
-    m_queue->Post(LinkReply{*header, std::move(fields), m_link.Composer().Edits().Arrive(type)});
+    // A large site's machine list is read into records here, beside the UI thread that adds them.
+    std::vector<std::unique_ptr<CMachineItem>> machines = CReplyDispatcher::ReadMachineList(type, fields);
+    m_queue->Post(LinkReply{*header, std::move(fields), m_link.Composer().Edits().Arrive(type), std::move(machines)});
     fields = FieldList();
   }
 }

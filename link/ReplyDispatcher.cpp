@@ -16,6 +16,7 @@
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "link/ReplyLink.h"
+#include "link/ReplyQueue.h"
 #include "link/ReplyViews.h"
 #include "link/RequestComposer.h"
 #include "res/StringTable.h"
@@ -79,6 +80,23 @@ CReplyDispatcher::CReplyDispatcher(IReplyLink& link, IReplyViews& views, const A
 
 void CReplyDispatcher::Apply(const PacketHeader& header, const FieldList& fields, uint64_t arrival) {
   Apply(header.m_dwType, fields, arrival);
+}
+
+void CReplyDispatcher::Apply(LinkReply& reply) {
+  m_readMachines = &reply.machines;
+  Apply(reply.header, reply.fields, reply.arrival);
+  m_readMachines = nullptr;
+}
+
+std::vector<std::unique_ptr<CMachineItem>> CReplyDispatcher::ReadMachineList(uint32_t type, const FieldList& fields) {
+  std::vector<std::unique_ptr<CMachineItem>> machines;
+  if (type != MSG_MACHINE_LIST_PART && type != MSG_MACHINE_LIST_LAST) return machines;
+  for (const Field& field : fields) {
+    if (!KeyIs(field, "xml")) continue;
+    const std::unique_ptr<CXmlElement> element = Parse(field.value);
+    machines.push_back(element ? CMachineManager::ReadMachine(*element) : nullptr);
+  }
+  return machines;
 }
 
 void CReplyDispatcher::Apply(uint32_t type, const FieldList& fields, uint64_t arrival) {
@@ -234,11 +252,20 @@ void CReplyDispatcher::OnMachineInfo(CMachineManager& store, const FieldList& fi
 }
 
 void CReplyDispatcher::LoadMachines(CMachineManager& store, const FieldList& fields) {
+  // The records the link's thread has read, one for each "xml" field; without them, they are read here.
+  std::vector<std::unique_ptr<CMachineItem>>* read =
+      m_readMachines && !m_readMachines->empty() ? m_readMachines : nullptr;
+  size_t next = 0;
   for (const Field& field : fields) {
     if (!KeyIs(field, "xml")) continue;
-    const std::unique_ptr<CXmlElement> element = Parse(field.value);
-    // Elements that are not machine records are skipped like those that do not parse.
-    const CMachineItem* machine = element ? store.LoadMachine(*element) : nullptr;
+    const CMachineItem* machine = nullptr;
+    if (read) {
+      if (next < read->size()) machine = store.AdoptMachine(std::move((*read)[next++]));
+    } else {
+      const std::unique_ptr<CXmlElement> element = Parse(field.value);
+      // Elements that are not machine records are skipped like those that do not parse.
+      machine = element ? store.LoadMachine(*element) : nullptr;
+    }
     if (machine) m_views.InsertMachineItem(*machine, machine->m_nGroup);
   }
   // Once for the whole packet: a large site's list brings a hundred thousand machines.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/FieldList.h"
 #include "link/LocalEdits.h"
@@ -26,6 +27,7 @@ class CUserManager;
 class CXmlElement;
 class IReplyLink;
 class IReplyViews;
+struct LinkReply;
 
 // The main window's administration objects that replies fill.
 struct AdminObjects {
@@ -54,6 +56,12 @@ class CReplyDispatcher {
   // (CLocalEdits::Arrive); without one the reply counts as newer than every edit.
   void Apply(const PacketHeader& header, const FieldList& fields, uint64_t arrival = CLocalEdits::kAfterEveryEdit);
   void Apply(uint32_t type, const FieldList& fields, uint64_t arrival = CLocalEdits::kAfterEveryEdit);
+  // A reply from the queue; the machine records it brings are taken, in place of reading its fields again.
+  void Apply(LinkReply& reply);
+
+  // For the link's thread: the records of a machine-list part, one for each "xml" field (null where the field
+  // holds no machine record), read without touching the store; nothing for other replies.
+  static std::vector<std::unique_ptr<CMachineItem>> ReadMachineList(uint32_t type, const FieldList& fields);
 
   // The library kind requested after kind libtype, 0 for the end of the chain (request 4368), -1 for a kind
   // that is not a library.
@@ -122,4 +130,6 @@ class CReplyDispatcher {
   IReplyViews& m_views;
   AdminObjects m_admin;
   uint64_t m_arrival = CLocalEdits::kAfterEveryEdit;  // of the reply being applied
+  // The machine records that the reply being applied brings, or null.
+  std::vector<std::unique_ptr<CMachineItem>>* m_readMachines = nullptr;
 };

@@ -8,25 +8,30 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include "common/MachineControl.h"
 #include "link/FieldList.h"
 #include "link/PacketHeader.h"
 
 // One decoded reply: its header (body length = the decoded length), its fields, and its number, which tells
-// the edits it predates (CLocalEdits::Arrive of the command link's composer).
+// the edits it predates (CLocalEdits::Arrive of the command link's composer). A part of the machine list also
+// brings its records, read on the link's thread (CReplyDispatcher::ReadMachineList), for the UI thread to take.
 struct LinkReply {
   PacketHeader header;
   FieldList fields;
   uint64_t arrival = 0;
+  std::vector<std::unique_ptr<CMachineItem>> machines;
 };
 
 class CReplyQueue : public QObject {
   Q_OBJECT
 
  public:
-  // Applies one reply; the reference is valid during the call only.
-  using Handler = std::function<void(const LinkReply& reply)>;
+  // Applies one reply, which it may take from; the reference is valid during the call only.
+  using Handler = std::function<void(LinkReply& reply)>;
   // True while a modal dialog, message box or popup is open.
   using ModalCheck = std::function<bool()>;
   // How often waiting replies look again whether the modal window has closed.

@@ -3,13 +3,11 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "common/AnsiCodec.h"
 #include "common/ModelText.h"
@@ -109,57 +107,19 @@ std::string CSimHandlers::Pack(uint32_t type, const FieldList& fields) {
 
 void CSimHandlers::PackSplit(const FieldList& items, uint32_t partType, uint32_t lastType,
                              std::vector<std::string>& out) {
-  std::vector<FieldList> batches(1);
-  size_t size = 0;
-  for (const Field& item : items) {
-    const size_t piece = item.key.size() + item.value.size() + 2;
-    if (!batches.back().empty() && size + piece > kPacketBudget) {
-      batches.emplace_back();
-      size = 0;
-    }
-    batches.back().push_back(item);
-    size += piece;
-  }
-  const auto typeOf = [&](size_t i) { return i + 1 == batches.size() ? lastType : partType; };
-  // Coding takes most of a large reply's time (the machine list of a large site): its batches are coded on
-  // several threads, each with a coder of its own, and sent in order all the same.
-  const size_t coders = std::min<size_t>(batches.size(), kMaxCoders);
-  if (coders <= 1) {
-    for (size_t i = 0; i < batches.size(); ++i) PackBatch(composer_, batches[i], partType, typeOf(i), out);
-    return;
-  }
-  std::vector<std::vector<std::string>> packed(batches.size());
-  std::atomic<size_t> next{0};
-  const auto code = [&] {
-    CRequestComposer composer;
-    for (size_t i; (i = next.fetch_add(1)) < batches.size();)
-      PackBatch(composer, batches[i], partType, typeOf(i), packed[i]);
-  };
-  {
-    std::vector<std::jthread> helpers;
-    for (size_t t = 1; t < coders; ++t) helpers.emplace_back(code);
-    code();
-  }
-  for (auto& packets : packed) std::move(packets.begin(), packets.end(), std::back_inserter(out));
+  CSplitPacker packer(composer_, partType, lastType,
+                      [&out](std::string&& packet) { out.push_back(std::move(packet)); });
+  for (const Field& item : items) packer.Add(item);
+  packer.Finish();
 }
 
-void CSimHandlers::PackBatch(CRequestComposer& composer, const FieldList& batch, uint32_t partType, uint32_t type,
-                             std::vector<std::string>& out) {
-  std::string packet;
-  if (composer.PackMessage(batch, packet, type) > 0) {
-    out.push_back(std::move(packet));
-    return;
+CSplitPacker::Sink CSimHandlers::SplitSink(Replies& replies) {
+  if (!replies.sendNow) {
+    return [&out = replies.toSender](std::string&& packet) { out.push_back(std::move(packet)); };
   }
-  if (batch.size() > 1) {
-    // Data that hardly compresses: halve the batch until each half fits.
-    const auto middle = batch.begin() + static_cast<std::ptrdiff_t>(batch.size() / 2);
-    PackBatch(composer, FieldList(batch.begin(), middle), partType, partType, out);
-    PackBatch(composer, FieldList(middle, batch.end()), partType, type, out);
-  } else if (type != partType) {
-    // A single field too large for any packet is left out; the last packet still ends the list.
-    composer.PackMessage({}, packet, type);
-    out.push_back(std::move(packet));
-  }
+  for (std::string& packet : replies.toSender) replies.sendNow(std::move(packet));
+  replies.toSender.clear();
+  return replies.sendNow;
 }
 
 void CSimHandlers::Error(uint32_t type, std::string_view utf8, Replies& replies) {
@@ -223,10 +183,17 @@ Result CSimHandlers::Handle(uint32_t type, const FieldList& fields, const CPurVi
     case MSG_GET_IDLE_RANGES:
       XmlReply(MSG_IDLE_RANGES, store.GetIdleRanges().ToXml(), out);
       return Result::kHandled;
-    case MSG_GET_MACHINE_LIST:
-      for (const CMachineItem* machine : data_.ActiveMachines()) AddXmlField(*MachineToXml(*machine), reply);
-      PackSplit(reply, MSG_MACHINE_LIST_PART, MSG_MACHINE_LIST_LAST, out);
+    case MSG_GET_MACHINE_LIST: {
+      // Each machine's text is made while the packets before it are coded and sent.
+      CSplitPacker packer(composer_, MSG_MACHINE_LIST_PART, MSG_MACHINE_LIST_LAST, SplitSink(replies));
+      for (const CMachineItem* machine : data_.ActiveMachines()) {
+        AddXmlField(*MachineToXml(*machine), reply);
+        packer.Add(std::move(reply.back()));
+        reply.clear();
+      }
+      packer.Finish();
       return Result::kHandled;
+    }
     case MSG_GET_LIBRARY:
       return Library(fields, replies);
     case MSG_LIBRARIES_LOADED:
@@ -342,9 +309,14 @@ Result CSimHandlers::Library(const FieldList& fields, Replies& replies) {
 
 void CSimHandlers::OnlineList(Replies& replies) {
   data_.AdvanceStatistics(NowMs());
-  FieldList lines;
-  for (const CMachineItem* machine : data_.ActiveMachines()) AddStringField("onlist", OnlineLine(*machine), lines);
-  PackSplit(lines, MSG_ONLINE_UPDATE, MSG_ONLINE_LIST, replies.toSender);
+  CSplitPacker packer(composer_, MSG_ONLINE_UPDATE, MSG_ONLINE_LIST, SplitSink(replies));
+  FieldList line;
+  for (const CMachineItem* machine : data_.ActiveMachines()) {
+    AddStringField("onlist", OnlineLine(*machine), line);
+    packer.Add(std::move(line.back()));
+    line.clear();
+  }
+  packer.Finish();
 }
 
 void CSimHandlers::GroupList(Replies& replies) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "link/FieldList.h"
+#include "sim/SplitPacker.h"
 
 class CPurViewManager;
 class CRequestComposer;
@@ -22,13 +24,10 @@ class CSimHandlers {
   struct Replies {
     std::vector<std::string> toSender;
     std::vector<std::string> toSessions;  // every logged-in command connection, the sender included
+    // When set, a split reply's packets go here, each as soon as it is coded, rather than into toSender (which
+    // hands over first what it holds already, so that the order stays).
+    std::function<void(std::string&&)> sendNow;
   };
-
-  // Serialised fields of one reply packet; their coded form then stays well below the 65,536 bytes a
-  // receiver accepts.
-  static constexpr size_t kPacketBudget = 48 * 1024;
-  // Threads that code the packets of one reply at most.
-  static constexpr size_t kMaxCoders = 8;
 
   CSimHandlers(CSimData& data, CRequestComposer& composer) : data_(data), composer_(composer) {}
 
@@ -84,8 +83,8 @@ class CSimHandlers {
   Result SaveSettings(const FieldList& fields, const CPurViewManager& user, Replies& replies);
   Result Service(uint32_t type, const FieldList& fields, const CPurViewManager& user, Replies& replies);
 
-  static void PackBatch(CRequestComposer& composer, const FieldList& batch, uint32_t partType, uint32_t type,
-                        std::vector<std::string>& out);
+  // Where a split reply's packets go: replies.sendNow, or toSender.
+  static CSplitPacker::Sink SplitSink(Replies& replies);
   // An error reply (20, 24) with one text, given in UTF-8.
   void Error(uint32_t type, std::string_view utf8, Replies& replies);
   Result Denied(Replies& replies);

@@ -388,8 +388,16 @@ void CSimServer::Dispatch(Connection& connection, const PacketHeader& header, co
   // A client that does not take its replies gets no more of them.
   if (Backlogged(connection)) return;
   CSimHandlers::Replies replies;
+  // A split reply goes out packet by packet while it is coded; the one in hand waits for the log entry, so
+  // that a client that has the whole reply finds its request in the log.
+  std::string inHand;
+  replies.sendNow = [this, &connection, &inHand](std::string&& packet) {
+    Send(connection, inHand);
+    inHand = std::move(packet);
+  };
   const auto user = connection.user;  // a handler may replace the users, never this session's record
   Log(connection, type, OutcomeOf(handlers_.Handle(type, fields, *user, replies)));
+  Send(connection, inHand);
   for (const auto& packet : replies.toSender) Send(connection, packet);
   if (!replies.toSessions.empty()) {
     for (auto& [id, session] : connections_) {

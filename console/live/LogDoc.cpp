@@ -16,7 +16,11 @@ std::vector<CLogView*> CLogDoc::LogViews() const {
 
 template <typename Operation>
 void CLogDoc::Broadcast(Operation operation) const {
-  for (CLogView* view : LogViews()) operation(*view);
+  // Without a list of its own, since a large site's load passes every machine to every view; by index, so
+  // that a view added meanwhile leaves the walk sound.
+  for (size_t i = 0; i < m_views.size(); ++i) {
+    if (auto* logView = qobject_cast<CLogView*>(m_views[i].data())) operation(*logView);
+  }
 }
 
 void CLogDoc::ClearViews() {

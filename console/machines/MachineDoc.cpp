@@ -44,9 +44,7 @@ bool CMachineDoc::Initialize(IReplyViews& views, const AdminObjects& admin, cons
   m_replyLink = std::make_unique<CServerReplyLink>(*m_serverLink);
   m_dispatcher = std::make_unique<CReplyDispatcher>(*m_replyLink, views, admin);
   m_replyQueue = std::make_unique<CReplyQueue>();
-  m_replyQueue->SetHandler([dispatcher = m_dispatcher.get()](const LinkReply& reply) {
-    dispatcher->Apply(reply.header, reply.fields, reply.arrival);
-  });
+  m_replyQueue->SetHandler([dispatcher = m_dispatcher.get()](LinkReply& reply) { dispatcher->Apply(reply); });
   m_serverLink->Worker().Start(*m_replyQueue);
   return true;
 }

@@ -190,29 +190,52 @@ TEST_F(DispatcherTable, MachineInformationCarriesOnlyItsOwnFields) {
   EXPECT_TRUE(link.sent.empty());
 }
 
-TEST_F(DispatcherTable, MachineListAddsMachinesAndSkipsWhatIsNoMachine) {
-  const FieldList part = Fields({{"xml", XmlText(MachineXml("10.0.0.1/00:00:00:00:00:01/10.0.0.1/4/0/0/0/a/ma"))},
-                                 {"xml", kBadXml},
-                                 {"xml", XmlText(RuleXml(20, 0, u"x"))},
-                                 {"xml", XmlText(MachineXml("10.0.0.2/00:00:00:00:00:02/10.0.0.2/0/0/0/0/b/mb"))}});
-  Apply(MSG_MACHINE_LIST_PART, part);
+// The machine list read on the UI thread, or as the queue brings it, with the records read on the link's thread.
+class DispatcherMachineList : public DispatcherTable, public testing::WithParamInterface<bool> {
+ protected:
+  void ApplyList(uint32_t type, const FieldList& fields) {
+    if (!GetParam()) return Apply(type, fields);
+    LinkReply reply{PacketHeader{}, fields, CLocalEdits::kAfterEveryEdit,
+                    CReplyDispatcher::ReadMachineList(type, fields)};
+    reply.header.m_dwType = type;
+    dispatcher.Apply(reply);
+  }
+};
+
+TEST_P(DispatcherMachineList, AddsMachinesAndSkipsWhatIsNoMachine) {
+  const FieldList part =
+      Fields({{"xml", XmlText(u"<CMachineControl MI=\"10.0.0.1/00:00:00:00:00:01/10.0.0.1/4/0/0/0/a/ma\">" +
+                              RuleXml(1, 5, u"iprule") + u"</CMachineControl>")},
+              {"xml", kBadXml},
+              {"xml", XmlText(RuleXml(20, 0, u"x"))},
+              {"xml", XmlText(MachineXml("10.0.0.7/00:00:00:00:00:07/10.0.0.7/4/0/0/0/short"))},
+              {"xml", XmlText(MachineXml("10.0.0.2/00:00:00:00:00:02/10.0.0.2/0/0/0/0/b/mb"))}});
+  ApplyList(MSG_MACHINE_LIST_PART, part);
   EXPECT_EQ(store.GetMachineCount(), 2);
   ASSERT_NE(store.FindMachineByIp(Ip("10.0.0.1")), nullptr);
-  EXPECT_EQ(store.FindMachineByIp(Ip("10.0.0.1"))->m_pGroupRule, store.GetGroupRule(4));
+  const CMachineItem& first = *store.FindMachineByIp(Ip("10.0.0.1"));
+  EXPECT_EQ(first.m_pGroupRule, store.GetGroupRule(4));
+  EXPECT_EQ(first.m_pGlobalRule, store.GetGlobalRule());
+  EXPECT_EQ(first.m_pStore, &store);
+  EXPECT_EQ(first.GetOwnRule().m_nSwitchMask, 5);
+  EXPECT_EQ(first.GetMarkName(), "ma");
   EXPECT_EQ(store.GetGroupRule(4)->m_nUsed, 1);
+  EXPECT_EQ(store.FindMachineByIp(Ip("10.0.0.7")), nullptr);
   EXPECT_EQ(log, (Log{"InsertMachineItem 4", "InsertMachineItem 0", "UpdateRootText", "Invalidate"}));
   EXPECT_EQ(link.state, 4u);
   EXPECT_EQ(link.statuses, std::vector<int>{4});
   EXPECT_TRUE(link.sent.empty());
 
   log.clear();
-  Apply(MSG_MACHINE_LIST_LAST,
-        Fields({{"xml", XmlText(MachineXml("10.0.0.3/00:00:00:00:00:03/10.0.0.3/0/0/0/0/c/"))}}));
+  ApplyList(MSG_MACHINE_LIST_LAST,
+            Fields({{"xml", XmlText(MachineXml("10.0.0.3/00:00:00:00:00:03/10.0.0.3/0/0/0/0/c/"))}}));
   EXPECT_EQ(store.GetMachineCount(), 3);
   EXPECT_EQ(log, (Log{"InsertMachineItem 0", "UpdateRootText", "Invalidate", "send 5024", "ExpandDefaultGroup",
                       "SetTimer 100 120000", "SetTimer 101 60000"}));
   EXPECT_EQ(*FindField("libtype", link.sent.back().fields), "3");
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadHereOrOnTheLinksThread, DispatcherMachineList, testing::Bool());
 
 TEST_F(DispatcherTable, OnlineListsPassWholeRecordsAndSkipShortLines) {
   const std::string line = "10.0.0.5/00:00:00:00:00:05/10.0.0.5/2/0/0/0/pc5/m5/100/200/3/1/4/5/6";

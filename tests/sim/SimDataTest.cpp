@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
@@ -17,6 +18,7 @@
 #include "sim/DemoData.h"
 #include "sim/SimData.h"
 #include "sim/SimHandlers.h"
+#include "sim/SplitPacker.h"
 #include "sim/UsersFile.h"
 
 using ::testing::ElementsAre;
@@ -104,6 +106,48 @@ TEST_F(SimHandlersTest, SplitListsKeepEveryFieldInOrderAndEndWithTheLastType) {
   ASSERT_THAT(empty, SizeIs(1));
   EXPECT_EQ(empty[0].type, MSG_ONLINE_LIST);
   EXPECT_TRUE(empty[0].fields.empty());
+}
+
+TEST(SplitPackerTest, EveryPacketReachesTheSinkInOrderOnTheAddingThreadAndHoldsOneBatchOfTheBudget) {
+  // No items, one batch, a few, and more batches than coders.
+  for (const int count : {0, 30, 300, 4000}) {
+    SCOPED_TRACE(count);
+    FieldList items;
+    for (int i = 0; i < count; ++i) {
+      AddStringField("xml", "<CMachineControl MI=\"10.0." + std::to_string(i) + std::string(900, 'x') + "\"/>", items);
+    }
+    // The batches the budget gives, filled in order.
+    std::vector<FieldList> batches(1);
+    size_t size = 0;
+    for (const Field& item : items) {
+      const size_t piece = item.key.size() + item.value.size() + 2;
+      if (!batches.back().empty() && size + piece > CSplitPacker::kPacketBudget) {
+        batches.emplace_back();
+        size = 0;
+      }
+      batches.back().push_back(item);
+      size += piece;
+    }
+    CRequestComposer composer;
+    std::vector<std::string> packets;
+    bool elsewhere = false;
+    const std::thread::id adding = std::this_thread::get_id();
+    {
+      CSplitPacker packer(composer, MSG_MACHINE_LIST_PART, MSG_MACHINE_LIST_LAST, [&](std::string&& packet) {
+        elsewhere |= std::this_thread::get_id() != adding;
+        packets.push_back(std::move(packet));
+      });
+      for (const Field& item : items) packer.Add(item);
+      packer.Finish();
+    }
+    EXPECT_FALSE(elsewhere);
+    const auto decoded = DecodeAll(packets);
+    ASSERT_EQ(decoded.size(), batches.size());
+    for (size_t i = 0; i < decoded.size(); ++i) {
+      EXPECT_EQ(decoded[i].type, i + 1 == decoded.size() ? MSG_MACHINE_LIST_LAST : MSG_MACHINE_LIST_PART);
+      EXPECT_EQ(decoded[i].fields, batches[i]) << i;
+    }
+  }
 }
 
 TEST_F(SimHandlersTest, AFieldNoPacketCanHoldIsLeftOutAndTheListStillEnds) {
