@@ -272,8 +272,8 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
   for (; len < F && inPos < length; ++len) m_textBuf[r + len] = in[inPos++];
   unsigned long textSize = static_cast<unsigned long>(len);
   unsigned long printCount = 0;
-  for (int i = 1; i <= F; ++i) InsertNode(r - i);
-  InsertNode(r);
+  for (int i = 1; i <= F; ++i) InsertNode<false>(r - i);
+  InsertNode<true>(r);
   do {
     if (m_matchLength > len) m_matchLength = len;
     if (m_matchLength <= THRESHOLD) {
@@ -293,7 +293,11 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
       if (s < F - 1) m_textBuf[s + N] = c;
       s = (s + 1) & (N - 1);
       r = (r + 1) & (N - 1);
-      InsertNode(r);
+      if (i + 1 == lastMatchLength) {
+        InsertNode<true>(r);
+      } else {
+        InsertNode<false>(r);
+      }
     }
     if ((textSize += static_cast<unsigned long>(i)) > printCount) {
       if (m_printProgress) std::printf("%12ld\r", static_cast<long>(textSize));
@@ -303,7 +307,12 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
       DeleteNode(s);
       s = (s + 1) & (N - 1);
       r = (r + 1) & (N - 1);
-      if (--len) InsertNode(r);
+      if (--len == 0) continue;
+      if (i == lastMatchLength) {
+        InsertNode<true>(r);
+      } else {
+        InsertNode<false>(r);
+      }
     }
   } while (len > 0);
   encoder.End();
@@ -386,60 +395,133 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
 // ---- LZSS with multiple binary trees ----
 
 void CLzari::InitTree() {
+  m_child[NIL][0] = m_child[NIL][1] = NIL;
   for (int i = N + 1; i <= N + 256; ++i) m_child[i][1] = NIL;
   for (int i = 0; i < N; ++i) m_dad[i] = NIL;
 }
 
-// Inserts the F-byte string at r into its tree and leaves the longest match (the nearest among equally long
-// ones on the way down) in m_matchPosition / m_matchLength. A full-length match replaces the older node.
+// m_child[p][0] in the low half, m_child[p][1] in the high half.
+inline uint32_t CLzari::ChildrenOf(int p) const {
+  uint16_t pair[2];
+  std::memcpy(pair, m_child[p], sizeof pair);
+  return pair[0] | static_cast<uint32_t>(pair[1]) << 16;
+}
+
+namespace {
+
+// 16 bytes of a string, as two words in memory order.
+struct Window {
+  uint64_t first;
+  uint64_t second;
+};
+
+inline Window WindowAt(const uint8_t* at) {
+  Window window;
+  std::memcpy(&window.first, at, 8);
+  std::memcpy(&window.second, at + 8, 8);
+  return window;
+}
+
+// Words compared as numbers in the order of their bytes in memory.
+inline uint64_t Ordered(uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+  return word;
+}
+// The number of leading bytes two different words share in memory order.
+inline int SharedBytes(uint64_t a, uint64_t b) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(a ^ b) / 8;
+  return std::countl_zero(a ^ b) / 8;
+}
+
+// x > y ? ifAbove : otherwise, and x == y ? ifEqual : otherwise, by a conditional move. The walk down a tree
+// turns either way by chance, and GCC makes such selections into branches even when told so; the branch is
+// mispredicted half the time.
+template <typename T, typename U>
+inline T PickIfAbove(U x, U y, T ifAbove, T otherwise) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm("cmp %[y], %[x]\n\tcmova %[ifAbove], %[result]"
+      : [result] "+r"(otherwise)
+      : [x] "r"(x), [y] "r"(y), [ifAbove] "r"(ifAbove)
+      : "cc");
+  return otherwise;
+#else
+  return x > y ? ifAbove : otherwise;
+#endif
+}
+template <typename T, typename U>
+inline T PickIfEqual(U x, U y, T ifEqual, T otherwise) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm("cmp %[y], %[x]\n\tcmove %[ifEqual], %[result]"
+      : [result] "+r"(otherwise)
+      : [x] "r"(x), [y] "r"(y), [ifEqual] "r"(ifEqual)
+      : "cc");
+  return otherwise;
+#else
+  return x == y ? ifEqual : otherwise;
+#endif
+}
+
+}  // namespace
+
+// Inserts the F-byte string at r into its tree; with kMatch, leaves the longest match (the nearest among equally
+// long ones on the way down) in m_matchPosition / m_matchLength, which only the last insertion before a symbol
+// is coded needs. A full-length match replaces the older node (and is left as the match either way).
 // Each tree is ordered by its strings, so every string below a node shares with the key at least the shorter
 // of the prefixes the key shares with the nearest nodes passed on either side; those bytes are not compared
-// again. Strings are compared eight bytes at a time, and the way down is taken from the words themselves.
+// again. 16 bytes are compared at once, from the bound known one node earlier, so that reading them need not
+// wait for the comparison before; which way the walk turns is selected, not branched on, as it cannot be
+// foretold.
+template <bool kMatch>
 void CLzari::InsertNode(int r) {
   const uint8_t* key = &m_textBuf[r];
-  int p = N + 1 + key[0];
-  int right = 1;
-  int sharedBelow = 1;
-  int sharedAbove = 1;
-  int best = THRESHOLD;
-  int bestPosition = 0;
+  uint32_t p = N + 1 + key[0];
+  uint32_t sharedBelow = 1;
+  uint32_t sharedAbove = 1;
+  uint32_t from = 1;
+  // The match length above the position's complement, so that one maximum picks the longest and nearest.
+  uint32_t best = THRESHOLD << 12 | (N - 1);
+  const uint32_t complement = ~static_cast<uint32_t>(r);
   m_child[r][0] = m_child[r][1] = NIL;
-  for (;;) {
-    uint16_t& next = m_child[p][right];
-    if (next == NIL) {
-      next = static_cast<uint16_t>(r);
-      m_dad[r] = static_cast<uint16_t>(p);
-      m_matchLength = best > THRESHOLD ? best : 0;
-      m_matchPosition = bestPosition;
-      return;
-    }
+  uint32_t next = m_child[p][1];
+  bool above = true;
+  while (next != NIL) {
     p = next;
-    const uint8_t* other = &m_textBuf[p];
-    // Reads up to 7 bytes past the strings, into the ring's slack.
-    int i = std::min(sharedBelow, sharedAbove);
-    uint64_t a;
-    uint64_t b;
-    for (;;) {
-      std::memcpy(&a, key + i, 8);
-      std::memcpy(&b, other + i, 8);
-      if (a != b) break;
-      if ((i += 8) >= F) break;
+    const uint32_t children = ChildrenOf(p);
+    const Window keyWindow = WindowAt(key + from);
+    const Window window = WindowAt(&m_textBuf[p + from]);
+    uint64_t a = PickIfEqual(keyWindow.first, window.first, keyWindow.second, keyWindow.first);
+    uint64_t b = PickIfEqual(keyWindow.first, window.first, window.second, window.first);
+    uint32_t i = PickIfEqual(keyWindow.first, window.first, from + 8, from);
+    if (a == b) {
+      // Rare: the strings agree on all 16 bytes read.
+      for (i += 8; i < F; i += 8) {
+        std::memcpy(&a, key + i, 8);
+        std::memcpy(&b, &m_textBuf[p + i], 8);
+        if (a != b) break;
+      }
+      if (i >= F) return ReplaceNode(r, static_cast<int>(p));
     }
-    if (a == b) break;
-    if constexpr (std::endian::native == std::endian::little) {
-      i += std::countr_zero(a ^ b) / 8;
-      right = __builtin_bswap64(a) > __builtin_bswap64(b) ? 1 : 0;
-    } else {
-      i += std::countl_zero(a ^ b) / 8;
-      right = a > b ? 1 : 0;
-    }
-    if (i >= F) break;
-    (right ? sharedBelow : sharedAbove) = i;
-    const int position = (r - p) & (N - 1);
-    const bool nearer = i > best || (i == best && position < bestPosition);
-    bestPosition = nearer ? position : bestPosition;
-    best = std::max(best, i);
+    i += SharedBytes(a, b);
+    if (i >= F) return ReplaceNode(r, static_cast<int>(p));
+    from = std::min(sharedBelow, sharedAbove);
+    const uint64_t keyOrder = Ordered(a);
+    const uint64_t nodeOrder = Ordered(b);
+    sharedBelow = PickIfAbove(keyOrder, nodeOrder, i, sharedBelow);
+    sharedAbove = PickIfAbove(keyOrder, nodeOrder, sharedAbove, i);
+    next = PickIfAbove(keyOrder, nodeOrder, children >> 16, children & 0xFFFFu);
+    above = keyOrder > nodeOrder;
+    if constexpr (kMatch) best = std::max(best, i << 12 | ((p + complement) & (N - 1)));
   }
+  m_child[p][above ? 1 : 0] = static_cast<uint16_t>(r);
+  m_dad[r] = static_cast<uint16_t>(p);
+  if constexpr (kMatch) {
+    m_matchLength = best >> 12 > THRESHOLD ? static_cast<int>(best >> 12) : 0;
+    m_matchPosition = static_cast<int>((N - 1) - (best & (N - 1)));
+  }
+}
+
+// The node r takes the place of p, whose string equals its own in all F bytes; r's match is p in full.
+void CLzari::ReplaceNode(int r, int p) {
   m_matchLength = F;
   m_matchPosition = (r - p) & (N - 1);
   m_dad[r] = m_dad[p];

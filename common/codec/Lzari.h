@@ -53,7 +53,10 @@ class CLzari {
   bool Decode(const uint8_t* data, size_t length);
 
   void InitTree();
+  uint32_t ChildrenOf(int p) const;
+  template <bool kMatch>
   void InsertNode(int r);
+  void ReplaceNode(int r, int p);
   void DeleteNode(int p);
 
   void StartModel(bool encoder);
@@ -68,8 +71,8 @@ class CLzari {
   // Ring and trees, used by the encoder alone (the decoder copies from its output). m_child[i][0] and
   // m_child[i][1] are the left and right child of node i; m_child[N + 1 + c][1] is the root of the tree of
   // strings starting with c. The ring has N + F - 1 bytes; the slack after it, always zero, lets the match search
-  // compare 8 bytes at once.
-  static constexpr int kSlack = 8;
+  // read 16 bytes at once, from any node and from NIL.
+  static constexpr int kSlack = 16;
   uint8_t m_textBuf[N + F - 1 + kSlack];
   int m_matchPosition;
   int m_matchLength;
