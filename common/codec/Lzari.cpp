@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,7 +23,7 @@ constexpr uint64_t kMaxBitsPastEnd = 16;
 // The first index from 1 on of a falling table of kCount + 1 entries whose value is at most x; the last entry
 // must be. Branch-free and of a fixed number of steps, since which half holds it cannot be foretold.
 template <int kCount>
-inline int FirstAtMost(const uint16_t* table, uint32_t x) {
+constexpr int FirstAtMost(const uint16_t* table, uint32_t x) {
   const uint16_t* base = table + 1;
 #pragma GCC unroll 16
   for (int length = kCount; length > 1;) {
@@ -33,13 +34,16 @@ inline int FirstAtMost(const uint16_t* table, uint32_t x) {
   return static_cast<int>(base - table) + (*base > x ? 1 : 0);
 }
 
-// floor(a / d) for any 32-bit a and d below 2^15, by a multiplication with Reciprocal(d), which is 2^49 / d
-// rounded up by at most 2 + 2^-4 (the double quotient is off by at most 2^-4): the product's error stays below
-// 2^32 * 2.07 / 2^49 < 1 / d, too little to reach the next whole number. The decoder's total changes with every
-// symbol, and a floating division is much the quicker, and out of the way of the bits.
-inline uint64_t Reciprocal(uint32_t d) { return static_cast<uint64_t>(static_cast<int64_t>(0x1p49 / d)) + 2; }
+// floor(a / d) for any 32-bit a and d from 4 to below 2^15, by the high half of a multiplication with
+// Reciprocal(d), which is 2^64 / d rounded up by 2^11 to 2^13 (the double quotient is off by at most 2^11): the
+// product's error stays below 2^32 * 2^13 / 2^64 < 1 / d, too little to reach the next whole number. The
+// decoder's total changes with every symbol, and a floating division is much the quicker, and out of the way of
+// the bits.
+constexpr uint64_t Reciprocal(uint32_t d) {
+  return static_cast<uint64_t>(static_cast<int64_t>(0x1p64 / d)) + (uint64_t{1} << 12);
+}
 inline uint32_t Divide(uint32_t a, uint64_t reciprocal) {
-  return static_cast<uint32_t>((static_cast<unsigned __int128>(a) * reciprocal) >> 49);
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(a) * reciprocal) >> 64);
 }
 
 // The arithmetic coder's interval [low, high], high inclusive, 17 bits each.
@@ -71,29 +75,39 @@ class BitInput {
  public:
   BitInput(const uint8_t* data, size_t length) : m_data(data), m_length(length) {}
 
-  // The next count bits (count at most 17).
+  // The next count bits (count at most 17). Every call tops the word up, which costs less than asking whether
+  // it needs to be: away from the end of the stream, by one unaligned read whatever the count.
   uint32_t Take(int count) {
-    if (m_count < count) {
+    if (m_pos + 8 <= m_length) {
+      uint64_t word;
+      std::memcpy(&word, m_data + m_pos, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      // The bits of a partly read byte are read again, into the places they already hold.
+      m_bits |= word >> m_count;
+      const int bytes = (63 - m_count) / 8;
+      m_pos += static_cast<size_t>(bytes);
+      m_count += 8 * bytes;
+    } else {
       for (; m_count <= 56; m_count += 8) {
-        const uint64_t byte = m_pos < m_length ? m_data[m_pos++] : 0xFFu;
+        const uint64_t byte = m_pos < m_length ? m_data[m_pos] : 0xFFu;
+        ++m_pos;
         m_bits |= byte << (56 - m_count);
       }
     }
     const uint32_t taken = static_cast<uint32_t>((m_bits >> 1) >> (63 - count));
     m_bits <<= count;
     m_count -= count;
-    m_taken += static_cast<uint64_t>(count);
     return taken;
   }
-  uint64_t Taken() const { return m_taken; }
+  // Past the end, every byte read counts as one.
+  uint64_t Taken() const { return 8 * static_cast<uint64_t>(m_pos) - static_cast<uint64_t>(m_count); }
 
  private:
   const uint8_t* m_data;
   size_t m_length;
   size_t m_pos = 0;
-  uint64_t m_bits = 0;  // the unread bits, highest first
+  uint64_t m_bits = 0;  // the unread bits, highest first; the bits after them are zero or the next ones
   int m_count = 0;
-  uint64_t m_taken = 0;
 };
 
 }  // namespace
@@ -120,12 +134,45 @@ struct CLzari::Tables {
     return model;
   }();
   // The position model never adapts.
-  static constexpr std::array<uint16_t, N + 1> kPositionCum = [] {
-    std::array<uint16_t, N + 1> cum{};
+  // Zeros after its N + 1 entries let a whole vector be read from any of them.
+  static constexpr std::array<uint16_t, N + 8> kPositionCum = [] {
+    std::array<uint16_t, N + 8> cum{};
     for (int i = N; i >= 1; --i) cum[i - 1] = static_cast<uint16_t>(cum[i] + 10000 / (i + 200));
     return cum;
   }();
   static_assert(kPositionCum[0] <= MAX_CUM);
+  // The position whose part [cum[p + 1], cum[p]) of the total holds target: the number of entries from 1 on
+  // above it. A table gives the lowest position of each kPositionStep targets; since every position's part is at
+  // least two targets, the count from there is short and taken whole.
+  static constexpr int kPositionStep = 16;
+  static constexpr int kPositionSteps = (kPositionCum[0] + kPositionStep - 1) / kPositionStep;
+  static constexpr std::array<uint16_t, kPositionSteps> kPositionAtStep = [] {
+    std::array<uint16_t, kPositionSteps> at{};
+    for (int k = 0; k < kPositionSteps; ++k) {
+      const uint32_t last = std::min<uint32_t>(k * kPositionStep + kPositionStep - 1, kPositionCum[0] - 1);
+      at[k] = static_cast<uint16_t>(FirstAtMost<N>(kPositionCum.data(), last) - 1);
+    }
+    return at;
+  }();
+  static constexpr int PositionOf(uint32_t target) {
+    const int from = kPositionAtStep[target / kPositionStep];
+#if defined(__SSE2__)
+    if (!std::is_constant_evaluated()) {
+      const __m128i cum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPositionCum.data() + from + 1));
+      const __m128i key = _mm_set1_epi16(static_cast<short>(target));
+      return from + std::countr_one(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(cum, key)))) / 2;
+    }
+#endif
+    int position = from;
+    for (int k = 1; k <= 8; ++k) position += kPositionCum[from + k] > target ? 1 : 0;
+    return position;
+  }
+  static constexpr bool PositionsAllFound() {
+    for (uint32_t target = 0; target < kPositionCum[0]; ++target) {
+      if (PositionOf(target) != FirstAtMost<N>(kPositionCum.data(), target) - 1) return false;
+    }
+    return true;
+  }
 };
 
 // The encoder's interval and its output bits, which go out a byte at a time.
@@ -184,27 +231,38 @@ struct CLzari::Decoder {
   explicit Decoder(BitInput bits) : input(bits) { offset = input.Take(M + 2); }
 
   BitInput input;
-  Interval interval;
+  // The interval as the encoder's, but with its 17 bits at the top of a word: low's followed by zeros, high's by
+  // ones, so that the shifts that settle it need no masks.
+  uint32_t low = 0;
+  uint32_t high = ~uint32_t{0};
   uint32_t offset;
 
+  uint32_t Range() const { return ((high - low) >> 15) + 1; }
   // Where the coded value lies in the interval, scaled to total.
-  uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / interval.Range(); }
-  // Narrows the interval to the part [cumLow, cumHigh) of the total and reads the bits that settle.
+  uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / Range(); }
+  // Narrows the interval to the part [cumLow, cumHigh) of the total and reads the bits that settle, as
+  // Interval::Settle does.
   void Narrow(uint32_t cumHigh, uint32_t cumLow, uint64_t totalReciprocal) {
-    const uint32_t range = interval.Range();
+    const uint32_t range = Range();
     const uint32_t lowStep = Divide(range * cumLow, totalReciprocal);
-    interval.high = interval.low + Divide(range * cumHigh, totalReciprocal) - 1;
-    interval.low += lowStep;
+    high = low + (Divide(range * cumHigh, totalReciprocal) << 15) - 1;
+    low += lowStep << 15;
     offset -= lowStep;
-    const auto [leading, middle] = interval.Settle();
+    // The ones after high keep the count below 18.
+    const int leading = std::countl_zero(low ^ high);
+    low <<= leading;
+    high = ~(~high << leading);
+    const int middle = std::countl_one((low & ~high) << 1);
+    low = (low << middle) & ~(1u << 31);
+    high = ~(~high << middle) | (1u << 31);
     const int count = leading + middle;
     offset = (offset << count) | input.Take(count);
   }
   int Position() {
-    static const uint64_t totalReciprocal = Reciprocal(Tables::kPositionCum[0]);
-    const uint16_t* cum = Tables::kPositionCum.data();
-    const int position = FirstAtMost<N>(cum, Target(cum[0])) - 1;
-    Narrow(cum[position], cum[position + 1], totalReciprocal);
+    static_assert(Tables::PositionsAllFound());
+    constexpr uint64_t kTotalReciprocal = Reciprocal(Tables::kPositionCum[0]);
+    const int position = Tables::PositionOf(Target(Tables::kPositionCum[0]));
+    Narrow(Tables::kPositionCum[position], Tables::kPositionCum[position + 1], kTotalReciprocal);
     return position;
   }
 };
@@ -574,8 +632,11 @@ void CLzari::StartModel(bool encoder) {
 }
 
 // The symbol whose part of the total holds target: the first from 1 on whose cumulative count is at most target.
-// Frequent symbols stand first, so the search runs from the front, eight at a time.
-int CLzari::FindSymbol(uint32_t target) const {
+// The symbols counted once stand last, each its own cumulative count below the one before, so one of those is
+// found at once; the rest are frequent and stand first, so the search runs from the front, eight at a time.
+inline int CLzari::FindSymbol(uint32_t target) const {
+  const int once = m_firstOfFreq[1];
+  if (target < static_cast<uint32_t>(N_CHAR + 1 - once)) return N_CHAR - static_cast<int>(target);
 #if defined(__SSE2__)
   const __m128i key = _mm_set1_epi16(static_cast<short>(target));
   for (int i = 0;; i += 8) {
@@ -592,6 +653,8 @@ int CLzari::FindSymbol(uint32_t target) const {
 template <bool kEncoder>
 inline void CLzari::UpdateModel(int sym) {
   if (m_symCum[0] >= MAX_CUM) {
+    // Past the last symbol when none is counted once, as FindSymbol expects.
+    m_firstOfFreq[1] = N_CHAR + 1;
     uint32_t c = 0;
     for (int i = N_CHAR; i > 0; --i) {
       m_symCum[i] = static_cast<uint16_t>(c);

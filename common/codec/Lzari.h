@@ -80,7 +80,8 @@ class CLzari {
   uint16_t m_dad[N + 1];
 
   // Symbol model; no count ever exceeds MAX_CUM. The cumulative table is padded with zeros to whole vectors.
-  // For the low frequencies, the first symbol of each (valid while some symbol has it).
+  // For the low frequencies, the first symbol of each (valid while some symbol has it; for 1, N_CHAR + 1 when none
+  // has).
   static constexpr int kCumEntries = (N_CHAR + 1 + 7) / 8 * 8;
   static constexpr int kTrackedFreqs = 64;
   alignas(16) uint16_t m_symCum[kCumEntries];
