@@ -84,9 +84,8 @@ class BitInput {
       if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
       // The bits of a partly read byte are read again, into the places they already hold.
       m_bits |= word >> m_count;
-      const int bytes = (63 - m_count) / 8;
-      m_pos += static_cast<size_t>(bytes);
-      m_count += 8 * bytes;
+      m_pos += static_cast<unsigned>(63 - m_count) / 8;
+      m_count |= 56;
     } else {
       for (; m_count <= 56; m_count += 8) {
         const uint64_t byte = m_pos < m_length ? m_data[m_pos] : 0xFFu;
@@ -491,31 +490,39 @@ inline int SharedBytes(uint64_t a, uint64_t b) {
   return std::countl_zero(a ^ b) / 8;
 }
 
-// x > y ? ifAbove : otherwise, and x == y ? ifEqual : otherwise, by a conditional move. The walk down a tree
-// turns either way by chance, and GCC makes such selections into branches even when told so; the branch is
+// The selections of the walk down a tree, each group by conditional moves after one comparison: the walk turns
+// either way by chance, and GCC makes such selections into branches even when told so, which are then
 // mispredicted half the time.
-template <typename T, typename U>
-inline T PickIfAbove(U x, U y, T ifAbove, T otherwise) {
+
+// With a == b: a = a2, b = b2, i = i2.
+inline void TakeSecondIfEqual(uint64_t& a, uint64_t& b, uint32_t& i, uint64_t a2, uint64_t b2, uint32_t i2) {
 #if defined(__GNUC__) && defined(__x86_64__)
-  asm("cmp %[y], %[x]\n\tcmova %[ifAbove], %[result]"
-      : [result] "+r"(otherwise)
-      : [x] "r"(x), [y] "r"(y), [ifAbove] "r"(ifAbove)
+  asm("cmp %[b], %[a]\n\tcmove %[a2], %[a]\n\tcmove %[b2], %[b]\n\tcmove %[i2], %[i]"
+      : [a] "+&r"(a), [b] "+&r"(b), [i] "+r"(i)
+      : [a2] "r"(a2), [b2] "r"(b2), [i2] "r"(i2)
       : "cc");
-  return otherwise;
 #else
-  return x > y ? ifAbove : otherwise;
+  const bool equal = a == b;
+  a = equal ? a2 : a;
+  b = equal ? b2 : b;
+  i = equal ? i2 : i;
 #endif
 }
-template <typename T, typename U>
-inline T PickIfEqual(U x, U y, T ifEqual, T otherwise) {
+
+// With key > node: below = i and next = right; otherwise above = i and next = left.
+inline void Turn(uint64_t key, uint64_t node, uint32_t i, uint32_t& below, uint32_t& above, uint32_t& next,
+                 uint32_t left, uint32_t right) {
 #if defined(__GNUC__) && defined(__x86_64__)
-  asm("cmp %[y], %[x]\n\tcmove %[ifEqual], %[result]"
-      : [result] "+r"(otherwise)
-      : [x] "r"(x), [y] "r"(y), [ifEqual] "r"(ifEqual)
+  next = left;
+  asm("cmp %[node], %[key]\n\tcmova %[i], %[below]\n\tcmovbe %[i], %[above]\n\tcmova %[right], %[next]"
+      : [below] "+r"(below), [above] "+r"(above), [next] "+r"(next)
+      : [key] "r"(key), [node] "r"(node), [i] "r"(i), [right] "r"(right)
       : "cc");
-  return otherwise;
 #else
-  return x == y ? ifEqual : otherwise;
+  const bool turnRight = key > node;
+  below = turnRight ? i : below;
+  above = turnRight ? above : i;
+  next = turnRight ? right : left;
 #endif
 }
 
@@ -547,9 +554,10 @@ void CLzari::InsertNode(int r) {
     const uint32_t children = ChildrenOf(p);
     const Window keyWindow = WindowAt(key + from);
     const Window window = WindowAt(&m_textBuf[p + from]);
-    uint64_t a = PickIfEqual(keyWindow.first, window.first, keyWindow.second, keyWindow.first);
-    uint64_t b = PickIfEqual(keyWindow.first, window.first, window.second, window.first);
-    uint32_t i = PickIfEqual(keyWindow.first, window.first, from + 8, from);
+    uint64_t a = keyWindow.first;
+    uint64_t b = window.first;
+    uint32_t i = from;
+    TakeSecondIfEqual(a, b, i, keyWindow.second, window.second, from + 8);
     if (a == b) {
       // Rare: the strings agree on all 16 bytes read.
       for (i += 8; i < F; i += 8) {
@@ -564,9 +572,7 @@ void CLzari::InsertNode(int r) {
     from = std::min(sharedBelow, sharedAbove);
     const uint64_t keyOrder = Ordered(a);
     const uint64_t nodeOrder = Ordered(b);
-    sharedBelow = PickIfAbove(keyOrder, nodeOrder, i, sharedBelow);
-    sharedAbove = PickIfAbove(keyOrder, nodeOrder, sharedAbove, i);
-    next = PickIfAbove(keyOrder, nodeOrder, children >> 16, children & 0xFFFFu);
+    Turn(keyOrder, nodeOrder, i, sharedBelow, sharedAbove, next, children & 0xFFFFu, children >> 16);
     above = keyOrder > nodeOrder;
     if constexpr (kMatch) best = std::max(best, i << 12 | ((p + complement) & (N - 1)));
   }
