@@ -407,8 +407,9 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
   uint64_t totalReciprocal = Reciprocal(total);
   while (count < textSize) {
     const uint64_t nextReciprocal = Reciprocal(total + 1);
-    const int sym = FindSymbol(decoder.Target(total));
-    decoder.Narrow(m_symCum[sym - 1], m_symCum[sym], totalReciprocal);
+    const Found found = FindSymbol(decoder.Target(total));
+    const int sym = found.sym;
+    decoder.Narrow(found.cumHigh, found.cumLow, totalReciprocal);
     const int c = m_symToChar[sym];
     UpdateModel<false>(sym);
     if (total + 1 == m_symCum[0]) {
@@ -640,18 +641,22 @@ void CLzari::StartModel(bool encoder) {
 // The symbol whose part of the total holds target: the first from 1 on whose cumulative count is at most target.
 // The symbols counted once stand last, each its own cumulative count below the one before, so one of those is
 // found at once; the rest are frequent and stand first, so the search runs from the front, eight at a time.
-inline int CLzari::FindSymbol(uint32_t target) const {
+inline CLzari::Found CLzari::FindSymbol(uint32_t target) const {
   const int once = m_firstOfFreq[1];
-  if (target < static_cast<uint32_t>(N_CHAR + 1 - once)) return N_CHAR - static_cast<int>(target);
+  if (target < static_cast<uint32_t>(N_CHAR + 1 - once)) return {N_CHAR - static_cast<int>(target), target + 1, target};
 #if defined(__SSE2__)
   const __m128i key = _mm_set1_epi16(static_cast<short>(target));
   for (int i = 0;; i += 8) {
     const __m128i cum = _mm_load_si128(reinterpret_cast<const __m128i*>(m_symCum + i));
     const unsigned above = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(cum, key)));
-    if (above != 0xFFFFu) return i + std::countr_one(above) / 2;
+    if (above != 0xFFFFu) {
+      const int sym = i + std::countr_one(above) / 2;
+      return {sym, m_symCum[sym - 1], m_symCum[sym]};
+    }
   }
 #else
-  return FirstAtMost<N_CHAR>(m_symCum, target);
+  const int sym = FirstAtMost<N_CHAR>(m_symCum, target);
+  return {sym, m_symCum[sym - 1], m_symCum[sym]};
 #endif
 }
 
@@ -673,18 +678,20 @@ inline void CLzari::UpdateModel(int sym) {
   // next higher frequency at the end of its symbols.
   const int freq = m_symFreq[sym];
   const int i = freq < kTrackedFreqs ? m_firstOfFreq[freq] : FirstAtMost<N_CHAR>(m_symFreq, freq);
-  if (freq + 1 < kTrackedFreqs && (i == 1 || m_symFreq[i - 1] != freq + 1))
-    m_firstOfFreq[freq + 1] = static_cast<uint16_t>(i);
+  // Whether sym starts the next frequency, and whether it moves, are chance: the first is a selection (m_symFreq[0]
+  // stays 0), and a symbol that stays swaps with itself.
+  if (freq + 1 < kTrackedFreqs) {
+    const uint16_t first = m_firstOfFreq[freq + 1];
+    m_firstOfFreq[freq + 1] = m_symFreq[i - 1] != freq + 1 ? static_cast<uint16_t>(i) : first;
+  }
   if (freq < kTrackedFreqs) m_firstOfFreq[freq] = static_cast<uint16_t>(i + 1);
-  if (i < sym) {
-    const uint16_t chI = m_symToChar[i];
-    const uint16_t chSym = m_symToChar[sym];
-    m_symToChar[i] = chSym;
-    m_symToChar[sym] = chI;
-    if constexpr (kEncoder) {
-      m_charToSym[chI] = static_cast<uint16_t>(sym);
-      m_charToSym[chSym] = static_cast<uint16_t>(i);
-    }
+  const uint16_t chI = m_symToChar[i];
+  const uint16_t chSym = m_symToChar[sym];
+  m_symToChar[i] = chSym;
+  m_symToChar[sym] = chI;
+  if constexpr (kEncoder) {
+    m_charToSym[chI] = static_cast<uint16_t>(sym);
+    m_charToSym[chSym] = static_cast<uint16_t>(i);
   }
   ++m_symFreq[i];
 #if defined(__SSE2__)

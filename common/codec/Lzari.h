@@ -62,7 +62,13 @@ class CLzari {
   void StartModel(bool encoder);
   template <bool kEncoder>
   void UpdateModel(int sym);
-  int FindSymbol(uint32_t target) const;
+  // A symbol with its part [cumLow, cumHigh) of the total.
+  struct Found {
+    int sym;
+    uint32_t cumHigh;
+    uint32_t cumLow;
+  };
+  Found FindSymbol(uint32_t target) const;
   void EncodeChar(Encoder& encoder, int ch);
 
   size_t m_maxDecodedLength = kDefaultMaxDecodedLength;
