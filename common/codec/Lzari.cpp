@@ -640,17 +640,20 @@ void CLzari::StartModel(bool encoder) {
 
 // The symbol whose part of the total holds target: the first from 1 on whose cumulative count is at most target.
 // The symbols counted once stand last, each its own cumulative count below the one before, so one of those is
-// found at once; the rest are frequent and stand first, so the search runs from the front, eight at a time.
+// found at once; the rest are frequent and stand first, so the search runs from the front, 16 at a time.
 inline CLzari::Found CLzari::FindSymbol(uint32_t target) const {
   const int once = m_firstOfFreq[1];
   if (target < static_cast<uint32_t>(N_CHAR + 1 - once)) return {N_CHAR - static_cast<int>(target), target + 1, target};
 #if defined(__SSE2__)
+  static_assert(kCumEntries % 16 == 0);
   const __m128i key = _mm_set1_epi16(static_cast<short>(target));
-  for (int i = 0;; i += 8) {
-    const __m128i cum = _mm_load_si128(reinterpret_cast<const __m128i*>(m_symCum + i));
-    const unsigned above = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(cum, key)));
-    if (above != 0xFFFFu) {
-      const int sym = i + std::countr_one(above) / 2;
+  const auto above = [&](int i) {
+    return _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_symCum + i)), key);
+  };
+  for (int i = 0;; i += 16) {
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(above(i), above(i + 8))));
+    if (mask != 0xFFFFu) {
+      const int sym = i + std::countr_one(mask);
       return {sym, m_symCum[sym - 1], m_symCum[sym]};
     }
   }
