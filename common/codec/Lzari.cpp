@@ -46,6 +46,10 @@ inline uint32_t Divide(uint32_t a, uint64_t reciprocal) {
   return static_cast<uint32_t>((static_cast<unsigned __int128>(a) * reciprocal) >> 64);
 }
 
+// The index of the highest 1 bit of x, which must have one: one instruction, as the standard's counts of
+// bits are not for zero.
+inline int HighestBit(uint32_t x) { return 31 ^ __builtin_clz(x); }
+
 // The arithmetic coder's interval [low, high], high inclusive, 17 bits each.
 struct Interval {
   uint32_t low = 0;
@@ -247,14 +251,13 @@ struct CLzari::Decoder {
     high = low + (Divide(range * cumHigh, totalReciprocal) << 15) - 1;
     low += lowStep << 15;
     offset -= lowStep;
-    // The ones after high keep the count below 18.
-    const int leading = std::countl_zero(low ^ high);
-    low <<= leading;
-    high = ~(~high << leading);
-    const int middle = std::countl_one((low & ~high) << 1);
-    low = (low << middle) & ~(1u << 31);
-    high = ~(~high << middle) | (1u << 31);
-    const int count = leading + middle;
+    // Both steps at once: below the first bit where low and high differ (there is one: low's 15 bits after its
+    // 17 are zeros, high's ones), the middle steps run as long as low has a 1 and high a 0. The bit that ends
+    // them is the highest of those below that is not such a pair, and it ends up at the top.
+    const uint32_t below = (1u << HighestBit(low ^ high)) - 1;
+    const int count = 30 - HighestBit(~(low & ~high) & below);
+    low = (low << count) & ~(1u << 31);
+    high = ~(~high << count) | (1u << 31);
     offset = (offset << count) | input.Take(count);
   }
   int Position() {
