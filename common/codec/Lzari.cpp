@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -117,13 +118,6 @@ class BitInput {
 
 // What every run starts from, computed once for the process.
 struct CLzari::Tables {
-  struct Model {
-    uint16_t symCum[kCumEntries];
-    uint16_t symFreq[N_CHAR + 1];
-    uint16_t symToChar[N_CHAR + 1];
-    uint16_t charToSym[N_CHAR];
-    uint16_t firstOfFreq[kTrackedFreqs];
-  };
   static constexpr Model kFreshModel = [] {
     Model model{};
     for (int sym = N_CHAR; sym >= 1; --sym) {
@@ -406,20 +400,20 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
   unsigned long printCount = 0;
   // The total grows by one with each symbol until the counts are halved: its reciprocal need not wait for the
   // model.
-  uint32_t total = m_symCum[0];
+  uint32_t total = m_model.symCum[0];
   uint64_t totalReciprocal = Reciprocal(total);
   while (count < textSize) {
     const uint64_t nextReciprocal = Reciprocal(total + 1);
     const Found found = FindSymbol(decoder.Target(total));
     const int sym = found.sym;
     decoder.Narrow(found.cumHigh, found.cumLow, totalReciprocal);
-    const int c = m_symToChar[sym];
+    const int c = m_model.symToChar[sym];
     UpdateModel<false>(sym);
-    if (total + 1 == m_symCum[0]) {
+    if (total + 1 == m_model.symCum[0]) {
       ++total;
       totalReciprocal = nextReciprocal;
     } else {
-      total = m_symCum[0];
+      total = m_model.symCum[0];
       totalReciprocal = Reciprocal(total);
     }
     if (c < 256) {
@@ -633,88 +627,83 @@ void CLzari::DeleteNode(int p) {
 
 // The decoder never maps characters to symbols.
 void CLzari::StartModel(bool encoder) {
-  const Tables::Model& fresh = Tables::kFreshModel;
-  std::memcpy(m_symCum, fresh.symCum, sizeof m_symCum);
-  std::memcpy(m_symFreq, fresh.symFreq, sizeof m_symFreq);
-  std::memcpy(m_symToChar, fresh.symToChar, sizeof m_symToChar);
-  if (encoder) std::memcpy(m_charToSym, fresh.charToSym, sizeof m_charToSym);
-  std::memcpy(m_firstOfFreq, fresh.firstOfFreq, sizeof m_firstOfFreq);
+  std::memcpy(&m_model, &Tables::kFreshModel, encoder ? sizeof m_model : offsetof(Model, charToSym));
 }
 
 // The symbol whose part of the total holds target: the first from 1 on whose cumulative count is at most target.
 // The symbols counted once stand last, each its own cumulative count below the one before, so one of those is
 // found at once; the rest are frequent and stand first, so the search runs from the front, 16 at a time.
 inline CLzari::Found CLzari::FindSymbol(uint32_t target) const {
-  const int once = m_firstOfFreq[1];
+  const int once = m_model.firstOfFreq[1];
   if (target < static_cast<uint32_t>(N_CHAR + 1 - once)) return {N_CHAR - static_cast<int>(target), target + 1, target};
 #if defined(__SSE2__)
   static_assert(kCumEntries % 16 == 0);
   const __m128i key = _mm_set1_epi16(static_cast<short>(target));
   const auto above = [&](int i) {
-    return _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_symCum + i)), key);
+    return _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_model.symCum + i)), key);
   };
   for (int i = 0;; i += 16) {
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(above(i), above(i + 8))));
     if (mask != 0xFFFFu) {
       const int sym = i + std::countr_one(mask);
-      return {sym, m_symCum[sym - 1], m_symCum[sym]};
+      return {sym, m_model.symCum[sym - 1], m_model.symCum[sym]};
     }
   }
 #else
-  const int sym = FirstAtMost<N_CHAR>(m_symCum, target);
-  return {sym, m_symCum[sym - 1], m_symCum[sym]};
+  const int sym = FirstAtMost<N_CHAR>(m_model.symCum, target);
+  return {sym, m_model.symCum[sym - 1], m_model.symCum[sym]};
 #endif
 }
 
 // Counts the symbol and moves it ahead of the symbols of equal frequency; halves all counts at the limit.
 template <bool kEncoder>
 inline void CLzari::UpdateModel(int sym) {
-  if (m_symCum[0] >= MAX_CUM) {
+  if (m_model.symCum[0] >= MAX_CUM) {
     // Past the last symbol when none is counted once, as FindSymbol expects.
-    m_firstOfFreq[1] = N_CHAR + 1;
+    m_model.firstOfFreq[1] = N_CHAR + 1;
     uint32_t c = 0;
     for (int i = N_CHAR; i > 0; --i) {
-      m_symCum[i] = static_cast<uint16_t>(c);
-      c += (m_symFreq[i] = static_cast<uint16_t>((m_symFreq[i] + 1) >> 1));
-      if (m_symFreq[i] < kTrackedFreqs) m_firstOfFreq[m_symFreq[i]] = static_cast<uint16_t>(i);
+      m_model.symCum[i] = static_cast<uint16_t>(c);
+      c += (m_model.symFreq[i] = static_cast<uint16_t>((m_model.symFreq[i] + 1) >> 1));
+      if (m_model.symFreq[i] < kTrackedFreqs) m_model.firstOfFreq[m_model.symFreq[i]] = static_cast<uint16_t>(i);
     }
-    m_symCum[0] = static_cast<uint16_t>(c);
+    m_model.symCum[0] = static_cast<uint16_t>(c);
   }
   // Frequencies never rise from symbol 1 on: the symbols of one frequency stand together, and sym joins the
   // next higher frequency at the end of its symbols.
-  const int freq = m_symFreq[sym];
-  const int i = freq < kTrackedFreqs ? m_firstOfFreq[freq] : FirstAtMost<N_CHAR>(m_symFreq, freq);
-  // Whether sym starts the next frequency, and whether it moves, are chance: the first is a selection (m_symFreq[0]
-  // stays 0), and a symbol that stays swaps with itself.
+  const int freq = m_model.symFreq[sym];
+  const int i = freq < kTrackedFreqs ? m_model.firstOfFreq[freq] : FirstAtMost<N_CHAR>(m_model.symFreq, freq);
+  // Whether sym starts the next frequency, and whether it moves, are chance: the first is a selection
+  // (m_model.symFreq[0] stays 0), and a symbol that stays swaps with itself.
   if (freq + 1 < kTrackedFreqs) {
-    const uint16_t first = m_firstOfFreq[freq + 1];
-    m_firstOfFreq[freq + 1] = m_symFreq[i - 1] != freq + 1 ? static_cast<uint16_t>(i) : first;
+    const uint16_t first = m_model.firstOfFreq[freq + 1];
+    m_model.firstOfFreq[freq + 1] = m_model.symFreq[i - 1] != freq + 1 ? static_cast<uint16_t>(i) : first;
   }
-  if (freq < kTrackedFreqs) m_firstOfFreq[freq] = static_cast<uint16_t>(i + 1);
-  const uint16_t chI = m_symToChar[i];
-  const uint16_t chSym = m_symToChar[sym];
-  m_symToChar[i] = chSym;
-  m_symToChar[sym] = chI;
+  if (freq < kTrackedFreqs) m_model.firstOfFreq[freq] = static_cast<uint16_t>(i + 1);
+  const uint16_t chI = m_model.symToChar[i];
+  const uint16_t chSym = m_model.symToChar[sym];
+  m_model.symToChar[i] = chSym;
+  m_model.symToChar[sym] = chI;
   if constexpr (kEncoder) {
-    m_charToSym[chI] = static_cast<uint16_t>(sym);
-    m_charToSym[chSym] = static_cast<uint16_t>(i);
+    m_model.charToSym[chI] = static_cast<uint16_t>(sym);
+    m_model.charToSym[chSym] = static_cast<uint16_t>(i);
   }
-  ++m_symFreq[i];
+  ++m_model.symFreq[i];
 #if defined(__SSE2__)
   // Whole vectors, as the search reads them.
   const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   for (int k = 0; k < i; k += 8) {
-    __m128i* at = reinterpret_cast<__m128i*>(m_symCum + k);
+    __m128i* at = reinterpret_cast<__m128i*>(m_model.symCum + k);
     const __m128i below = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(i - k)), lanes);
     _mm_store_si128(at, _mm_sub_epi16(_mm_load_si128(at), below));
   }
 #else
-  for (int k = 0; k < i; ++k) m_symCum[k] = static_cast<uint16_t>(m_symCum[k] + 1);
+  for (int k = 0; k < i; ++k) m_model.symCum[k] = static_cast<uint16_t>(m_model.symCum[k] + 1);
 #endif
 }
 
 void CLzari::EncodeChar(Encoder& encoder, int ch) {
-  const int sym = m_charToSym[ch];
-  encoder.Narrow(m_symCum[sym - 1], m_symCum[sym], m_symCum[0]);
+  const int sym = m_model.charToSym[ch];
+  encoder.Narrow(m_model.symCum[sym - 1], m_model.symCum[sym], m_model.symCum[0]);
   UpdateModel<true>(sym);
 }

@@ -90,11 +90,16 @@ class CLzari {
   // has).
   static constexpr int kCumEntries = (N_CHAR + 1 + 7) / 8 * 8;
   static constexpr int kTrackedFreqs = 64;
-  alignas(16) uint16_t m_symCum[kCumEntries];
-  uint16_t m_symFreq[N_CHAR + 1];
-  uint16_t m_symToChar[N_CHAR + 1];
-  uint16_t m_charToSym[N_CHAR];
-  uint16_t m_firstOfFreq[kTrackedFreqs];
+  // One block, so that a run starts it with one copy; the decoder never maps characters to symbols, which stand
+  // last.
+  struct Model {
+    alignas(16) uint16_t symCum[kCumEntries];
+    uint16_t symFreq[N_CHAR + 1];
+    uint16_t symToChar[N_CHAR + 1];
+    uint16_t firstOfFreq[kTrackedFreqs];
+    uint16_t charToSym[N_CHAR];
+  };
+  Model m_model;
 
   std::vector<uint8_t> m_out;
 };
