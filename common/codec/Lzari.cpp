@@ -164,9 +164,10 @@ struct CLzari::Tables {
     for (int k = 1; k <= 8; ++k) position += kPositionCum[from + k] > target ? 1 : 0;
     return position;
   }
-  static constexpr bool PositionsAllFound() {
-    for (uint32_t target = 0; target < kPositionCum[0]; ++target) {
-      if (PositionOf(target) != FirstAtMost<N>(kPositionCum.data(), target) - 1) return false;
+  // Every target's position lies at most 8 after its step's: the lowest target of a step has the highest.
+  static constexpr bool PositionStepsAreShort() {
+    for (int k = 0; k < kPositionSteps; ++k) {
+      if (FirstAtMost<N>(kPositionCum.data(), k * kPositionStep) - 1 - kPositionAtStep[k] > 8) return false;
     }
     return true;
   }
@@ -255,7 +256,7 @@ struct CLzari::Decoder {
     offset = (offset << count) | input.Take(count);
   }
   int Position() {
-    static_assert(Tables::PositionsAllFound());
+    static_assert(Tables::PositionStepsAreShort());
     constexpr uint64_t kTotalReciprocal = Reciprocal(Tables::kPositionCum[0]);
     const int position = Tables::PositionOf(Target(Tables::kPositionCum[0]));
     Narrow(Tables::kPositionCum[position], Tables::kPositionCum[position + 1], kTotalReciprocal);
