@@ -1,5 +1,10 @@
 // LZARI compression and decompression of message bodies and a 1 MiB buffer, beside zlib level 6, and of one
 // stored record's body of about 200 bytes (each decoded from a fresh model, as the record reader does).
+// What bounds them: decoding is one chain of dependent steps per symbol (the division that places the coded
+// value, the search of the counts, the multiplications that narrow the interval, the bit scans that settle it),
+// about 96% of a record's time at its 162 symbols. Compression is about 74% the walk down the match trees (some
+// ten nodes a byte, each a read of the node's string, a comparison and conditional moves) and 12% the deletions;
+// the trees' shape decides between equally long matches, so no other match finder gives the same stream.
 #include "common/codec/Lzari.h"
 
 #include <benchmark/benchmark.h>

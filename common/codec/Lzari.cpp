@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,7 +24,7 @@ constexpr uint64_t kMaxBitsPastEnd = 16;
 // The first index from 1 on of a falling table of kCount + 1 entries whose value is at most x; the last entry
 // must be. Branch-free and of a fixed number of steps, since which half holds it cannot be foretold.
 template <int kCount>
-inline int FirstAtMost(const uint16_t* table, uint32_t x) {
+constexpr int FirstAtMost(const uint16_t* table, uint32_t x) {
   const uint16_t* base = table + 1;
 #pragma GCC unroll 16
   for (int length = kCount; length > 1;) {
@@ -33,14 +35,21 @@ inline int FirstAtMost(const uint16_t* table, uint32_t x) {
   return static_cast<int>(base - table) + (*base > x ? 1 : 0);
 }
 
-// floor(a / d) for any 32-bit a and d below 2^15, by a multiplication with Reciprocal(d), which is 2^49 / d
-// rounded up by at most 2 + 2^-4 (the double quotient is off by at most 2^-4): the product's error stays below
-// 2^32 * 2.07 / 2^49 < 1 / d, too little to reach the next whole number. The decoder's total changes with every
-// symbol, and a floating division is much the quicker, and out of the way of the bits.
-inline uint64_t Reciprocal(uint32_t d) { return static_cast<uint64_t>(static_cast<int64_t>(0x1p49 / d)) + 2; }
-inline uint32_t Divide(uint32_t a, uint64_t reciprocal) {
-  return static_cast<uint32_t>((static_cast<unsigned __int128>(a) * reciprocal) >> 49);
+// floor(a / d) for any 32-bit a and d from 4 to below 2^15, by the high half of a multiplication with
+// Reciprocal(d), which is 2^64 / d rounded up by 2^11 to 2^13 (the double quotient is off by at most 2^11): the
+// product's error stays below 2^32 * 2^13 / 2^64 < 1 / d, too little to reach the next whole number. The
+// decoder's total changes with every symbol, and a floating division is much the quicker, and out of the way of
+// the bits.
+constexpr uint64_t Reciprocal(uint32_t d) {
+  return static_cast<uint64_t>(static_cast<int64_t>(0x1p64 / d)) + (uint64_t{1} << 12);
 }
+inline uint32_t Divide(uint32_t a, uint64_t reciprocal) {
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(a) * reciprocal) >> 64);
+}
+
+// The index of the highest 1 bit of x, which must have one: one instruction, as the standard's counts of
+// bits are not for zero.
+inline int HighestBit(uint32_t x) { return 31 ^ __builtin_clz(x); }
 
 // The arithmetic coder's interval [low, high], high inclusive, 17 bits each.
 struct Interval {
@@ -71,42 +80,44 @@ class BitInput {
  public:
   BitInput(const uint8_t* data, size_t length) : m_data(data), m_length(length) {}
 
-  // The next count bits (count at most 17).
+  // The next count bits (count at most 17). Every call tops the word up, which costs less than asking whether
+  // it needs to be: away from the end of the stream, by one unaligned read whatever the count.
   uint32_t Take(int count) {
-    if (m_count < count) {
+    if (m_pos + 8 <= m_length) {
+      uint64_t word;
+      std::memcpy(&word, m_data + m_pos, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      // The bits of a partly read byte are read again, into the places they already hold.
+      m_bits |= word >> m_count;
+      m_pos += static_cast<unsigned>(63 - m_count) / 8;
+      m_count |= 56;
+    } else {
       for (; m_count <= 56; m_count += 8) {
-        const uint64_t byte = m_pos < m_length ? m_data[m_pos++] : 0xFFu;
+        const uint64_t byte = m_pos < m_length ? m_data[m_pos] : 0xFFu;
+        ++m_pos;
         m_bits |= byte << (56 - m_count);
       }
     }
     const uint32_t taken = static_cast<uint32_t>((m_bits >> 1) >> (63 - count));
     m_bits <<= count;
     m_count -= count;
-    m_taken += static_cast<uint64_t>(count);
     return taken;
   }
-  uint64_t Taken() const { return m_taken; }
+  // Past the end, every byte read counts as one.
+  uint64_t Taken() const { return 8 * static_cast<uint64_t>(m_pos) - static_cast<uint64_t>(m_count); }
 
  private:
   const uint8_t* m_data;
   size_t m_length;
   size_t m_pos = 0;
-  uint64_t m_bits = 0;  // the unread bits, highest first
+  uint64_t m_bits = 0;  // the unread bits, highest first; the bits after them are zero or the next ones
   int m_count = 0;
-  uint64_t m_taken = 0;
 };
 
 }  // namespace
 
 // What every run starts from, computed once for the process.
 struct CLzari::Tables {
-  struct Model {
-    uint16_t symCum[kCumEntries];
-    uint16_t symFreq[N_CHAR + 1];
-    uint16_t symToChar[N_CHAR + 1];
-    uint16_t charToSym[N_CHAR];
-    uint16_t firstOfFreq[kTrackedFreqs];
-  };
   static constexpr Model kFreshModel = [] {
     Model model{};
     for (int sym = N_CHAR; sym >= 1; --sym) {
@@ -120,12 +131,46 @@ struct CLzari::Tables {
     return model;
   }();
   // The position model never adapts.
-  static constexpr std::array<uint16_t, N + 1> kPositionCum = [] {
-    std::array<uint16_t, N + 1> cum{};
+  // Zeros after its N + 1 entries let a whole vector be read from any of them.
+  static constexpr std::array<uint16_t, N + 8> kPositionCum = [] {
+    std::array<uint16_t, N + 8> cum{};
     for (int i = N; i >= 1; --i) cum[i - 1] = static_cast<uint16_t>(cum[i] + 10000 / (i + 200));
     return cum;
   }();
   static_assert(kPositionCum[0] <= MAX_CUM);
+  // The position whose part [cum[p + 1], cum[p]) of the total holds target: the number of entries from 1 on
+  // above it. A table gives the lowest position of each kPositionStep targets; since every position's part is at
+  // least two targets, the count from there is short and taken whole.
+  static constexpr int kPositionStep = 16;
+  static constexpr int kPositionSteps = (kPositionCum[0] + kPositionStep - 1) / kPositionStep;
+  static constexpr std::array<uint16_t, kPositionSteps> kPositionAtStep = [] {
+    std::array<uint16_t, kPositionSteps> at{};
+    for (int k = 0; k < kPositionSteps; ++k) {
+      const uint32_t last = std::min<uint32_t>(k * kPositionStep + kPositionStep - 1, kPositionCum[0] - 1);
+      at[k] = static_cast<uint16_t>(FirstAtMost<N>(kPositionCum.data(), last) - 1);
+    }
+    return at;
+  }();
+  static constexpr int PositionOf(uint32_t target) {
+    const int from = kPositionAtStep[target / kPositionStep];
+#if defined(__SSE2__)
+    if (!std::is_constant_evaluated()) {
+      const __m128i cum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPositionCum.data() + from + 1));
+      const __m128i key = _mm_set1_epi16(static_cast<short>(target));
+      return from + std::countr_one(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(cum, key)))) / 2;
+    }
+#endif
+    int position = from;
+    for (int k = 1; k <= 8; ++k) position += kPositionCum[from + k] > target ? 1 : 0;
+    return position;
+  }
+  // Every target's position lies at most 8 after its step's: the lowest target of a step has the highest.
+  static constexpr bool PositionStepsAreShort() {
+    for (int k = 0; k < kPositionSteps; ++k) {
+      if (FirstAtMost<N>(kPositionCum.data(), k * kPositionStep) - 1 - kPositionAtStep[k] > 8) return false;
+    }
+    return true;
+  }
 };
 
 // The encoder's interval and its output bits, which go out a byte at a time.
@@ -184,27 +229,37 @@ struct CLzari::Decoder {
   explicit Decoder(BitInput bits) : input(bits) { offset = input.Take(M + 2); }
 
   BitInput input;
-  Interval interval;
+  // The interval as the encoder's, but with its 17 bits at the top of a word: low's followed by zeros, high's by
+  // ones, so that the shifts that settle it need no masks.
+  uint32_t low = 0;
+  uint32_t high = ~uint32_t{0};
   uint32_t offset;
 
+  uint32_t Range() const { return ((high - low) >> 15) + 1; }
   // Where the coded value lies in the interval, scaled to total.
-  uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / interval.Range(); }
-  // Narrows the interval to the part [cumLow, cumHigh) of the total and reads the bits that settle.
+  uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / Range(); }
+  // Narrows the interval to the part [cumLow, cumHigh) of the total and reads the bits that settle, as
+  // Interval::Settle does.
   void Narrow(uint32_t cumHigh, uint32_t cumLow, uint64_t totalReciprocal) {
-    const uint32_t range = interval.Range();
+    const uint32_t range = Range();
     const uint32_t lowStep = Divide(range * cumLow, totalReciprocal);
-    interval.high = interval.low + Divide(range * cumHigh, totalReciprocal) - 1;
-    interval.low += lowStep;
+    high = low + (Divide(range * cumHigh, totalReciprocal) << 15) - 1;
+    low += lowStep << 15;
     offset -= lowStep;
-    const auto [leading, middle] = interval.Settle();
-    const int count = leading + middle;
+    // Both steps at once: below the first bit where low and high differ (there is one: low's 15 bits after its
+    // 17 are zeros, high's ones), the middle steps run as long as low has a 1 and high a 0. The bit that ends
+    // them is the highest of those below that is not such a pair, and it ends up at the top.
+    const uint32_t below = (1u << HighestBit(low ^ high)) - 1;
+    const int count = 30 - HighestBit(~(low & ~high) & below);
+    low = (low << count) & ~(1u << 31);
+    high = ~(~high << count) | (1u << 31);
     offset = (offset << count) | input.Take(count);
   }
   int Position() {
-    static const uint64_t totalReciprocal = Reciprocal(Tables::kPositionCum[0]);
-    const uint16_t* cum = Tables::kPositionCum.data();
-    const int position = FirstAtMost<N>(cum, Target(cum[0])) - 1;
-    Narrow(cum[position], cum[position + 1], totalReciprocal);
+    static_assert(Tables::PositionStepsAreShort());
+    constexpr uint64_t kTotalReciprocal = Reciprocal(Tables::kPositionCum[0]);
+    const int position = Tables::PositionOf(Target(Tables::kPositionCum[0]));
+    Narrow(Tables::kPositionCum[position], Tables::kPositionCum[position + 1], kTotalReciprocal);
     return position;
   }
 };
@@ -272,8 +327,8 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
   for (; len < F && inPos < length; ++len) m_textBuf[r + len] = in[inPos++];
   unsigned long textSize = static_cast<unsigned long>(len);
   unsigned long printCount = 0;
-  for (int i = 1; i <= F; ++i) InsertNode(r - i);
-  InsertNode(r);
+  for (int i = 1; i <= F; ++i) InsertNode<false>(r - i);
+  InsertNode<true>(r);
   do {
     if (m_matchLength > len) m_matchLength = len;
     if (m_matchLength <= THRESHOLD) {
@@ -293,7 +348,11 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
       if (s < F - 1) m_textBuf[s + N] = c;
       s = (s + 1) & (N - 1);
       r = (r + 1) & (N - 1);
-      InsertNode(r);
+      if (i + 1 == lastMatchLength) {
+        InsertNode<true>(r);
+      } else {
+        InsertNode<false>(r);
+      }
     }
     if ((textSize += static_cast<unsigned long>(i)) > printCount) {
       if (m_printProgress) std::printf("%12ld\r", static_cast<long>(textSize));
@@ -303,7 +362,12 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
       DeleteNode(s);
       s = (s + 1) & (N - 1);
       r = (r + 1) & (N - 1);
-      if (--len) InsertNode(r);
+      if (--len == 0) continue;
+      if (i == lastMatchLength) {
+        InsertNode<true>(r);
+      } else {
+        InsertNode<false>(r);
+      }
     }
   } while (len > 0);
   encoder.End();
@@ -337,19 +401,20 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
   unsigned long printCount = 0;
   // The total grows by one with each symbol until the counts are halved: its reciprocal need not wait for the
   // model.
-  uint32_t total = m_symCum[0];
+  uint32_t total = m_model.symCum[0];
   uint64_t totalReciprocal = Reciprocal(total);
   while (count < textSize) {
     const uint64_t nextReciprocal = Reciprocal(total + 1);
-    const int sym = FindSymbol(decoder.Target(total));
-    decoder.Narrow(m_symCum[sym - 1], m_symCum[sym], totalReciprocal);
-    const int c = m_symToChar[sym];
+    const Found found = FindSymbol(decoder.Target(total));
+    const int sym = found.sym;
+    decoder.Narrow(found.cumHigh, found.cumLow, totalReciprocal);
+    const int c = m_model.symToChar[sym];
     UpdateModel<false>(sym);
-    if (total + 1 == m_symCum[0]) {
+    if (total + 1 == m_model.symCum[0]) {
       ++total;
       totalReciprocal = nextReciprocal;
     } else {
-      total = m_symCum[0];
+      total = m_model.symCum[0];
       totalReciprocal = Reciprocal(total);
     }
     if (c < 256) {
@@ -386,60 +451,140 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
 // ---- LZSS with multiple binary trees ----
 
 void CLzari::InitTree() {
+  m_child[NIL][0] = m_child[NIL][1] = NIL;
   for (int i = N + 1; i <= N + 256; ++i) m_child[i][1] = NIL;
   for (int i = 0; i < N; ++i) m_dad[i] = NIL;
 }
 
-// Inserts the F-byte string at r into its tree and leaves the longest match (the nearest among equally long
-// ones on the way down) in m_matchPosition / m_matchLength. A full-length match replaces the older node.
+// m_child[p][0] in the low half, m_child[p][1] in the high half.
+inline uint32_t CLzari::ChildrenOf(int p) const {
+  uint16_t pair[2];
+  std::memcpy(pair, m_child[p], sizeof pair);
+  return pair[0] | static_cast<uint32_t>(pair[1]) << 16;
+}
+
+namespace {
+
+// 16 bytes of a string, as two words in memory order.
+struct Window {
+  uint64_t first;
+  uint64_t second;
+};
+
+inline Window WindowAt(const uint8_t* at) {
+  Window window;
+  std::memcpy(&window.first, at, 8);
+  std::memcpy(&window.second, at + 8, 8);
+  return window;
+}
+
+// Words compared as numbers in the order of their bytes in memory.
+inline uint64_t Ordered(uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+  return word;
+}
+// The number of leading bytes two different words share in memory order.
+inline int SharedBytes(uint64_t a, uint64_t b) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(a ^ b) / 8;
+  return std::countl_zero(a ^ b) / 8;
+}
+
+// The selections of the walk down a tree, each group by conditional moves after one comparison: the walk turns
+// either way by chance, and GCC makes such selections into branches even when told so, which are then
+// mispredicted half the time.
+
+// With a == b: a = a2, b = b2, i = i2.
+inline void TakeSecondIfEqual(uint64_t& a, uint64_t& b, uint32_t& i, uint64_t a2, uint64_t b2, uint32_t i2) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm("cmp %[b], %[a]\n\tcmove %[a2], %[a]\n\tcmove %[b2], %[b]\n\tcmove %[i2], %[i]"
+      : [a] "+&r"(a), [b] "+&r"(b), [i] "+r"(i)
+      : [a2] "r"(a2), [b2] "r"(b2), [i2] "r"(i2)
+      : "cc");
+#else
+  const bool equal = a == b;
+  a = equal ? a2 : a;
+  b = equal ? b2 : b;
+  i = equal ? i2 : i;
+#endif
+}
+
+// With key > node: below = i and next = right; otherwise above = i and next = left.
+inline void Turn(uint64_t key, uint64_t node, uint32_t i, uint32_t& below, uint32_t& above, uint32_t& next,
+                 uint32_t left, uint32_t right) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  next = left;
+  asm("cmp %[node], %[key]\n\tcmova %[i], %[below]\n\tcmovbe %[i], %[above]\n\tcmova %[right], %[next]"
+      : [below] "+r"(below), [above] "+r"(above), [next] "+r"(next)
+      : [key] "r"(key), [node] "r"(node), [i] "r"(i), [right] "r"(right)
+      : "cc");
+#else
+  const bool turnRight = key > node;
+  below = turnRight ? i : below;
+  above = turnRight ? above : i;
+  next = turnRight ? right : left;
+#endif
+}
+
+}  // namespace
+
+// Inserts the F-byte string at r into its tree; with kMatch, leaves the longest match (the nearest among equally
+// long ones on the way down) in m_matchPosition / m_matchLength, which only the last insertion before a symbol
+// is coded needs. A full-length match replaces the older node (and is left as the match either way).
 // Each tree is ordered by its strings, so every string below a node shares with the key at least the shorter
 // of the prefixes the key shares with the nearest nodes passed on either side; those bytes are not compared
-// again. Strings are compared eight bytes at a time, and the way down is taken from the words themselves.
+// again. 16 bytes are compared at once, from the bound known one node earlier, so that reading them need not
+// wait for the comparison before; which way the walk turns is selected, not branched on, as it cannot be
+// foretold.
+template <bool kMatch>
 void CLzari::InsertNode(int r) {
   const uint8_t* key = &m_textBuf[r];
-  int p = N + 1 + key[0];
-  int right = 1;
-  int sharedBelow = 1;
-  int sharedAbove = 1;
-  int best = THRESHOLD;
-  int bestPosition = 0;
+  uint32_t p = N + 1 + key[0];
+  uint32_t sharedBelow = 1;
+  uint32_t sharedAbove = 1;
+  uint32_t from = 1;
+  // The match length above the position's complement, so that one maximum picks the longest and nearest.
+  uint32_t best = THRESHOLD << 12 | (N - 1);
+  const uint32_t complement = ~static_cast<uint32_t>(r);
   m_child[r][0] = m_child[r][1] = NIL;
-  for (;;) {
-    uint16_t& next = m_child[p][right];
-    if (next == NIL) {
-      next = static_cast<uint16_t>(r);
-      m_dad[r] = static_cast<uint16_t>(p);
-      m_matchLength = best > THRESHOLD ? best : 0;
-      m_matchPosition = bestPosition;
-      return;
-    }
+  uint32_t next = m_child[p][1];
+  bool above = true;
+  while (next != NIL) {
     p = next;
-    const uint8_t* other = &m_textBuf[p];
-    // Reads up to 7 bytes past the strings, into the ring's slack.
-    int i = std::min(sharedBelow, sharedAbove);
-    uint64_t a;
-    uint64_t b;
-    for (;;) {
-      std::memcpy(&a, key + i, 8);
-      std::memcpy(&b, other + i, 8);
-      if (a != b) break;
-      if ((i += 8) >= F) break;
+    const uint32_t children = ChildrenOf(p);
+    const Window keyWindow = WindowAt(key + from);
+    const Window window = WindowAt(&m_textBuf[p + from]);
+    uint64_t a = keyWindow.first;
+    uint64_t b = window.first;
+    uint32_t i = from;
+    TakeSecondIfEqual(a, b, i, keyWindow.second, window.second, from + 8);
+    if (a == b) {
+      // Rare: the strings agree on all 16 bytes read.
+      for (i += 8; i < F; i += 8) {
+        std::memcpy(&a, key + i, 8);
+        std::memcpy(&b, &m_textBuf[p + i], 8);
+        if (a != b) break;
+      }
+      if (i >= F) return ReplaceNode(r, static_cast<int>(p));
     }
-    if (a == b) break;
-    if constexpr (std::endian::native == std::endian::little) {
-      i += std::countr_zero(a ^ b) / 8;
-      right = __builtin_bswap64(a) > __builtin_bswap64(b) ? 1 : 0;
-    } else {
-      i += std::countl_zero(a ^ b) / 8;
-      right = a > b ? 1 : 0;
-    }
-    if (i >= F) break;
-    (right ? sharedBelow : sharedAbove) = i;
-    const int position = (r - p) & (N - 1);
-    const bool nearer = i > best || (i == best && position < bestPosition);
-    bestPosition = nearer ? position : bestPosition;
-    best = std::max(best, i);
+    i += SharedBytes(a, b);
+    if (i >= F) return ReplaceNode(r, static_cast<int>(p));
+    from = std::min(sharedBelow, sharedAbove);
+    const uint64_t keyOrder = Ordered(a);
+    const uint64_t nodeOrder = Ordered(b);
+    Turn(keyOrder, nodeOrder, i, sharedBelow, sharedAbove, next, children & 0xFFFFu, children >> 16);
+    above = keyOrder > nodeOrder;
+    if constexpr (kMatch) best = std::max(best, i << 12 | ((p + complement) & (N - 1)));
   }
+  m_child[p][above ? 1 : 0] = static_cast<uint16_t>(r);
+  m_dad[r] = static_cast<uint16_t>(p);
+  if constexpr (kMatch) {
+    m_matchLength = best >> 12 > THRESHOLD ? static_cast<int>(best >> 12) : 0;
+    m_matchPosition = static_cast<int>((N - 1) - (best & (N - 1)));
+  }
+}
+
+// The node r takes the place of p, whose string equals its own in all F bytes; r's match is p in full.
+void CLzari::ReplaceNode(int r, int p) {
   m_matchLength = F;
   m_matchPosition = (r - p) & (N - 1);
   m_dad[r] = m_dad[p];
@@ -483,74 +628,83 @@ void CLzari::DeleteNode(int p) {
 
 // The decoder never maps characters to symbols.
 void CLzari::StartModel(bool encoder) {
-  const Tables::Model& fresh = Tables::kFreshModel;
-  std::memcpy(m_symCum, fresh.symCum, sizeof m_symCum);
-  std::memcpy(m_symFreq, fresh.symFreq, sizeof m_symFreq);
-  std::memcpy(m_symToChar, fresh.symToChar, sizeof m_symToChar);
-  if (encoder) std::memcpy(m_charToSym, fresh.charToSym, sizeof m_charToSym);
-  std::memcpy(m_firstOfFreq, fresh.firstOfFreq, sizeof m_firstOfFreq);
+  std::memcpy(&m_model, &Tables::kFreshModel, encoder ? sizeof m_model : offsetof(Model, charToSym));
 }
 
 // The symbol whose part of the total holds target: the first from 1 on whose cumulative count is at most target.
-// Frequent symbols stand first, so the search runs from the front, eight at a time.
-int CLzari::FindSymbol(uint32_t target) const {
+// The symbols counted once stand last, each its own cumulative count below the one before, so one of those is
+// found at once; the rest are frequent and stand first, so the search runs from the front, 16 at a time.
+inline CLzari::Found CLzari::FindSymbol(uint32_t target) const {
+  const int once = m_model.firstOfFreq[1];
+  if (target < static_cast<uint32_t>(N_CHAR + 1 - once)) return {N_CHAR - static_cast<int>(target), target + 1, target};
 #if defined(__SSE2__)
+  static_assert(kCumEntries % 16 == 0);
   const __m128i key = _mm_set1_epi16(static_cast<short>(target));
-  for (int i = 0;; i += 8) {
-    const __m128i cum = _mm_load_si128(reinterpret_cast<const __m128i*>(m_symCum + i));
-    const unsigned above = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(cum, key)));
-    if (above != 0xFFFFu) return i + std::countr_one(above) / 2;
+  const auto above = [&](int i) {
+    return _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_model.symCum + i)), key);
+  };
+  for (int i = 0;; i += 16) {
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(above(i), above(i + 8))));
+    if (mask != 0xFFFFu) {
+      const int sym = i + std::countr_one(mask);
+      return {sym, m_model.symCum[sym - 1], m_model.symCum[sym]};
+    }
   }
 #else
-  return FirstAtMost<N_CHAR>(m_symCum, target);
+  const int sym = FirstAtMost<N_CHAR>(m_model.symCum, target);
+  return {sym, m_model.symCum[sym - 1], m_model.symCum[sym]};
 #endif
 }
 
 // Counts the symbol and moves it ahead of the symbols of equal frequency; halves all counts at the limit.
 template <bool kEncoder>
 inline void CLzari::UpdateModel(int sym) {
-  if (m_symCum[0] >= MAX_CUM) {
+  if (m_model.symCum[0] >= MAX_CUM) {
+    // Past the last symbol when none is counted once, as FindSymbol expects.
+    m_model.firstOfFreq[1] = N_CHAR + 1;
     uint32_t c = 0;
     for (int i = N_CHAR; i > 0; --i) {
-      m_symCum[i] = static_cast<uint16_t>(c);
-      c += (m_symFreq[i] = static_cast<uint16_t>((m_symFreq[i] + 1) >> 1));
-      if (m_symFreq[i] < kTrackedFreqs) m_firstOfFreq[m_symFreq[i]] = static_cast<uint16_t>(i);
+      m_model.symCum[i] = static_cast<uint16_t>(c);
+      c += (m_model.symFreq[i] = static_cast<uint16_t>((m_model.symFreq[i] + 1) >> 1));
+      if (m_model.symFreq[i] < kTrackedFreqs) m_model.firstOfFreq[m_model.symFreq[i]] = static_cast<uint16_t>(i);
     }
-    m_symCum[0] = static_cast<uint16_t>(c);
+    m_model.symCum[0] = static_cast<uint16_t>(c);
   }
   // Frequencies never rise from symbol 1 on: the symbols of one frequency stand together, and sym joins the
   // next higher frequency at the end of its symbols.
-  const int freq = m_symFreq[sym];
-  const int i = freq < kTrackedFreqs ? m_firstOfFreq[freq] : FirstAtMost<N_CHAR>(m_symFreq, freq);
-  if (freq + 1 < kTrackedFreqs && (i == 1 || m_symFreq[i - 1] != freq + 1))
-    m_firstOfFreq[freq + 1] = static_cast<uint16_t>(i);
-  if (freq < kTrackedFreqs) m_firstOfFreq[freq] = static_cast<uint16_t>(i + 1);
-  if (i < sym) {
-    const uint16_t chI = m_symToChar[i];
-    const uint16_t chSym = m_symToChar[sym];
-    m_symToChar[i] = chSym;
-    m_symToChar[sym] = chI;
-    if constexpr (kEncoder) {
-      m_charToSym[chI] = static_cast<uint16_t>(sym);
-      m_charToSym[chSym] = static_cast<uint16_t>(i);
-    }
+  const int freq = m_model.symFreq[sym];
+  const int i = freq < kTrackedFreqs ? m_model.firstOfFreq[freq] : FirstAtMost<N_CHAR>(m_model.symFreq, freq);
+  // Whether sym starts the next frequency, and whether it moves, are chance: the first is a selection
+  // (m_model.symFreq[0] stays 0), and a symbol that stays swaps with itself.
+  if (freq + 1 < kTrackedFreqs) {
+    const uint16_t first = m_model.firstOfFreq[freq + 1];
+    m_model.firstOfFreq[freq + 1] = m_model.symFreq[i - 1] != freq + 1 ? static_cast<uint16_t>(i) : first;
   }
-  ++m_symFreq[i];
+  if (freq < kTrackedFreqs) m_model.firstOfFreq[freq] = static_cast<uint16_t>(i + 1);
+  const uint16_t chI = m_model.symToChar[i];
+  const uint16_t chSym = m_model.symToChar[sym];
+  m_model.symToChar[i] = chSym;
+  m_model.symToChar[sym] = chI;
+  if constexpr (kEncoder) {
+    m_model.charToSym[chI] = static_cast<uint16_t>(sym);
+    m_model.charToSym[chSym] = static_cast<uint16_t>(i);
+  }
+  ++m_model.symFreq[i];
 #if defined(__SSE2__)
   // Whole vectors, as the search reads them.
   const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   for (int k = 0; k < i; k += 8) {
-    __m128i* at = reinterpret_cast<__m128i*>(m_symCum + k);
+    __m128i* at = reinterpret_cast<__m128i*>(m_model.symCum + k);
     const __m128i below = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(i - k)), lanes);
     _mm_store_si128(at, _mm_sub_epi16(_mm_load_si128(at), below));
   }
 #else
-  for (int k = 0; k < i; ++k) m_symCum[k] = static_cast<uint16_t>(m_symCum[k] + 1);
+  for (int k = 0; k < i; ++k) m_model.symCum[k] = static_cast<uint16_t>(m_model.symCum[k] + 1);
 #endif
 }
 
 void CLzari::EncodeChar(Encoder& encoder, int ch) {
-  const int sym = m_charToSym[ch];
-  encoder.Narrow(m_symCum[sym - 1], m_symCum[sym], m_symCum[0]);
+  const int sym = m_model.charToSym[ch];
+  encoder.Narrow(m_model.symCum[sym - 1], m_model.symCum[sym], m_model.symCum[0]);
   UpdateModel<true>(sym);
 }

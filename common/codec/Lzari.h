@@ -53,13 +53,22 @@ class CLzari {
   bool Decode(const uint8_t* data, size_t length);
 
   void InitTree();
+  uint32_t ChildrenOf(int p) const;
+  template <bool kMatch>
   void InsertNode(int r);
+  void ReplaceNode(int r, int p);
   void DeleteNode(int p);
 
   void StartModel(bool encoder);
   template <bool kEncoder>
   void UpdateModel(int sym);
-  int FindSymbol(uint32_t target) const;
+  // A symbol with its part [cumLow, cumHigh) of the total.
+  struct Found {
+    int sym;
+    uint32_t cumHigh;
+    uint32_t cumLow;
+  };
+  Found FindSymbol(uint32_t target) const;
   void EncodeChar(Encoder& encoder, int ch);
 
   size_t m_maxDecodedLength = kDefaultMaxDecodedLength;
@@ -68,8 +77,8 @@ class CLzari {
   // Ring and trees, used by the encoder alone (the decoder copies from its output). m_child[i][0] and
   // m_child[i][1] are the left and right child of node i; m_child[N + 1 + c][1] is the root of the tree of
   // strings starting with c. The ring has N + F - 1 bytes; the slack after it, always zero, lets the match search
-  // compare 8 bytes at once.
-  static constexpr int kSlack = 8;
+  // read 16 bytes at once, from any node and from NIL.
+  static constexpr int kSlack = 16;
   uint8_t m_textBuf[N + F - 1 + kSlack];
   int m_matchPosition;
   int m_matchLength;
@@ -77,14 +86,20 @@ class CLzari {
   uint16_t m_dad[N + 1];
 
   // Symbol model; no count ever exceeds MAX_CUM. The cumulative table is padded with zeros to whole vectors.
-  // For the low frequencies, the first symbol of each (valid while some symbol has it).
+  // For the low frequencies, the first symbol of each (valid while some symbol has it; for 1, N_CHAR + 1 when none
+  // has).
   static constexpr int kCumEntries = (N_CHAR + 1 + 7) / 8 * 8;
   static constexpr int kTrackedFreqs = 64;
-  alignas(16) uint16_t m_symCum[kCumEntries];
-  uint16_t m_symFreq[N_CHAR + 1];
-  uint16_t m_symToChar[N_CHAR + 1];
-  uint16_t m_charToSym[N_CHAR];
-  uint16_t m_firstOfFreq[kTrackedFreqs];
+  // One block, so that a run starts it with one copy; the decoder never maps characters to symbols, which stand
+  // last.
+  struct Model {
+    alignas(16) uint16_t symCum[kCumEntries];
+    uint16_t symFreq[N_CHAR + 1];
+    uint16_t symToChar[N_CHAR + 1];
+    uint16_t firstOfFreq[kTrackedFreqs];
+    uint16_t charToSym[N_CHAR];
+  };
+  Model m_model;
 
   std::vector<uint8_t> m_out;
 };

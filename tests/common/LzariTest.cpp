@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -443,6 +444,39 @@ TEST_F(LzariTest, RoundTripsMatchThePublishedProgram) {
     ASSERT_TRUE(coder->DecompressBuffer(stream.data(), stream.size(), back));
     EXPECT_EQ(back, c.text);
     EXPECT_EQ(ReferenceDecode(stream), c.text);
+  }
+}
+
+// Inputs built to reach the corners of the coder's tables: matches at distances all across the ring and of every
+// length, and every symbol coded so often that after the first halving of the counts none is counted once.
+TEST_F(LzariTest, EveryDistanceAndLengthAndAModelWithoutRareSymbols) {
+  std::mt19937 rng(13);
+  const auto randomByte = [&] { return static_cast<uint8_t>(rng()); };
+  Bytes distances;
+  for (int k = 0; k < 4200; ++k) distances.push_back(randomByte());
+  for (size_t distance = 1; distance < 4096; ++distance) {
+    const size_t length = 3 + distance % 58;
+    for (size_t k = 0; k < length; ++k) distances.push_back(distances[distances.size() - distance]);
+    distances.push_back(randomByte());
+  }
+  Bytes everySymbol;
+  for (int round = 0; round < 100; ++round) {
+    Bytes values(256);
+    for (int v = 0; v < 256; ++v) values[static_cast<size_t>(v)] = static_cast<uint8_t>(v);
+    std::shuffle(values.begin(), values.end(), rng);
+    everySymbol.insert(everySymbol.end(), values.begin(), values.end());
+    for (size_t length = 3; length <= 60; ++length) {
+      const size_t from = everySymbol.size() - 256 + rng() % (256 - length);
+      for (size_t k = 0; k < length; ++k) everySymbol.push_back(everySymbol[from + k]);
+      everySymbol.push_back(randomByte());
+    }
+  }
+  for (const Bytes* text : {&distances, &everySymbol}) {
+    const Bytes stream = Compress(*coder, *text);
+    ASSERT_EQ(stream, ReferenceEncode(*text));
+    Bytes back;
+    ASSERT_TRUE(coder->DecompressBuffer(stream.data(), stream.size(), back));
+    EXPECT_EQ(back, *text);
   }
 }
 
