@@ -483,45 +483,50 @@ inline uint64_t Ordered(uint64_t word) {
   if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
   return word;
 }
-// The number of leading bytes two different words share in memory order.
-inline int SharedBytes(uint64_t a, uint64_t b) {
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(a ^ b) / 8;
-  return std::countl_zero(a ^ b) / 8;
+// The number of leading bytes two different words share in memory order, from their nonzero difference.
+inline int SharedBytes(uint64_t differ) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(differ) / 8;
+  return std::countl_zero(differ) / 8;
 }
 
 // The selections of the walk down a tree, each group by conditional moves after one comparison: the walk turns
 // either way by chance, and GCC makes such selections into branches even when told so, which are then
 // mispredicted half the time.
 
-// With a == b: a = a2, b = b2, i = i2.
-inline void TakeSecondIfEqual(uint64_t& a, uint64_t& b, uint32_t& i, uint64_t a2, uint64_t b2, uint32_t i2) {
+// With d == 0: d = d2 and i = i2.
+inline void TakeSecondIfZero(uint64_t& d, uint32_t& i, uint64_t d2, uint32_t i2) {
 #if defined(__GNUC__) && defined(__x86_64__)
-  asm("cmp %[b], %[a]\n\tcmove %[a2], %[a]\n\tcmove %[b2], %[b]\n\tcmove %[i2], %[i]"
-      : [a] "+&r"(a), [b] "+&r"(b), [i] "+r"(i)
-      : [a2] "r"(a2), [b2] "r"(b2), [i2] "r"(i2)
+  asm("test %[d], %[d]\n\tcmovz %[d2], %[d]\n\tcmovz %[i2], %[i]"
+      : [d] "+&r"(d), [i] "+r"(i)
+      : [d2] "r"(d2), [i2] "r"(i2)
       : "cc");
 #else
-  const bool equal = a == b;
-  a = equal ? a2 : a;
-  b = equal ? b2 : b;
-  i = equal ? i2 : i;
+  const bool zero = d == 0;
+  d = zero ? d2 : d;
+  i = zero ? i2 : i;
 #endif
 }
 
-// With key > node: below = i and next = right; otherwise above = i and next = left.
-inline void Turn(uint64_t key, uint64_t node, uint32_t i, uint32_t& below, uint32_t& above, uint32_t& next,
-                 uint32_t left, uint32_t right) {
-#if defined(__GNUC__) && defined(__x86_64__)
+// With the key above the node, both 128-bit numbers of a high and a low word: below = i and next = right;
+// otherwise above = i and next = left. Returns whether it turned right. One subtraction with borrow orders both
+// words at once, so that the turn waits on the node's bytes only for it.
+inline bool Turn(uint64_t keyHigh, uint64_t keyLow, uint64_t nodeHigh, uint64_t nodeLow, uint32_t i,
+                 uint32_t& below, uint32_t& above, uint64_t& next, uint64_t left, uint64_t right) {
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  bool turnRight;
   next = left;
-  asm("cmp %[node], %[key]\n\tcmova %[i], %[below]\n\tcmovbe %[i], %[above]\n\tcmova %[right], %[next]"
-      : [below] "+r"(below), [above] "+r"(above), [next] "+r"(next)
-      : [key] "r"(key), [node] "r"(node), [i] "r"(i), [right] "r"(right)
-      : "cc");
+  asm("cmp %[keyLow], %[nodeLow]\n\tsbb %[keyHigh], %[nodeHigh]\n\t"
+      "cmovc %[i], %[below]\n\tcmovnc %[i], %[above]\n\tcmovc %[right], %[next]"
+      : [nodeHigh] "+&r"(nodeHigh), [below] "+r"(below), [above] "+r"(above), [next] "+r"(next),
+        "=@ccc"(turnRight)
+      : [nodeLow] "r"(nodeLow), [keyLow] "r"(keyLow), [keyHigh] "r"(keyHigh), [i] "r"(i), [right] "r"(right));
+  return turnRight;
 #else
-  const bool turnRight = key > node;
+  const bool turnRight = keyHigh != nodeHigh ? keyHigh > nodeHigh : keyLow > nodeLow;
   below = turnRight ? i : below;
   above = turnRight ? above : i;
   next = turnRight ? right : left;
+  return turnRight;
 #endif
 }
 
@@ -538,44 +543,54 @@ inline void Turn(uint64_t key, uint64_t node, uint32_t i, uint32_t& below, uint3
 template <bool kMatch>
 void CLzari::InsertNode(int r) {
   const uint8_t* key = &m_textBuf[r];
-  uint32_t p = N + 1 + key[0];
+  uint64_t p = N + 1 + key[0];
   uint32_t sharedBelow = 1;
   uint32_t sharedAbove = 1;
   uint32_t from = 1;
+  // The nodes' strings from the bound on: each node's bytes are then read by its index alone.
+  const uint8_t* nodeText = m_textBuf + from;
   // The match length above the position's complement, so that one maximum picks the longest and nearest.
   uint32_t best = THRESHOLD << 12 | (N - 1);
   const uint32_t complement = ~static_cast<uint32_t>(r);
   m_child[r][0] = m_child[r][1] = NIL;
-  uint32_t next = m_child[p][1];
-  bool above = true;
+  uint64_t next = m_child[p][1];
+  bool right = true;
   while (next != NIL) {
     p = next;
-    const uint32_t children = ChildrenOf(p);
+    const uint32_t children = ChildrenOf(static_cast<int>(p));
     const Window keyWindow = WindowAt(key + from);
-    const Window window = WindowAt(&m_textBuf[p + from]);
-    uint64_t a = keyWindow.first;
-    uint64_t b = window.first;
+    const Window window = WindowAt(nodeText + p);
+    uint64_t keyHigh = Ordered(keyWindow.first);
+    uint64_t keyLow = Ordered(keyWindow.second);
+    uint64_t nodeHigh = Ordered(window.first);
+    uint64_t nodeLow = Ordered(window.second);
+    uint64_t differ = keyWindow.first ^ window.first;
     uint32_t i = from;
-    TakeSecondIfEqual(a, b, i, keyWindow.second, window.second, from + 8);
-    if (a == b) {
+    TakeSecondIfZero(differ, i, keyWindow.second ^ window.second, from + 8);
+    if (differ == 0) {
       // Rare: the strings agree on all 16 bytes read.
+      uint64_t a = 0;
+      uint64_t b = 0;
       for (i += 8; i < F; i += 8) {
         std::memcpy(&a, key + i, 8);
         std::memcpy(&b, &m_textBuf[p + i], 8);
         if (a != b) break;
       }
       if (i >= F) return ReplaceNode(r, static_cast<int>(p));
+      differ = a ^ b;
+      keyHigh = Ordered(a);
+      nodeHigh = Ordered(b);
+      keyLow = nodeLow = 0;
     }
-    i += SharedBytes(a, b);
+    i += SharedBytes(differ);
     if (i >= F) return ReplaceNode(r, static_cast<int>(p));
     from = std::min(sharedBelow, sharedAbove);
-    const uint64_t keyOrder = Ordered(a);
-    const uint64_t nodeOrder = Ordered(b);
-    Turn(keyOrder, nodeOrder, i, sharedBelow, sharedAbove, next, children & 0xFFFFu, children >> 16);
-    above = keyOrder > nodeOrder;
-    if constexpr (kMatch) best = std::max(best, i << 12 | ((p + complement) & (N - 1)));
+    nodeText = m_textBuf + from;
+    right = Turn(keyHigh, keyLow, nodeHigh, nodeLow, i, sharedBelow, sharedAbove, next, children & 0xFFFFu,
+                 children >> 16);
+    if constexpr (kMatch) best = std::max(best, i << 12 | ((static_cast<uint32_t>(p) + complement) & (N - 1)));
   }
-  m_child[p][above ? 1 : 0] = static_cast<uint16_t>(r);
+  m_child[p][right ? 1 : 0] = static_cast<uint16_t>(r);
   m_dad[r] = static_cast<uint16_t>(p);
   if constexpr (kMatch) {
     m_matchLength = best >> 12 > THRESHOLD ? static_cast<int>(best >> 12) : 0;
