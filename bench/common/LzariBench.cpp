@@ -2,9 +2,12 @@
 // stored record's body of about 200 bytes (each decoded from a fresh model, as the record reader does).
 // What bounds them: decoding is one chain of dependent steps per symbol (the division that places the coded
 // value, the search of the counts, the multiplications that narrow the interval, the bit scans that settle it),
-// about 96% of a record's time at its 162 symbols. Compression is about 74% the walk down the match trees (some
-// ten nodes a byte, each a read of the node's string, a comparison and conditional moves) and 12% the deletions;
-// the trees' shape decides between equally long matches, so no other match finder gives the same stream.
+// about 96% of a record's time at its 162 symbols. Compression is about 72% the walk down the match trees (some
+// ten nodes a byte) and 13% the deletions; the trees' shape decides between equally long matches, so no other
+// match finder gives the same stream. Each node of the walk waits on one chain: the read of its string at the
+// index chosen one node earlier, the byte swap, one subtraction with borrow over 16 bytes and the conditional move
+// that picks the next node. Reading both children's strings ahead does not shorten it: their addresses wait on the
+// read of the children, so each level still costs two dependent reads.
 #include "common/codec/Lzari.h"
 
 #include <benchmark/benchmark.h>

@@ -510,15 +510,14 @@ inline void TakeSecondIfZero(uint64_t& d, uint32_t& i, uint64_t d2, uint32_t i2)
 // With the key above the node, both 128-bit numbers of a high and a low word: below = i and next = right;
 // otherwise above = i and next = left. Returns whether it turned right. One subtraction with borrow orders both
 // words at once, so that the turn waits on the node's bytes only for it.
-inline bool Turn(uint64_t keyHigh, uint64_t keyLow, uint64_t nodeHigh, uint64_t nodeLow, uint32_t i,
-                 uint32_t& below, uint32_t& above, uint64_t& next, uint64_t left, uint64_t right) {
+inline bool Turn(uint64_t keyHigh, uint64_t keyLow, uint64_t nodeHigh, uint64_t nodeLow, uint32_t i, uint32_t& below,
+                 uint32_t& above, uint64_t& next, uint64_t left, uint64_t right) {
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
   bool turnRight;
   next = left;
   asm("cmp %[keyLow], %[nodeLow]\n\tsbb %[keyHigh], %[nodeHigh]\n\t"
       "cmovc %[i], %[below]\n\tcmovnc %[i], %[above]\n\tcmovc %[right], %[next]"
-      : [nodeHigh] "+&r"(nodeHigh), [below] "+r"(below), [above] "+r"(above), [next] "+r"(next),
-        "=@ccc"(turnRight)
+      : [nodeHigh] "+&r"(nodeHigh), [below] "+r"(below), [above] "+r"(above), [next] "+r"(next), "=@ccc"(turnRight)
       : [nodeLow] "r"(nodeLow), [keyLow] "r"(keyLow), [keyHigh] "r"(keyHigh), [i] "r"(i), [right] "r"(right));
   return turnRight;
 #else
@@ -591,8 +590,8 @@ void CLzari::InsertNode(int r) {
     from = std::min(sharedBelow, sharedAbove);
     nodeText = m_textBuf + from;
     nodeTextSecond = nodeText + 8;
-    right = Turn(keyHigh, keyLow, nodeHigh, nodeLow, i, sharedBelow, sharedAbove, next, children & 0xFFFFu,
-                 children >> 16);
+    right =
+        Turn(keyHigh, keyLow, nodeHigh, nodeLow, i, sharedBelow, sharedAbove, next, children & 0xFFFFu, children >> 16);
     if constexpr (kMatch) best = std::max(best, i << 12 | ((static_cast<uint32_t>(p) + complement) & (N - 1)));
   }
   m_child[p][right ? 1 : 0] = static_cast<uint16_t>(r);
