@@ -399,8 +399,8 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
   StartModel(false);
   size_t count = 0;
   unsigned long printCount = 0;
-  // The total grows by one with each symbol until the counts are halved: its reciprocal need not wait for the
-  // model.
+  // The total grows by one with each symbol until the counts are halved, which the total itself foretells: it
+  // and its reciprocal are kept apart from the model, whose stores the next symbol's total would wait for.
   uint32_t total = m_model.symCum[0];
   uint64_t totalReciprocal = Reciprocal(total);
   while (count < textSize) {
@@ -409,13 +409,14 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
     const int sym = found.sym;
     decoder.Narrow(found.cumHigh, found.cumLow, totalReciprocal);
     const int c = m_model.symToChar[sym];
+    const bool halves = total >= MAX_CUM;
     UpdateModel<false>(sym);
-    if (total + 1 == m_model.symCum[0]) {
-      ++total;
-      totalReciprocal = nextReciprocal;
-    } else {
+    if (halves) [[unlikely]] {
       total = m_model.symCum[0];
       totalReciprocal = Reciprocal(total);
+    } else {
+      ++total;
+      totalReciprocal = nextReciprocal;
     }
     if (c < 256) {
       out[count++] = static_cast<uint8_t>(c);
