@@ -235,15 +235,18 @@ struct CLzari::Decoder {
   uint32_t high = ~uint32_t{0};
   uint32_t offset;
 
-  uint32_t Range() const { return ((high - low) >> 15) + 1; }
+  // ((high - low) >> 15) + 1, kept: each step that settles the interval doubles it, so it is known before low
+  // and high are.
+  uint32_t range = 1u << 17;
+
   // Where the coded value lies in the interval, scaled to total.
-  uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / Range(); }
+  uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / range; }
   // Narrows the interval to the part [cumLow, cumHigh) of the total and reads the bits that settle, as
   // Interval::Settle does.
   void Narrow(uint32_t cumHigh, uint32_t cumLow, uint64_t totalReciprocal) {
-    const uint32_t range = Range();
     const uint32_t lowStep = Divide(range * cumLow, totalReciprocal);
-    high = low + (Divide(range * cumHigh, totalReciprocal) << 15) - 1;
+    const uint32_t highStep = Divide(range * cumHigh, totalReciprocal);
+    high = low + (highStep << 15) - 1;
     low += lowStep << 15;
     offset -= lowStep;
     // Both steps at once: below the first bit where low and high differ (there is one: low's 15 bits after its
@@ -254,6 +257,7 @@ struct CLzari::Decoder {
     low = (low << count) & ~(1u << 31);
     high = ~(~high << count) | (1u << 31);
     offset = (offset << count) | input.Take(count);
+    range = (highStep - lowStep) << count;
   }
   int Position() {
     static_assert(Tables::PositionStepsAreShort());
