@@ -235,15 +235,18 @@ struct CLzari::Decoder {
   uint32_t high = ~uint32_t{0};
   uint32_t offset;
 
-  uint32_t Range() const { return ((high - low) >> 15) + 1; }
+  // ((high - low) >> 15) + 1, kept: each step that settles the interval doubles it, so it is known before low
+  // and high are.
+  uint32_t range = 1u << 17;
+
   // Where the coded value lies in the interval, scaled to total.
-  uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / Range(); }
+  uint32_t Target(uint32_t total) const { return ((offset + 1) * total - 1) / range; }
   // Narrows the interval to the part [cumLow, cumHigh) of the total and reads the bits that settle, as
   // Interval::Settle does.
   void Narrow(uint32_t cumHigh, uint32_t cumLow, uint64_t totalReciprocal) {
-    const uint32_t range = Range();
     const uint32_t lowStep = Divide(range * cumLow, totalReciprocal);
-    high = low + (Divide(range * cumHigh, totalReciprocal) << 15) - 1;
+    const uint32_t highStep = Divide(range * cumHigh, totalReciprocal);
+    high = low + (highStep << 15) - 1;
     low += lowStep << 15;
     offset -= lowStep;
     // Both steps at once: below the first bit where low and high differ (there is one: low's 15 bits after its
@@ -254,6 +257,7 @@ struct CLzari::Decoder {
     low = (low << count) & ~(1u << 31);
     high = ~(~high << count) | (1u << 31);
     offset = (offset << count) | input.Take(count);
+    range = (highStep - lowStep) << count;
   }
   int Position() {
     static_assert(Tables::PositionStepsAreShort());
@@ -399,8 +403,8 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
   StartModel(false);
   size_t count = 0;
   unsigned long printCount = 0;
-  // The total grows by one with each symbol until the counts are halved: its reciprocal need not wait for the
-  // model.
+  // The total grows by one with each symbol until the counts are halved, which the total itself foretells: it
+  // and its reciprocal are kept apart from the model, whose stores the next symbol's total would wait for.
   uint32_t total = m_model.symCum[0];
   uint64_t totalReciprocal = Reciprocal(total);
   while (count < textSize) {
@@ -409,13 +413,14 @@ bool CLzari::Decode(const uint8_t* data, size_t length) {
     const int sym = found.sym;
     decoder.Narrow(found.cumHigh, found.cumLow, totalReciprocal);
     const int c = m_model.symToChar[sym];
+    const bool halves = total >= MAX_CUM;
     UpdateModel<false>(sym);
-    if (total + 1 == m_model.symCum[0]) {
-      ++total;
-      totalReciprocal = nextReciprocal;
-    } else {
+    if (halves) [[unlikely]] {
       total = m_model.symCum[0];
       totalReciprocal = Reciprocal(total);
+    } else {
+      ++total;
+      totalReciprocal = nextReciprocal;
     }
     if (c < 256) {
       out[count++] = static_cast<uint8_t>(c);
