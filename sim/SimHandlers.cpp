@@ -105,14 +105,6 @@ std::string CSimHandlers::Pack(uint32_t type, const FieldList& fields) {
   return packet;
 }
 
-void CSimHandlers::PackSplit(const FieldList& items, uint32_t partType, uint32_t lastType,
-                             std::vector<std::string>& out) {
-  CSplitPacker packer(composer_, partType, lastType,
-                      [&out](std::string&& packet) { out.push_back(std::move(packet)); });
-  for (const Field& item : items) packer.Add(item);
-  packer.Finish();
-}
-
 CSplitPacker::Sink CSimHandlers::SplitSink(Replies& replies) {
   if (!replies.sendNow) {
     return [&out = replies.toSender](std::string&& packet) { out.push_back(std::move(packet)); };

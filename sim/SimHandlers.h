@@ -43,8 +43,6 @@ class CSimHandlers {
   // Reply 5049 with the whole settings.
   std::string SettingsUpdate();
 
-  // Packs items into packets of partType and a last packet of lastType (alone when items is empty).
-  void PackSplit(const FieldList& items, uint32_t partType, uint32_t lastType, std::vector<std::string>& out);
   std::string Pack(uint32_t type, const FieldList& fields);
   // A reply whose one field "xml" holds element; nothing when there is no element.
   void XmlReply(uint32_t type, std::unique_ptr<CXmlElement> element, std::vector<std::string>& out);

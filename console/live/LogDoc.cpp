@@ -6,14 +6,6 @@ void CLogDoc::AddView(QWidget* view) {
   if (view) m_views.emplace_back(view);
 }
 
-std::vector<CLogView*> CLogDoc::LogViews() const {
-  std::vector<CLogView*> views;
-  for (const QPointer<QWidget>& view : m_views) {
-    if (auto* logView = qobject_cast<CLogView*>(view.data())) views.push_back(logView);
-  }
-  return views;
-}
-
 template <typename Operation>
 void CLogDoc::Broadcast(Operation operation) const {
   // Without a list of its own, since a large site's load passes every machine to every view; by index, so
@@ -21,6 +13,12 @@ void CLogDoc::Broadcast(Operation operation) const {
   for (size_t i = 0; i < m_views.size(); ++i) {
     if (auto* logView = qobject_cast<CLogView*>(m_views[i].data())) operation(*logView);
   }
+}
+
+std::vector<CLogView*> CLogDoc::LogViews() const {
+  std::vector<CLogView*> views;
+  Broadcast([&views](CLogView& view) { views.push_back(&view); });
+  return views;
 }
 
 void CLogDoc::ClearViews() {

@@ -60,6 +60,14 @@ std::string Noise(std::mt19937& random, size_t length) {
   return text;
 }
 
+// A split reply's packets, collected: items into packets of partType and a last packet of lastType.
+void PackSplit(const FieldList& items, uint32_t partType, uint32_t lastType, std::vector<std::string>& out) {
+  CRequestComposer composer;
+  CSplitPacker packer(composer, partType, lastType, [&out](std::string&& packet) { out.push_back(std::move(packet)); });
+  for (const Field& item : items) packer.Add(item);
+  packer.Finish();
+}
+
 class SimHandlersTest : public ::testing::Test {
  protected:
   SimHandlersTest() {
@@ -90,7 +98,7 @@ TEST_F(SimHandlersTest, SplitListsKeepEveryFieldInOrderAndEndWithTheLastType) {
   FieldList items;
   for (int i = 0; i < 300; ++i) AddStringField("xml", Noise(random, 1000), items);
   std::vector<std::string> packets;
-  handlers_.PackSplit(items, MSG_MACHINE_LIST_PART, MSG_MACHINE_LIST_LAST, packets);
+  PackSplit(items, MSG_MACHINE_LIST_PART, MSG_MACHINE_LIST_LAST, packets);
   const auto decoded = DecodeAll(packets);
   ASSERT_GT(decoded.size(), 4u);
   FieldList joined;
@@ -101,7 +109,7 @@ TEST_F(SimHandlersTest, SplitListsKeepEveryFieldInOrderAndEndWithTheLastType) {
   EXPECT_EQ(joined, items);
 
   packets.clear();
-  handlers_.PackSplit({}, MSG_ONLINE_UPDATE, MSG_ONLINE_LIST, packets);
+  PackSplit({}, MSG_ONLINE_UPDATE, MSG_ONLINE_LIST, packets);
   const auto empty = DecodeAll(packets);
   ASSERT_THAT(empty, SizeIs(1));
   EXPECT_EQ(empty[0].type, MSG_ONLINE_LIST);
@@ -156,7 +164,7 @@ TEST_F(SimHandlersTest, AFieldNoPacketCanHoldIsLeftOutAndTheListStillEnds) {
   AddStringField("onlist", "first", items);
   AddStringField("onlist", Noise(random, 70000), items);
   std::vector<std::string> packets;
-  handlers_.PackSplit(items, MSG_ONLINE_UPDATE, MSG_ONLINE_LIST, packets);
+  PackSplit(items, MSG_ONLINE_UPDATE, MSG_ONLINE_LIST, packets);
   auto decoded = DecodeAll(packets);
   ASSERT_FALSE(decoded.empty());
   EXPECT_EQ(decoded.back().type, MSG_ONLINE_LIST);
