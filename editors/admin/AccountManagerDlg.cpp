@@ -19,6 +19,7 @@
 #include "console/controls/EditListCtrl.h"
 #include "console/controls/InterfaceFileDialog.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/ConsoleContext.h"
 #include "editors/admin/AdminKit.h"
 #include "editors/admin/AutoAddAccountDlg.h"
 #include "editors/admin/core/AccountRules.h"
@@ -43,7 +44,8 @@ std::u16string U(const QLineEdit* edit) { return edit->text().toStdU16String(); 
 
 CAccountManagerDlg::CAccountManagerDlg(const ConsoleContext& context)
     : QDialog(context.m_parent),
-      m_context(context),
+      m_settings(context.m_admin.settings),
+      m_accounts(context.m_admin.accounts),
       m_switch(MakeControl<QCheckBox>(this, ids::IDC_ACCOUNT_SWITCH, ids::IDS_ADMIN_ACCOUNT_SWITCH)),
       m_list(MakeReportList(this, ids::IDC_ACCOUNT_LIST, kColumns)),
       m_exempt(new QListWidget(this)),
@@ -104,16 +106,16 @@ CAccountManagerDlg::CAccountManagerDlg(const ConsoleContext& context)
   connect(m_list, &QAbstractItemView::clicked, this, &CAccountManagerDlg::OnRowClicked);
   connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CAccountManagerDlg::OnSort);
 
-  m_switch->setChecked(m_context.m_admin.settings.m_General.bAccountManager != 0);
+  m_switch->setChecked(m_settings.m_General.bAccountManager != 0);
   OnSwitch();
   m_nChange = 0;
-  m_context.m_admin.accounts.ForEach([this](uint64_t key, const std::u16string&, const std::u16string& remark) {
+  m_accounts.ForEach([this](uint64_t key, const std::u16string&, const std::u16string& remark) {
     std::u16string name;
     AccountKeyToName(key, name);
     AppendRow(name, remark);
   });
   std::vector<uint32_t> exempt;
-  m_context.m_admin.accounts.ExemptAddresses().GetAll(exempt);
+  m_accounts.ExemptAddresses().GetAll(exempt);
   for (uint32_t address : exempt) m_exempt->addItem(Q(IpToWide(address)));
 }
 
@@ -146,7 +148,7 @@ std::vector<int> CAccountManagerDlg::RowsOfName(std::u16string_view name) const 
 void CAccountManagerDlg::OnSwitch() {
   m_nChange = 1;
   const bool on = m_switch->isChecked();
-  m_context.m_admin.settings.m_General.bAccountManager = on ? 1 : 0;
+  m_settings.m_General.bAccountManager = on ? 1 : 0;
   for (QWidget* control : std::initializer_list<QWidget*>{m_list, m_name, m_password, m_remark, m_exempt})
     control->setEnabled(on);
   for (int id : {ids::IDC_ACCOUNT_ADD, ids::IDC_ACCOUNT_MODIFY, ids::IDC_ACCOUNT_DELETE, ids::IDC_ACCOUNT_BATCH,
@@ -163,20 +165,20 @@ bool CAccountManagerDlg::IsNameUsable(const std::u16string& name) {
 }
 
 void CAccountManagerDlg::OnAdd() {
-  if (m_context.m_admin.accounts.GetCount() >= kMaxAccounts) {
+  if (m_accounts.GetCount() >= kMaxAccounts) {
     ShowStringBox(this, ids::IDS_ADMIN_ACCOUNT_LIMIT);
     return;
   }
   m_nChange = 1;
   const std::u16string name = U(m_name);
   if (!IsNameUsable(name)) return;
-  if (m_context.m_admin.accounts.Exists(name)) {
+  if (m_accounts.Exists(name)) {
     ShowStringBox(this, ids::IDS_ADMIN_ACCOUNT_EXISTS);
     return;
   }
   const std::u16string remark = U(m_remark);
   AppendRow(name, remark);
-  m_context.m_admin.accounts.SetAccount(name, U(m_password), remark);
+  m_accounts.SetAccount(name, U(m_password), remark);
 }
 
 void CAccountManagerDlg::OnDelete() {
@@ -184,7 +186,7 @@ void CAccountManagerDlg::OnDelete() {
   for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) names.push_back(RowName(index.row()));
   for (const std::u16string& name : names) {
     m_nChange = 1;
-    m_context.m_admin.accounts.Remove(name);
+    m_accounts.Remove(name);
     for (int row : RowsOfName(name)) m_list->removeRow(row);
   }
 }
@@ -192,9 +194,9 @@ void CAccountManagerDlg::OnDelete() {
 void CAccountManagerDlg::OnModify() {
   m_nChange = 1;
   const std::u16string name = U(m_name);
-  if (!IsNameUsable(name) || !m_context.m_admin.accounts.Exists(name)) return;
+  if (!IsNameUsable(name) || !m_accounts.Exists(name)) return;
   const std::u16string remark = U(m_remark);
-  m_context.m_admin.accounts.SetAccount(name, U(m_password), remark);
+  m_accounts.SetAccount(name, U(m_password), remark);
   for (int row : RowsOfName(name)) m_list->item(row, kRemark)->setText(Q(remark));
 }
 
@@ -206,7 +208,7 @@ void CAccountManagerDlg::OnRowClicked() {
                   })->row();
   const std::u16string name = RowName(row);
   AccountEntry entry;
-  FindAccount(m_context.m_admin.accounts, name, entry);
+  FindAccount(m_accounts, name, entry);
   m_name->setText(Q(name));
   // The one place where a password is shown: the administrator hands accounts out.
   m_password->setText(Q(entry.password));
@@ -227,7 +229,7 @@ void CAccountManagerDlg::OnExport() {
   for (int row = 0; row < m_list->rowCount(); ++row) {
     AccountExportRow exported{RowName(row), {}};
     AccountEntry entry;
-    if (FindAccount(m_context.m_admin.accounts, exported.name, entry)) exported.password = entry.password;
+    if (FindAccount(m_accounts, exported.name, entry)) exported.password = entry.password;
     rows.push_back(std::move(exported));
   }
   if (!WriteAccountExport(QFile::encodeName(path).toStdString(), AccountExportBytes(rows)))
@@ -235,17 +237,17 @@ void CAccountManagerDlg::OnExport() {
 }
 
 void CAccountManagerDlg::OnBatch() {
-  CAutoAddAccountDlg batch(this, PasswordsInUse(m_context.m_admin.accounts));
+  CAutoAddAccountDlg batch(this, PasswordsInUse(m_accounts));
   if (batch.exec() != QDialog::Accepted) return;
   m_nChange = 1;
   for (size_t i = 0; i < batch.m_names.size(); ++i) {
-    if (m_context.m_admin.accounts.GetCount() >= kMaxAccounts) {
+    if (m_accounts.GetCount() >= kMaxAccounts) {
       ShowStringBox(this, ids::IDS_ADMIN_ACCOUNT_LIMIT);
       return;
     }
     const std::u16string& name = batch.m_names[i];
-    if (m_context.m_admin.accounts.Exists(name)) continue;
-    m_context.m_admin.accounts.SetAccount(name, batch.m_passwords[i], name);
+    if (m_accounts.Exists(name)) continue;
+    m_accounts.SetAccount(name, batch.m_passwords[i], name);
     AppendRow(name, name);
   }
 }
@@ -253,9 +255,9 @@ void CAccountManagerDlg::OnBatch() {
 void CAccountManagerDlg::OnAddExempt() {
   CAddNoBlockIPDlg address(this);
   if (address.exec() != QDialog::Accepted) return;
-  if (m_context.m_admin.accounts.ExemptAddresses().Contains(address.m_dwInputIp)) return;
+  if (m_accounts.ExemptAddresses().Contains(address.m_dwInputIp)) return;
   m_nChange = 1;
-  m_context.m_admin.accounts.ExemptAddresses().Add(address.m_dwInputIp);
+  m_accounts.ExemptAddresses().Add(address.m_dwInputIp);
   m_exempt->addItem(Q(IpToWide(address.m_dwInputIp)));
 }
 
@@ -264,6 +266,6 @@ void CAccountManagerDlg::OnDeleteExempt() {
   if (!line || !line->isSelected()) return;
   m_nChange = 1;
   if (const std::optional<uint32_t> address = ParseIp(line->text().toStdString()))
-    m_context.m_admin.accounts.ExemptAddresses().Remove(*address);
+    m_accounts.ExemptAddresses().Remove(*address);
   delete line;
 }

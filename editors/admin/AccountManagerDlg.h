@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "console/session/ConsoleContext.h"
-
+class CAccountManager;
 class CEditListCtrl;
+class CSettingsMgr;
+struct ConsoleContext;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -44,7 +45,8 @@ class CAccountManagerDlg : public QDialog {
   // Add's and Modify's name: false for an empty one, and with box 412 for one longer than 8 ANSI bytes.
   bool IsNameUsable(const std::u16string& name);
 
-  const ConsoleContext m_context;
+  CSettingsMgr& m_settings;
+  CAccountManager& m_accounts;
   int m_nChange = 0;
   int m_sortColumn = -1;
   bool m_ascending = true;

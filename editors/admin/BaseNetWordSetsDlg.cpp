@@ -17,6 +17,7 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/ConsoleContext.h"
 #include "console/session/core/ArpLookup.h"
 #include "editors/admin/AdminKit.h"
 #include "editors/admin/core/SettingsRules.h"
@@ -54,7 +55,7 @@ QPushButton* Button(QWidget* parent, int id, uint32_t text) {
 
 CBaseNetWordSetsDlg::CBaseNetWordSetsDlg(const ConsoleContext& context)
     : QDialog(context.m_parent),
-      m_context(context),
+      m_settings(context.m_admin.settings),
       m_workMode(new QComboBox(this)),
       m_networkMode(new QComboBox(this)),
       m_capture(new QComboBox(this)),
@@ -119,8 +120,8 @@ CBaseNetWordSetsDlg::CBaseNetWordSetsDlg(const ConsoleContext& context)
   connect(deleteSubnet, &QPushButton::clicked, this, &CBaseNetWordSetsDlg::OnDeleteSubnet);
   connect(test, &QPushButton::clicked, this, &CBaseNetWordSetsDlg::OnTest);
 
-  const CSettingsMgr::Network& network = m_context.m_admin.settings.m_Network;
-  for (const std::string& adapter : m_context.m_admin.settings.m_AdapterList) {
+  const CSettingsMgr::Network& network = m_settings.m_Network;
+  for (const std::string& adapter : m_settings.m_AdapterList) {
     m_capture->addItem(Q(FromAnsi(adapter)));
     m_communication->addItem(Q(FromAnsi(adapter)));
   }
@@ -137,7 +138,7 @@ CBaseNetWordSetsDlg::CBaseNetWordSetsDlg(const ConsoleContext& context)
   m_proxySwitch->setChecked(network.bHaveProxy != 0);
   OnProxySwitch();
   std::vector<std::string> entries;
-  m_context.m_admin.settings.m_SubNets.GetAll(entries);
+  m_settings.m_SubNets.GetAll(entries);
   for (const std::string& entry : entries) m_subnets->addItem(Q(FromAnsi(entry)));
   for (const ModeLine& line : kWorkModeLines) m_workMode->addItem(Q(ModeLineText(line)));
   m_workMode->setCurrentIndex(WorkModeLineIndex(network.nWorkMode));
@@ -147,7 +148,7 @@ CBaseNetWordSetsDlg::CBaseNetWordSetsDlg(const ConsoleContext& context)
 
 void CBaseNetWordSetsDlg::OnSubnetSwitch() {
   const bool on = m_subnetSwitch->isChecked();
-  m_context.m_admin.settings.m_Network.bNeedSubNetCap = on ? 1 : 0;
+  m_settings.m_Network.bNeedSubNetCap = on ? 1 : 0;
   m_subnets->setEnabled(on);
   FindById<QWidget>(this, ids::IDC_NET_SUBNET_ADD)->setEnabled(on);
   FindById<QWidget>(this, ids::IDC_NET_SUBNET_DELETE)->setEnabled(on);
@@ -163,8 +164,8 @@ void CBaseNetWordSetsDlg::OnAddSubnet() {
   CAddSubNetDlg subnet(this);
   if (subnet.exec() != QDialog::Accepted) return;
   const std::string entry = ToAnsi(subnet.m_strSubnet + u":" + subnet.m_strMask);
-  if (m_context.m_admin.settings.m_SubNets.Contains(entry)) return;
-  m_context.m_admin.settings.m_SubNets.Add(entry);
+  if (m_settings.m_SubNets.Contains(entry)) return;
+  m_settings.m_SubNets.Add(entry);
   m_subnets->addItem(Q(FromAnsi(entry)));
 }
 
@@ -177,7 +178,7 @@ void CBaseNetWordSetsDlg::OnDeleteSubnet() {
   if (ShowMessageBox(this, StrWith(ids::IDS_ADMIN_DELETE_SUBNET_QUESTION, line->text()), BoxButtons::YesNo) !=
       QMessageBox::Yes)
     return;
-  m_context.m_admin.settings.m_SubNets.Remove(ToAnsi(line->text().toStdU16String()));
+  m_settings.m_SubNets.Remove(ToAnsi(line->text().toStdU16String()));
   delete line;
 }
 
@@ -208,6 +209,6 @@ void CBaseNetWordSetsDlg::OnOK() {
     return;
   }
   if (!AskSendSettings(this)) return;
-  SaveNetwork(entry, m_context.m_admin.settings.m_Network);
+  SaveNetwork(entry, m_settings.m_Network);
   accept();
 }

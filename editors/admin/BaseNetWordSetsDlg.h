@@ -6,9 +6,9 @@
 
 #include <QDialog>
 
-#include "console/session/ConsoleContext.h"
-
 class CIpAddressEdit;
+class CSettingsMgr;
+struct ConsoleContext;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -28,7 +28,7 @@ class CBaseNetWordSetsDlg : public QDialog {
   void OnTest();
 
  private:
-  const ConsoleContext m_context;
+  CSettingsMgr& m_settings;
   QComboBox* m_workMode;
   QComboBox* m_networkMode;
   QComboBox* m_capture;

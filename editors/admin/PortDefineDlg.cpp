@@ -13,6 +13,7 @@
 #include "common/TextHelpers.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/ConsoleContext.h"
 #include "editors/admin/AdminKit.h"
 #include "editors/admin/core/SettingsRules.h"
 #include "editors/values/ValueDlgs.h"
@@ -30,14 +31,13 @@ void Fill(QListWidget* list, const CIntManager& set) {
 
 CPortDefineDlg::CPortDefineDlg(const ConsoleContext& context)
     : QDialog(context.m_parent),
-      m_context(context),
-      m_http(new QLineEdit(QString::number(context.m_admin.ports.m_nHttpProxyPort), this)),
-      m_ftp(new QLineEdit(QString::number(context.m_admin.ports.m_nFtpProxyPort), this)),
-      m_smtp(new QLineEdit(QString::number(context.m_admin.ports.m_nSmtpProxyPort), this)),
-      m_pop3(new QLineEdit(QString::number(context.m_admin.ports.m_nPop3ProxyPort), this)),
+      m_ports(context.m_admin.ports),
+      m_http(new QLineEdit(QString::number(m_ports.m_nHttpProxyPort), this)),
+      m_ftp(new QLineEdit(QString::number(m_ports.m_nFtpProxyPort), this)),
+      m_smtp(new QLineEdit(QString::number(m_ports.m_nSmtpProxyPort), this)),
+      m_pop3(new QLineEdit(QString::number(m_ports.m_nPop3ProxyPort), this)),
       m_tcp(new QListWidget(this)),
       m_udp(new QListWidget(this)) {
-  CPortDefine& ports = m_context.m_admin.ports;
   SetControlId(this, ids::IDD_PORT_DEFINE);
   setWindowTitle(Str(ids::IDS_ADMIN_PORTS_CAPTION));
   const FormRow proxies[] = {
@@ -55,9 +55,9 @@ CPortDefineDlg::CPortDefineDlg(const ConsoleContext& context)
   };
   const PortSet portSets[] = {
       {ids::IDS_ADMIN_PORT_TCP, ids::IDC_PORT_TCP_LIST, ids::IDC_PORT_TCP_ADD, ids::IDC_PORT_TCP_DELETE, m_tcp,
-       &ports.m_BTTCP},
+       &m_ports.m_BTTCP},
       {ids::IDS_ADMIN_PORT_UDP, ids::IDC_PORT_UDP_LIST, ids::IDC_PORT_UDP_ADD, ids::IDC_PORT_UDP_DELETE, m_udp,
-       &ports.m_BTUDP},
+       &m_ports.m_BTUDP},
   };
   int column = 0;
   for (const PortSet& portSet : portSets) {
@@ -109,7 +109,7 @@ bool CPortDefineDlg::Save() {
     return false;
   }
   if (!AskSendSettings(this)) return false;
-  SaveProxyPorts(entry, m_context.m_admin.ports);
+  SaveProxyPorts(entry, m_ports);
   return true;
 }
 

@@ -6,9 +6,9 @@
 
 #include <QDialog>
 
-#include "console/session/ConsoleContext.h"
-
 class CIntManager;
+class CPortDefine;
+struct ConsoleContext;
 class QLineEdit;
 class QListWidget;
 
@@ -29,7 +29,7 @@ class CPortDefineDlg : public QDialog {
   // The checks, the question and the store; true when the dialog may end with OK.
   bool Save();
 
-  const ConsoleContext m_context;
+  CPortDefine& m_ports;
   QLineEdit* m_http;
   QLineEdit* m_ftp;
   QLineEdit* m_smtp;

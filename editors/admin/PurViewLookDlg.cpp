@@ -5,6 +5,7 @@
 
 #include "common/PurViewManager.h"
 #include "console/controls/DlgKit.h"
+#include "console/session/ConsoleContext.h"
 #include "editors/admin/core/UserRules.h"
 #include "res/ids/AdminIds.h"
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <string>
 
-#include "console/session/ConsoleContext.h"
+struct ConsoleContext;
 
 class CPurViewLookDlg : public QDialog {
   Q_OBJECT

@@ -8,6 +8,7 @@
 #include "common/SettingsMgr.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/ConsoleContext.h"
 #include "editors/admin/core/SettingsRules.h"
 #include "res/ids/AdminIds.h"
 

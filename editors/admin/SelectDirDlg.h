@@ -6,9 +6,8 @@
 #include <QDialog>
 #include <string>
 
-#include "console/session/ConsoleContext.h"
-
 class CSettingsMgr;
+struct ConsoleContext;
 class QTreeWidget;
 
 class CSelectDirDlg : public QDialog {

@@ -9,6 +9,7 @@
 
 #include "common/SettingsMgr.h"
 #include "console/controls/DlgKit.h"
+#include "console/session/ConsoleContext.h"
 #include "editors/admin/AdminKit.h"
 #include "editors/admin/SelectDirDlg.h"
 #include "editors/admin/core/SettingsRules.h"
@@ -28,7 +29,7 @@ QLineEdit* ReadOnly(QWidget* parent, const std::u16string& text) {
 
 CSystemSetDlg::CSystemSetDlg(const ConsoleContext& context)
     : QDialog(context.m_parent),
-      m_context(context),
+      m_settings(context.m_admin.settings),
       m_logPath(ReadOnly(this, context.m_admin.settings.m_General.LogPath)),
       m_logDays(new QLineEdit(QString::number(context.m_admin.settings.m_General.LogSaveData), this)),
       m_diskWarning(MakeControl<QCheckBox>(this, ids::IDC_SYS_DISK_WARNING, ids::IDS_ADMIN_SYS_DISK_WARNING)),
@@ -67,7 +68,7 @@ CSystemSetDlg::CSystemSetDlg(const ConsoleContext& context)
 
   connect(m_diskWarning, &QCheckBox::clicked, this, &CSystemSetDlg::OnDiskSwitch);
   connect(change, &QPushButton::clicked, this, &CSystemSetDlg::OnChangeLogPath);
-  const CSettingsMgr::General& general = m_context.m_admin.settings.m_General;
+  const CSettingsMgr::General& general = m_settings.m_General;
   m_diskWarning->setChecked(general.DiskSpaceWarning == 1);
   m_controlAll->setChecked(general.bControlAll == 1);
   m_securityCheck->setChecked(general.bSecurityCheck == 1);
@@ -77,21 +78,21 @@ CSystemSetDlg::CSystemSetDlg(const ConsoleContext& context)
 
 void CSystemSetDlg::OnDiskSwitch() {
   const bool on = m_diskWarning->isChecked();
-  m_context.m_admin.settings.m_General.DiskSpaceWarning = on ? 1 : 0;
+  m_settings.m_General.DiskSpaceWarning = on ? 1 : 0;
   m_diskLimit->setEnabled(on);
 }
 
 void CSystemSetDlg::OnChangeLogPath() {
-  CSelectDirDlg picker(this, m_context.m_admin.settings);
+  CSelectDirDlg picker(this, m_settings);
   if (picker.exec() != QDialog::Accepted) return;
-  m_context.m_admin.settings.m_General.LogPath = LogFolderOnDrive(picker.m_path);
-  m_logPath->setText(Q(m_context.m_admin.settings.m_General.LogPath));
+  m_settings.m_General.LogPath = LogFolderOnDrive(picker.m_path);
+  m_logPath->setText(Q(m_settings.m_General.LogPath));
 }
 
 void CSystemSetDlg::OnOK() {
   if (!AskSendSettings(this)) return;
   SaveSystem({m_logDays->text().toStdU16String(), m_diskLimit->text().toStdU16String(), m_controlAll->isChecked(),
               m_securityCheck->isChecked(), m_forbidRemote->isChecked()},
-             m_context.m_admin.settings.m_General);
+             m_settings.m_General);
   accept();
 }

@@ -6,8 +6,8 @@
 
 #include <QDialog>
 
-#include "console/session/ConsoleContext.h"
-
+class CSettingsMgr;
+struct ConsoleContext;
 class QCheckBox;
 class QLineEdit;
 
@@ -22,7 +22,7 @@ class CSystemSetDlg : public QDialog {
   void OnChangeLogPath();
 
  private:
-  const ConsoleContext m_context;
+  CSettingsMgr& m_settings;
   QLineEdit* m_logPath;
   QLineEdit* m_logDays;
   QCheckBox* m_diskWarning;

@@ -11,6 +11,7 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/EditListCtrl.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/ConsoleContext.h"
 #include "editors/admin/AddEditUserDlg.h"
 #include "editors/admin/AdminKit.h"
 #include "editors/admin/core/UserRules.h"
@@ -32,7 +33,10 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 }  // namespace
 
 CUserManagerSetDlg::CUserManagerSetDlg(const ConsoleContext& context)
-    : QDialog(context.m_parent), m_context(context), m_list(MakeReportList(this, ids::IDC_USER_LIST, kColumns)) {
+    : QDialog(context.m_parent),
+      m_settings(context.m_admin.settings),
+      m_users(context.m_admin.users),
+      m_list(MakeReportList(this, ids::IDC_USER_LIST, kColumns)) {
   SetControlId(this, ids::IDD_USER_MANAGER);
   setWindowTitle(Str(ids::IDS_ADMIN_USERS_CAPTION));
   auto* buttons = new QHBoxLayout;
@@ -53,9 +57,9 @@ CUserManagerSetDlg::CUserManagerSetDlg(const ConsoleContext& context)
   layout->addLayout(buttons);
   resize(640, 400);
 
-  for (size_t i = 0; i < m_context.m_admin.users.GetCount(); ++i) {
+  for (size_t i = 0; i < m_users.GetCount(); ++i) {
     std::shared_ptr<CPurViewManager> user;
-    if (m_context.m_admin.users.GetAt(i, user)) AppendRow(user->m_nUserId);
+    if (m_users.GetAt(i, user)) AppendRow(user->m_nUserId);
   }
 }
 
@@ -69,7 +73,7 @@ void CUserManagerSetDlg::AppendRow(int32_t id) {
 
 void CUserManagerSetDlg::ShowRow(int row, int32_t id) {
   std::shared_ptr<CPurViewManager> user;
-  if (!m_context.m_admin.users.FindById(id, user)) return;
+  if (!m_users.FindById(id, user)) return;
   m_list->item(row, kId)->setText(QString::number(id));
   m_list->item(row, kId)->setData(Qt::UserRole, id);
   m_list->item(row, kName)->setText(Q(FromAnsi(user->GetUserName())));
@@ -88,7 +92,7 @@ bool CUserManagerSetDlg::SelectedUser(int& row, int32_t& id) const {
 }
 
 void CUserManagerSetDlg::OnAdd() {
-  CAddEditUserDlg dialog(this, m_context.m_admin.settings, m_context.m_admin.users);
+  CAddEditUserDlg dialog(this, m_settings, m_users);
   if (dialog.exec() != QDialog::Accepted) return;
   AppendRow(dialog.UserId());
   m_nChange = 1;
@@ -98,7 +102,7 @@ void CUserManagerSetDlg::OnEdit() {
   int row = 0;
   int32_t id = 0;
   if (!SelectedUser(row, id)) return;
-  CAddEditUserDlg dialog(this, m_context.m_admin.settings, m_context.m_admin.users, id);
+  CAddEditUserDlg dialog(this, m_settings, m_users, id);
   if (dialog.exec() != QDialog::Accepted) return;
   ShowRow(row, id);
   m_nChange = 1;
@@ -113,6 +117,6 @@ void CUserManagerSetDlg::OnDelete() {
     return;
   }
   m_nChange = 1;
-  m_context.m_admin.users.RemoveById(id);
+  m_users.RemoveById(id);
   m_list->removeRow(row);
 }

@@ -7,9 +7,10 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "console/session/ConsoleContext.h"
-
 class CEditListCtrl;
+class CSettingsMgr;
+class CUserManager;
+struct ConsoleContext;
 
 class CUserManagerSetDlg : public QDialog {
   Q_OBJECT
@@ -30,7 +31,8 @@ class CUserManagerSetDlg : public QDialog {
   // The user id of the topmost selected row, or nothing without a selection.
   bool SelectedUser(int& row, int32_t& id) const;
 
-  const ConsoleContext m_context;
+  CSettingsMgr& m_settings;
+  CUserManager& m_users;
   int m_nChange = 0;
   CEditListCtrl* m_list;
 };
