@@ -14,6 +14,17 @@
 #include <emmintrin.h>
 #endif
 
+// Decoding waits on two bit scans a symbol, which take one cycle where the processor counts leading zeros itself
+// and several where it has only the older scan; a second build of the decoder for such processors (with shifts
+// that need no count register) is chosen when the program loads. Sanitizer builds keep the portable one alone, so
+// that the tests run both.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define LZARI_DECODER_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define LZARI_DECODER_CLONES
+#endif
+
 namespace {
 
 constexpr size_t kHeaderSize = 4;
@@ -385,7 +396,7 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
 
 // The ring is not kept: the last N bytes of the output are the ring, and before them stand the bytes of a fresh
 // run's ring (N - F spaces, and zeros before those).
-bool CLzari::Decode(const uint8_t* data, size_t length) {
+LZARI_DECODER_CLONES bool CLzari::Decode(const uint8_t* data, size_t length) {
   if (length < kHeaderSize) {
     if (m_printProgress) std::printf("\n%s\n", "Read Error");
     return false;
