@@ -184,54 +184,81 @@ struct CLzari::Tables {
   }
 };
 
-// The encoder's interval and its output bits, which go out a byte at a time.
+// The encoder's interval and its output bits, which go out four bytes at a time into out, kept longer than what
+// is written (used bytes) until Finish.
 struct CLzari::Encoder {
-  explicit Encoder(std::vector<uint8_t>& output) : out(output) {}
+  explicit Encoder(std::vector<uint8_t>& output) : out(output), used(output.size()) { out.resize(out.capacity()); }
 
   std::vector<uint8_t>& out;
+  size_t used;
   Interval interval;
-  int shifts = 0;  // middle steps whose bits wait for the next settled bit
-  uint64_t bits = 0;
-  int bitCount = 0;
+  int shifts = 0;     // middle steps whose bits wait for the next settled bit
+  uint64_t bits = 0;  // the low bitCount bits wait to go out; those above are stale
+  int bitCount = 0;   // below 32 between calls
 
-  // Appends the low count bits of value (count at most 32), most significant first; a partial byte left at the
-  // end is dropped, as the published coder does.
+  // Appends the low count bits of value (count at most 32, value below 2^count), most significant first.
   void Put(uint32_t value, int count) {
     bits = (bits << count) | value;
     bitCount += count;
-    while (bitCount >= 8) {
-      bitCount -= 8;
-      out.push_back(static_cast<uint8_t>(bits >> bitCount));
+    if (bitCount >= 32) {
+      bitCount -= 32;
+      Store(static_cast<uint32_t>(bits >> bitCount), 4);
     }
+  }
+  void Store(uint32_t word, size_t bytes) {
+    if (used + 4 > out.size()) out.resize(std::max<size_t>(2 * out.size(), 64));
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    std::memcpy(out.data() + used, &word, 4);
+    used += bytes;
   }
   // One bit, then the opposite bits that waited for it.
   void PutWithWaiting(uint32_t bit, int waiting) {
+    if (waiting < 32) {
+      Put((1u << waiting) - 1 + bit, waiting + 1);
+      return;
+    }
     Put(bit, 1);
     for (; waiting > 0; waiting -= 32) {
       const int n = std::min(waiting, 32);
       Put(bit ? 0 : static_cast<uint32_t>((uint64_t{1} << n) - 1), n);
     }
   }
-  // Narrows the interval to the part [cumLow, cumHigh) of total and writes the bits that settle.
+  // Narrows the interval to the part [cumLow, cumHigh) of total and writes the bits that settle: the first
+  // settled bit, the opposite bits that waited for it, then the other settled bits; or none, when no bit settles.
+  // Which of the two happens is chance, so both are one selection.
   void Narrow(uint32_t cumHigh, uint32_t cumLow, uint32_t total) {
     const uint32_t range = interval.Range();
     interval.high = interval.low + (range * cumHigh) / total - 1;
     interval.low += (range * cumLow) / total;
     const uint32_t before = interval.low;
     const auto [leading, middle] = interval.Settle();
-    if (leading > 0) {
+    const bool settles = leading > 0;
+    const int count = settles ? leading + shifts : 0;
+    if (count > 32) [[unlikely]] {
       const uint32_t settled = before >> (17 - leading);
       PutWithWaiting(settled >> (leading - 1), shifts);
-      shifts = 0;
       Put(settled & ((1u << (leading - 1)) - 1), leading - 1);
+      shifts = middle;
+      return;
     }
-    shifts += middle;
+    // The settled bits (before >> (17 - leading)) with the waiting ones between the first and the rest.
+    const int waitingBits = settles ? shifts : 0;
+    const uint64_t waiting = ((uint64_t{1} << waitingBits) - 1) << (leading - (settles ? 1 : 0));
+    const uint32_t value = static_cast<uint32_t>(waiting + (before >> (17 - leading)));
+    Put(settles ? value : 0, count);
+    shifts = settles ? middle : shifts + middle;
   }
   // Two bits name the quarter that low is in (the second one repeated for the bits that wait); seven zero bits
-  // flush the last partial byte.
+  // flush the last partial byte, which is then dropped, as the published coder does.
   void End() {
     PutWithWaiting(interval.low >= Q1 ? 1 : 0, shifts + 1);
     Put(0, 7);
+    const int bytes = bitCount / 8;
+    if (bytes > 0) {
+      const uint32_t value = static_cast<uint32_t>(bits >> (bitCount - 8 * bytes)) & ((1u << (8 * bytes)) - 1);
+      Store(value << (32 - 8 * bytes), static_cast<size_t>(bytes));
+    }
+    out.resize(used);
   }
 };
 
@@ -552,8 +579,9 @@ inline bool Turn(uint64_t keyHigh, uint64_t keyLow, uint64_t nodeHigh, uint64_t 
 // is coded needs. A full-length match replaces the older node (and is left as the match either way).
 // Each tree is ordered by its strings, so every string below a node shares with the key at least the shorter
 // of the prefixes the key shares with the nearest nodes passed on either side; those bytes are not compared
-// again. 16 bytes are compared at once, from the bound known one node earlier, so that reading them need not
-// wait for the comparison before; which way the walk turns is selected, not branched on, as it cannot be
+// again. 16 bytes are compared at once, from the bound known two nodes earlier, so that reading them need not
+// wait for the two comparisons before (a bound one node old left each node's read waiting on the count of shared
+// bytes at the node before); which way the walk turns is selected, not branched on, as it cannot be
 // foretold.
 template <bool kMatch>
 void CLzari::InsertNode(int r) {
@@ -562,6 +590,7 @@ void CLzari::InsertNode(int r) {
   uint32_t sharedBelow = 1;
   uint32_t sharedAbove = 1;
   uint32_t from = 1;
+  uint32_t pending = 1;  // the bound for the node after next
   // The nodes' strings from the bound on: each node's bytes are then read by its index alone.
   const uint8_t* nodeText = m_textBuf + from;
   const uint8_t* nodeTextSecond = nodeText + 8;
@@ -603,7 +632,8 @@ void CLzari::InsertNode(int r) {
     }
     i += SharedBytes(differ);
     if (i >= F) return ReplaceNode(r, static_cast<int>(p));
-    from = std::min(sharedBelow, sharedAbove);
+    from = pending;
+    pending = std::min(sharedBelow, sharedAbove);
     nodeText = m_textBuf + from;
     nodeTextSecond = nodeText + 8;
     right =

@@ -435,6 +435,16 @@ TEST_F(LzariTest, RoundTripsMatchThePublishedProgram) {
          return b;
        }()},
       {"mixed, past the ring", MixedBytes(70000, 4)},
+      // Found by search: the interval straddles the middle 32 times and more before a bit settles, and the bits
+      // that settle with those waiting exceed one word.
+      {"a long wait for a settled bit",
+       [] {
+         std::mt19937 rng(83076);
+         const uint32_t alphabet = 2 + rng() % 254;
+         Bytes b(100 + rng() % 20000);
+         for (auto& byte : b) byte = static_cast<uint8_t>(rng() % alphabet);
+         return b;
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
