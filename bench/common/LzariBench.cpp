@@ -1,13 +1,15 @@
 // LZARI compression and decompression of message bodies and a 1 MiB buffer, beside zlib level 6, and of one
 // stored record's body of about 200 bytes (each decoded from a fresh model, as the record reader does).
-// What bounds them: decoding is one chain of dependent steps per symbol (the division that places the coded
-// value, the search of the counts, the multiplications that narrow the interval, the bit scans that settle it),
-// about 96% of a record's time at its 162 symbols. Compression is about 72% the walk down the match trees (some
-// ten nodes a byte) and 13% the deletions; the trees' shape decides between equally long matches, so no other
-// match finder gives the same stream. Each node of the walk waits on one chain: the read of its string at the
-// index chosen one node earlier, the byte swap, one subtraction with borrow over 16 bytes and the conditional move
-// that picks the next node. Reading both children's strings ahead does not shorten it: their addresses wait on the
-// read of the children, so each level still costs two dependent reads.
+// What bounds them: decoding is one chain of dependent steps per symbol (the division that places the coded value, the
+// search of the counts, the multiplications that narrow the interval, the bit scans that settle it), about 96% of a
+// record's time at its 162 symbols; the bit scans are one cycle each only where the processor counts leading zeros
+// itself, which the decoder's second build uses. Compression is about 75% the walk down the match trees (some ten nodes
+// a byte, two dependent reads each) and 12% the deletions; the trees' shape decides between equally long matches, so no
+// other match finder gives the same stream. Neither the chain of reads nor the work per node bounds the walk: reading
+// each node's children and strings one node ahead (so that the chain holds one read a node) changed nothing, and four
+// more additions a node cost about 1%. What is left, as far as can be told with no hardware counters on the machines
+// measured, is the walk's end, which no predictor foretells (one mispredicted branch an insertion, after which the
+// deletion and the next insertion start again from their first reads), and the branches of the deletions.
 #include "common/codec/Lzari.h"
 
 #include <benchmark/benchmark.h>
