@@ -593,7 +593,6 @@ void CLzari::InsertNode(int r) {
   uint32_t pending = 1;  // the bound for the node after next
   // The nodes' strings from the bound on: each node's bytes are then read by its index alone.
   const uint8_t* nodeText = m_textBuf + from;
-  const uint8_t* nodeTextSecond = nodeText + 8;
   // The match length above the position's complement, so that one maximum picks the longest and nearest.
   uint32_t best = THRESHOLD << 12 | (N - 1);
   const uint32_t complement = ~static_cast<uint32_t>(r);
@@ -604,10 +603,11 @@ void CLzari::InsertNode(int r) {
     p = next;
     const uint32_t children = ChildrenOf(static_cast<int>(p));
     const Window keyWindow = WindowAt(key + from);
-    // Each word by one read from a base and the index, with no addition before it.
+    // Each word by one read from the base and the index (and a displacement), with no addition before it; a
+    // second base for the second word cost a register that the walk then had to keep on the stack.
     Window window;
     std::memcpy(&window.first, nodeText + p, 8);
-    std::memcpy(&window.second, nodeTextSecond + p, 8);
+    std::memcpy(&window.second, nodeText + p + 8, 8);
     uint64_t keyHigh = Ordered(keyWindow.first);
     uint64_t keyLow = Ordered(keyWindow.second);
     uint64_t nodeHigh = Ordered(window.first);
@@ -635,7 +635,6 @@ void CLzari::InsertNode(int r) {
     from = pending;
     pending = std::min(sharedBelow, sharedAbove);
     nodeText = m_textBuf + from;
-    nodeTextSecond = nodeText + 8;
     right =
         Turn(keyHigh, keyLow, nodeHigh, nodeLow, i, sharedBelow, sharedAbove, next, children & 0xFFFFu, children >> 16);
     if constexpr (kMatch) best = std::max(best, i << 12 | ((static_cast<uint32_t>(p) + complement) & (N - 1)));
