@@ -253,11 +253,8 @@ struct CLzari::Encoder {
   void End() {
     PutWithWaiting(interval.low >= Q1 ? 1 : 0, shifts + 1);
     Put(0, 7);
-    const int bytes = bitCount / 8;
-    if (bytes > 0) {
-      const uint32_t value = static_cast<uint32_t>(bits >> (bitCount - 8 * bytes)) & ((1u << (8 * bytes)) - 1);
-      Store(value << (32 - 8 * bytes), static_cast<size_t>(bytes));
-    }
+    // The waiting bits at the top of a word; what follows the whole bytes is written past used and cut.
+    Store(static_cast<uint32_t>(bits << (32 - bitCount)), static_cast<size_t>(bitCount / 8));
     out.resize(used);
   }
 };
@@ -369,6 +366,8 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
   for (; len < F && inPos < length; ++len) m_textBuf[r + len] = in[inPos++];
   unsigned long textSize = static_cast<unsigned long>(len);
   unsigned long printCount = 0;
+  // Only the last insertion before a symbol is coded needs its match.
+  const auto insert = [this](int at, bool last) { last ? InsertNode<true>(at) : InsertNode<false>(at); };
   for (int i = 1; i <= F; ++i) InsertNode<false>(r - i);
   InsertNode<true>(r);
   do {
@@ -390,11 +389,7 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
       if (s < F - 1) m_textBuf[s + N] = c;
       s = (s + 1) & (N - 1);
       r = (r + 1) & (N - 1);
-      if (i + 1 == lastMatchLength) {
-        InsertNode<true>(r);
-      } else {
-        InsertNode<false>(r);
-      }
+      insert(r, i + 1 == lastMatchLength);
     }
     if ((textSize += static_cast<unsigned long>(i)) > printCount) {
       if (m_printProgress) std::printf("%12ld\r", static_cast<long>(textSize));
@@ -405,11 +400,7 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
       s = (s + 1) & (N - 1);
       r = (r + 1) & (N - 1);
       if (--len == 0) continue;
-      if (i == lastMatchLength) {
-        InsertNode<true>(r);
-      } else {
-        InsertNode<false>(r);
-      }
+      insert(r, i == lastMatchLength);
     }
   } while (len > 0);
   encoder.End();
