@@ -30,13 +30,13 @@ QLineEdit* ReadOnly(QWidget* parent, const std::u16string& text) {
 CSystemSetDlg::CSystemSetDlg(const ConsoleContext& context)
     : QDialog(context.m_parent),
       m_settings(context.m_admin.settings),
-      m_logPath(ReadOnly(this, context.m_admin.settings.m_General.LogPath)),
-      m_logDays(new QLineEdit(QString::number(context.m_admin.settings.m_General.LogSaveData), this)),
+      m_logPath(ReadOnly(this, m_settings.m_General.LogPath)),
+      m_logDays(new QLineEdit(QString::number(m_settings.m_General.LogSaveData), this)),
       m_diskWarning(MakeControl<QCheckBox>(this, ids::IDC_SYS_DISK_WARNING, ids::IDS_ADMIN_SYS_DISK_WARNING)),
-      m_diskLimit(new QLineEdit(QString::number(context.m_admin.settings.m_General.DiskSpaceSize), this)),
-      m_exportPath(ReadOnly(this, context.m_admin.settings.m_General.strExportLibPath.empty()
-                                      ? context.m_admin.settings.m_General.LibPath
-                                      : context.m_admin.settings.m_General.strExportLibPath)),
+      m_diskLimit(new QLineEdit(QString::number(m_settings.m_General.DiskSpaceSize), this)),
+      m_exportPath(ReadOnly(this, m_settings.m_General.strExportLibPath.empty()
+                                      ? m_settings.m_General.LibPath
+                                      : m_settings.m_General.strExportLibPath)),
       m_controlAll(MakeControl<QCheckBox>(this, ids::IDC_SYS_CONTROL_ALL, ids::IDS_ADMIN_SYS_CONTROL_ALL)),
       m_securityCheck(MakeControl<QCheckBox>(this, ids::IDC_SYS_SECURITY_CHECK, ids::IDS_ADMIN_SYS_SECURITY_CHECK)),
       m_forbidRemote(MakeControl<QCheckBox>(this, ids::IDC_SYS_FORBID_REMOTE, ids::IDS_ADMIN_SYS_FORBID_REMOTE)) {
