@@ -7,9 +7,11 @@
 // a byte, two dependent reads each) and 12% the deletions; the trees' shape decides between equally long matches, so no
 // other match finder gives the same stream. Neither the chain of reads nor the work per node bounds the walk: reading
 // each node's children and strings one node ahead (so that the chain holds one read a node) changed nothing, and four
-// more additions a node cost about 1%. What is left, as far as can be told with no hardware counters on the machines
-// measured, is the walk's end, which no predictor foretells (one mispredicted branch an insertion, after which the
-// deletion and the next insertion start again from their first reads), and the branches of the deletions.
+// more additions a node cost about 1%, while a walk written out in assembly over a ring stored back to front (no byte
+// swaps, nothing kept on the stack: 16% fewer instructions) ran no faster. What is left, as far as can be told with no
+// hardware counters on the machines measured, is the walk's end, which no predictor foretells (one mispredicted branch
+// an insertion, after which the deletion and the next insertion start again from their first reads), and the branches
+// of the deletions.
 #include "common/codec/Lzari.h"
 
 #include <benchmark/benchmark.h>
