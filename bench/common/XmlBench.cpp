@@ -1,12 +1,13 @@
 // Reading and writing a policy document of 10,000 machine elements, beside pugixml on the same bytes.
 //
-// Where the reader's time goes (perf, release build, the policy document): 55% in the element parser itself
-// (names checked byte by byte against the name-character table, UTF-8 decoded into the UTF-16 texts the
-// elements hold), 10% handing the attributes to the element, 7.5% the scan for the next special character,
-// 7.4% memcmp of each end tag with its start tag, 3% constructing elements and 3% growing their node lists.
-// pugixml parses its own copy in place and keeps UTF-8, so the UTF-16 texts and the elements' own allocations
-// are work it does not do; on a loaded machine one run gave 0.90 of its speed on the policy document and 0.97
-// on one machine.
+// Where the reader's time goes (perf, release build, the policy document): 65% in the element parser itself, which
+// on one machine's document is mostly the byte-by-byte checks of name characters (8%), finding each name among
+// the names already read (10%), skipping blanks (5%), the scan of attribute values for characters that need
+// decoding (7%) and widening the values into the UTF-16 texts the elements hold; then 10% handing the attributes
+// to the element, 6% the check that the bytes are ASCII, 5% the scan for the next special character in text, and
+// 2% each constructing elements and growing their node lists. pugixml parses its own copy in place and keeps
+// UTF-8, so the UTF-16 texts and the elements' own allocations are work it does not do; on a quiet machine the
+// reader ran at 0.79 of its speed on the policy document and 0.67 on one machine.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>

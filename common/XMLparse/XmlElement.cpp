@@ -27,7 +27,7 @@ template <typename Char>
 bool MatchClosingTag(const Char*& cursor, const Char* end, const Char* spelling, size_t size) {
   const Char* p = cursor;
   if (static_cast<size_t>(end - p) < size + 3 || p[0] != '<' || p[1] != '/' ||
-      std::memcmp(p + 2, spelling, size * sizeof(Char)) != 0 || p[2 + size] != '>') {
+      !xmlscan::SameRun(p + 2, spelling, size, end) || p[2 + size] != '>') {
     return false;
   }
   cursor = p + size + 3;
@@ -87,7 +87,7 @@ struct XmlParseState {
     if (!xmlscan::ReadName(p, end, first)) return false;
     const auto size = static_cast<size_t>(p - first);
     SharedName& shared = names[(size * 7 + xmlscan::Unit(first[0]) * 3 + xmlscan::Unit(p[-1])) & (kSharedNames - 1)];
-    if (shared.size != size || !std::equal(first, p, static_cast<const Char*>(shared.spelling))) {
+    if (shared.size != size || !xmlscan::SameRun(first, static_cast<const Char*>(shared.spelling), size, end)) {
       char16_t* text = arena.AllocateUnits(size);
       xmlscan::CopyUnits(text, first, p);
       shared = {first, text, size};

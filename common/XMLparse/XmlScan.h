@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -114,6 +116,32 @@ bool SameUnits(const Char* p, std::u16string_view literal) {
     if (Unit(p[i]) != literal[i]) return false;
   }
   return true;
+}
+
+// [a, a + size) equals [b, b + size), where b stands before a in the same text that ends at end: names are
+// short, and a word at a time costs less than a call to memcmp. A word is read only where the text has one.
+template <typename Char>
+bool SameRun(const Char* a, const Char* b, size_t size, const Char* end) {
+  size_t bytes = size * sizeof(Char);
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  if (bytes == 0) return true;
+  if (static_cast<size_t>(reinterpret_cast<const unsigned char*>(end) - x) < (bytes + 7) / 8 * 8) {
+    return std::equal(a, a + size, b);
+  }
+  uint64_t u;
+  uint64_t v;
+  for (; bytes > 8; bytes -= 8, x += 8, y += 8) {
+    std::memcpy(&u, x, 8);
+    std::memcpy(&v, y, 8);
+    if (u != v) return false;
+  }
+  std::memcpy(&u, x, 8);
+  std::memcpy(&v, y, 8);
+  // Only the first bytes of the last word count: the low ones where the first byte is the lowest.
+  const int unused = static_cast<int>(64 - 8 * bytes);
+  if constexpr (std::endian::native == std::endian::little) return ((u ^ v) << unused) == 0;
+  return ((u ^ v) >> unused) == 0;
 }
 
 // Skips blanks, then compares literal case-sensitively; moves the cursor past both only on a full match.

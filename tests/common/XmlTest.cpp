@@ -293,6 +293,34 @@ TEST(XmlReader, NameCharactersAreLettersDigitsColonAndUnderscore) {
   }
 }
 
+// Names of one length with the same first and last unit are compared unit by unit wherever they differ,
+// start tags against closing tags too, in wide text and in bytes alike.
+TEST(XmlReader, NamesDifferingInOneUnitStayApart) {
+  const char16_t* const kDocuments[] = {
+      u"<r><abc/><axc/></r>",
+      u"<r><abcdefxz/><abcdefyz/></r>",
+      u"<r><abcdefgh1z/><abcdefgh2z/></r>",
+      u"<r><abcdefghijz/><abcdefghiyz/></r>",
+      u"<r><abcdefghijklmnxz/><abcdefghijklmnyz/><abcdefghijklmnxz/></r>",
+      u"<r><ab x=\"1\"/><ab/><ab y=\"2\"/></r>",
+  };
+  for (const char16_t* text : kDocuments) {
+    EXPECT_EQ(ParseAndWrite(text), ToUtf8(text));
+    const std::u16string wide(text);
+    const std::string bytes(wide.begin(), wide.end());
+    auto root = XmlParseBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(root ? ToUtf8(Write(*root)) : "null", ParseAndWrite(text));
+  }
+  const char16_t* const kMismatched[] = {u"<ab></ac>", u"<abcdefgh></abcdefgi>", u"<abcdefghij></abcdefghik>",
+                                         u"<abcdefghijklmnopq></abcdefghijklmnopr>", u"<r><abcdefgh></abcdefgx></r>"};
+  for (const char16_t* text : kMismatched) {
+    EXPECT_EQ(ParseAndWrite(text), "null") << ToUtf8(text);
+    const std::u16string wide(text);
+    const std::string bytes(wide.begin(), wide.end());
+    EXPECT_EQ(XmlParseBytes(bytes.data(), bytes.size()), nullptr) << bytes;
+  }
+}
+
 TEST(XmlReader, ExhaustedMemoryGivesNullAndFreesWhatWasBuilt) {
   const std::u16string document =
       u"<r a=\"\u4E2D\u6587 long enough to need memory\"><c x='1'>text</c><c/>"
