@@ -89,8 +89,12 @@ void CReplyDispatcher::Apply(LinkReply& reply) {
 }
 
 std::vector<std::unique_ptr<CMachineItem>> CReplyDispatcher::ReadMachineList(uint32_t type, const FieldList& fields) {
+  if (type != MSG_MACHINE_LIST_PART && type != MSG_MACHINE_LIST_LAST) return {};
+  return ReadMachines(fields);
+}
+
+std::vector<std::unique_ptr<CMachineItem>> CReplyDispatcher::ReadMachines(const FieldList& fields) {
   std::vector<std::unique_ptr<CMachineItem>> machines;
-  if (type != MSG_MACHINE_LIST_PART && type != MSG_MACHINE_LIST_LAST) return machines;
   for (const Field& field : fields) {
     if (!KeyIs(field, "xml")) continue;
     const std::unique_ptr<CXmlElement> element = Parse(field.value);
@@ -253,20 +257,12 @@ void CReplyDispatcher::OnMachineInfo(CMachineManager& store, const FieldList& fi
 
 void CReplyDispatcher::LoadMachines(CMachineManager& store, const FieldList& fields) {
   // The records the link's thread has read, one for each "xml" field; without them, they are read here.
-  std::vector<std::unique_ptr<CMachineItem>>* read =
-      m_readMachines && !m_readMachines->empty() ? m_readMachines : nullptr;
-  size_t next = 0;
-  for (const Field& field : fields) {
-    if (!KeyIs(field, "xml")) continue;
-    const CMachineItem* machine = nullptr;
-    if (read) {
-      if (next < read->size()) machine = store.AdoptMachine(std::move((*read)[next++]));
-    } else {
-      const std::unique_ptr<CXmlElement> element = Parse(field.value);
-      // Elements that are not machine records are skipped like those that do not parse.
-      machine = element ? store.LoadMachine(*element) : nullptr;
-    }
-    if (machine) m_views.InsertMachineItem(*machine, machine->m_nGroup);
+  std::vector<std::unique_ptr<CMachineItem>> records =
+      m_readMachines && !m_readMachines->empty() ? std::move(*m_readMachines) : ReadMachines(fields);
+  for (std::unique_ptr<CMachineItem>& record : records) {
+    // Elements that are not machine records are skipped like those that do not parse.
+    if (const CMachineItem* machine = store.AdoptMachine(std::move(record)))
+      m_views.InsertMachineItem(*machine, machine->m_nGroup);
   }
   // Once for the whole packet: a large site's list brings a hundred thousand machines.
   m_views.UpdateRootText();

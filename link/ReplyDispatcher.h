@@ -102,6 +102,8 @@ class CReplyDispatcher {
 
   // Adds the machines of a machine-list reply.
   void LoadMachines(CMachineManager& store, const FieldList& fields);
+  // The records of the "xml" fields, one for each (null where it holds no machine record).
+  static std::vector<std::unique_ptr<CMachineItem>> ReadMachines(const FieldList& fields);
   // One online-list reply's records to the view.
   void PassOnlineRecords(CMachineManager& store, const FieldList& fields);
   // A machine record of an online list built before edits of the machine's own masks keeps the masks that the
