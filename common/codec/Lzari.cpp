@@ -185,7 +185,7 @@ struct CLzari::Tables {
 };
 
 // The encoder's interval and its output bits, which go out four bytes at a time into out, kept longer than what
-// is written (used bytes) until Finish.
+// is written (used bytes) until End.
 struct CLzari::Encoder {
   explicit Encoder(std::vector<uint8_t>& output) : out(output), used(output.size()) { out.resize(out.capacity()); }
 
