@@ -138,7 +138,6 @@ struct CLzari::Tables {
       model.symFreq[sym] = 1;
       model.symCum[sym - 1] = static_cast<uint16_t>(model.symCum[sym] + 1);
     }
-    model.firstOfFreq[1] = 1;
     return model;
   }();
   // The position model never adapts.
@@ -685,13 +684,14 @@ void CLzari::ReplaceNode(int r, int p) {
 // The decoder never maps characters to symbols.
 void CLzari::StartModel(bool encoder) {
   std::memcpy(&m_model, &Tables::kFreshModel, encoder ? sizeof m_model : offsetof(Model, charToSym));
+  m_firstOfFreq[1] = 1;
 }
 
 // The symbol whose part of the total holds target: the first from 1 on whose cumulative count is at most target.
 // The symbols counted once stand last, each its own cumulative count below the one before, so one of those is
 // found at once; the rest are frequent and stand first, so the search runs from the front, 16 at a time.
 inline CLzari::Found CLzari::FindSymbol(uint32_t target) const {
-  const int once = m_model.firstOfFreq[1];
+  const int once = m_firstOfFreq[1];
   if (target < static_cast<uint32_t>(N_CHAR + 1 - once)) return {N_CHAR - static_cast<int>(target), target + 1, target};
 #if defined(__SSE2__)
   static_assert(kCumEntries % 16 == 0);
@@ -717,26 +717,24 @@ template <bool kEncoder>
 inline void CLzari::UpdateModel(int sym) {
   if (m_model.symCum[0] >= MAX_CUM) {
     // Past the last symbol when none is counted once, as FindSymbol expects.
-    m_model.firstOfFreq[1] = N_CHAR + 1;
+    m_firstOfFreq[1] = N_CHAR + 1;
     uint32_t c = 0;
     for (int i = N_CHAR; i > 0; --i) {
       m_model.symCum[i] = static_cast<uint16_t>(c);
       c += (m_model.symFreq[i] = static_cast<uint16_t>((m_model.symFreq[i] + 1) >> 1));
-      if (m_model.symFreq[i] < kTrackedFreqs) m_model.firstOfFreq[m_model.symFreq[i]] = static_cast<uint16_t>(i);
+      m_firstOfFreq[m_model.symFreq[i]] = static_cast<uint16_t>(i);
     }
     m_model.symCum[0] = static_cast<uint16_t>(c);
   }
   // Frequencies never rise from symbol 1 on: the symbols of one frequency stand together, and sym joins the
   // next higher frequency at the end of its symbols.
   const int freq = m_model.symFreq[sym];
-  const int i = freq < kTrackedFreqs ? m_model.firstOfFreq[freq] : FirstAtMost<N_CHAR>(m_model.symFreq, freq);
+  const int i = m_firstOfFreq[freq];
   // Whether sym starts the next frequency, and whether it moves, are chance: the first is a selection
   // (m_model.symFreq[0] stays 0), and a symbol that stays swaps with itself.
-  if (freq + 1 < kTrackedFreqs) {
-    const uint16_t first = m_model.firstOfFreq[freq + 1];
-    m_model.firstOfFreq[freq + 1] = m_model.symFreq[i - 1] != freq + 1 ? static_cast<uint16_t>(i) : first;
-  }
-  if (freq < kTrackedFreqs) m_model.firstOfFreq[freq] = static_cast<uint16_t>(i + 1);
+  const uint16_t first = m_firstOfFreq[freq + 1];
+  m_firstOfFreq[freq + 1] = m_model.symFreq[i - 1] != freq + 1 ? static_cast<uint16_t>(i) : first;
+  m_firstOfFreq[freq] = static_cast<uint16_t>(i + 1);
   const uint16_t chI = m_model.symToChar[i];
   const uint16_t chSym = m_model.symToChar[sym];
   m_model.symToChar[i] = chSym;

@@ -86,20 +86,19 @@ class CLzari {
   uint16_t m_dad[N + 1];
 
   // Symbol model; no count ever exceeds MAX_CUM. The cumulative table is padded with zeros to whole vectors.
-  // For the low frequencies, the first symbol of each (valid while some symbol has it; for 1, N_CHAR + 1 when none
-  // has).
   static constexpr int kCumEntries = (N_CHAR + 1 + 7) / 8 * 8;
-  static constexpr int kTrackedFreqs = 64;
   // One block, so that a run starts it with one copy; the decoder never maps characters to symbols, which stand
   // last.
   struct Model {
     alignas(16) uint16_t symCum[kCumEntries];
     uint16_t symFreq[N_CHAR + 1];
     uint16_t symToChar[N_CHAR + 1];
-    uint16_t firstOfFreq[kTrackedFreqs];
     uint16_t charToSym[N_CHAR];
   };
   Model m_model;
+  // For every count, the first symbol with it, valid while some symbol has it (for 1, N_CHAR + 1 when none has).
+  // Kept apart from the model: a run sets only the entry for 1, and every other is written before it is relied on.
+  uint16_t m_firstOfFreq[MAX_CUM + 1] = {};
 
   std::vector<uint8_t> m_out;
 };
