@@ -4,14 +4,14 @@
 // search of the counts, the multiplications that narrow the interval, the bit scans that settle it), about 96% of a
 // record's time at its 162 symbols; the bit scans are one cycle each only where the processor counts leading zeros
 // itself, which the decoder's second build uses. Compression is about 75% the walk down the match trees (some ten nodes
-// a byte, two dependent reads each) and 12% the deletions; the trees' shape decides between equally long matches, so no
-// other match finder gives the same stream. Neither the chain of reads nor the work per node bounds the walk: reading
-// each node's children and strings one node ahead (so that the chain holds one read a node) changed nothing, and four
-// more additions a node cost about 1%, while a walk written out in assembly over a ring stored back to front (no byte
-// swaps, nothing kept on the stack: 16% fewer instructions) ran no faster. What is left, as far as can be told with no
-// hardware counters on the machines measured, is the walk's end, which no predictor foretells (one mispredicted branch
-// an insertion, after which the deletion and the next insertion start again from their first reads), and the branches
-// of the deletions.
+// a byte) and 15% the deletions; the trees' shape decides between equally long matches, so no other match finder gives
+// the same stream. The walk is bound by its chain from node to node (the read of the node's string, the comparison
+// with borrow, the selection of the child, about nine cycles): one cycle more on it costs about 5%, while a walk in
+// assembly with a fifth fewer instructions and the same chain ran no faster. A ring stored back to front, with the
+// walk in assembly, takes the byte swap off that chain and ran 1-2% faster, too little for the code it takes; reading
+// both children's strings ahead needs more values than there are registers. The walk's end is one mispredicted branch
+// an insertion, and so are most of the deletions' turns, but deletions without branches ran slower (4%): while their
+// branches are foretold right, the next insertion starts before they finish.
 #include "common/codec/Lzari.h"
 
 #include <benchmark/benchmark.h>
