@@ -355,6 +355,8 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
   Encoder encoder{m_out};
   StartModel(true);
   InitTree();
+  m_insertedAt = -2;
+  m_below = m_above = 0;
   size_t inPos = 0;
   int s = 0;
   int r = N - F;
@@ -365,8 +367,15 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
   for (; len < F && inPos < length; ++len) m_textBuf[r + len] = in[inPos++];
   unsigned long textSize = static_cast<unsigned long>(len);
   unsigned long printCount = 0;
-  // Only the last insertion before a symbol is coded needs its match.
-  const auto insert = [this](int at, bool last) { last ? InsertNode<true>(at) : InsertNode<false>(at); };
+  // Only the last insertion before a symbol is coded needs its match, which only the walk finds; the others
+  // mostly go between the neighbours of the string before.
+  const auto insert = [this](int at, bool last) {
+    if (last) {
+      InsertNode<true>(at);
+    } else if (!InsertBetweenNeighbours(at)) {
+      InsertNode<false>(at);
+    }
+  };
   for (int i = 1; i <= F; ++i) InsertNode<false>(r - i);
   InsertNode<true>(r);
   do {
@@ -566,7 +575,8 @@ inline bool Turn(uint64_t keyHigh, uint64_t keyLow, uint64_t nodeHigh, uint64_t 
 
 // Inserts the F-byte string at r into its tree; with kMatch, leaves the longest match (the nearest among equally
 // long ones on the way down) in m_matchPosition / m_matchLength, which only the last insertion before a symbol
-// is coded needs. A full-length match replaces the older node (and is left as the match either way).
+// is coded needs. A full-length match replaces the older node (and is left as the match either way). The nodes
+// last passed on either side are the string's neighbours, kept for the next insertion.
 // Each tree is ordered by its strings, so every string below a node shares with the key at least the shorter
 // of the prefixes the key shares with the nearest nodes passed on either side; those bytes are not compared
 // again. 16 bytes are compared at once, from the bound known two nodes earlier, so that reading them need not
@@ -577,8 +587,9 @@ template <bool kMatch>
 void CLzari::InsertNode(int r) {
   const uint8_t* key = &m_textBuf[r];
   uint64_t p = N + 1 + key[0];
-  uint32_t sharedBelow = 1;
-  uint32_t sharedAbove = 1;
+  // The bytes shared with the nodes last passed on either side, over 12 bits of the node.
+  uint32_t sharedBelow = 1 << 12;
+  uint32_t sharedAbove = 1 << 12;
   uint32_t from = 1;
   uint32_t pending = 1;  // the bound for the node after next
   // The nodes' strings from the bound on: each node's bytes are then read by its index alone.
@@ -623,22 +634,69 @@ void CLzari::InsertNode(int r) {
     i += SharedBytes(differ);
     if (i >= F) return ReplaceNode(r, static_cast<int>(p));
     from = pending;
-    pending = std::min(sharedBelow, sharedAbove);
+    pending = std::min(sharedBelow, sharedAbove) >> 12;
     nodeText = m_textBuf + from;
-    right =
-        Turn(keyHigh, keyLow, nodeHigh, nodeLow, i, sharedBelow, sharedAbove, next, children & 0xFFFFu, children >> 16);
+    right = Turn(keyHigh, keyLow, nodeHigh, nodeLow, i << 12 | static_cast<uint32_t>(p), sharedBelow, sharedAbove, next,
+                 children & 0xFFFFu, children >> 16);
     if constexpr (kMatch) best = std::max(best, i << 12 | ((static_cast<uint32_t>(p) + complement) & (N - 1)));
   }
   m_child[p][right ? 1 : 0] = static_cast<uint16_t>(r);
   m_dad[r] = static_cast<uint16_t>(p);
+  m_insertedAt = r;
+  m_below = sharedBelow;
+  m_above = sharedAbove;
   if constexpr (kMatch) {
     m_matchLength = best >> 12 > THRESHOLD ? static_cast<int>(best >> 12) : 0;
     m_matchPosition = static_cast<int>((N - 1) - (best & (N - 1)));
   }
 }
 
-// The node r takes the place of p, whose string equals its own in all F bytes; r's match is p in full.
+// The nearest node above x that holds x on its other side than kSide: where x has no child on side kSide,
+// its neighbour that way. A tree's head (above NIL) where there is none.
+template <int kSide>
+inline int CLzari::NextUp(int x) const {
+  int up = m_dad[x];
+  while (up < N && m_child[up][kSide] == x) {
+    x = up;
+    up = m_dad[x];
+  }
+  return up;
+}
+
+// The string at r goes between the neighbours of the string before it, one byte on, where that is where a walk
+// from the root would put it. Each neighbour that shared at least two bytes with the string before shares one
+// fewer with this one and stays on its side; if no node stands between the two in the tree, one of them has no
+// child towards the other, and that place is the string's.
+bool CLzari::InsertBetweenNeighbours(int r) {
+  if (((m_insertedAt + 1) & (N - 1)) != r || std::min(m_below, m_above) < 2u << 12) return false;
+  const int below = static_cast<int>((m_below + 1) & (N - 1));
+  const int above = static_cast<int>((m_above + 1) & (N - 1));
+  // Either may have been deleted or replaced since: such a node has no parent and is no one's, so the way up
+  // below never reaches the other.
+  int parent;
+  int side;
+  if (m_child[below][1] == NIL) {
+    if (NextUp<1>(below) != above) return false;
+    parent = below;
+    side = 1;
+  } else {
+    if (m_child[above][0] != NIL || NextUp<0>(above) != below) return false;
+    parent = above;
+    side = 0;
+  }
+  m_child[r][0] = m_child[r][1] = NIL;
+  m_child[parent][side] = static_cast<uint16_t>(r);
+  m_dad[r] = static_cast<uint16_t>(parent);
+  m_insertedAt = r;
+  m_below = ((m_below & ~uint32_t{N - 1}) - (1u << 12)) | static_cast<uint32_t>(below);
+  m_above = ((m_above & ~uint32_t{N - 1}) - (1u << 12)) | static_cast<uint32_t>(above);
+  return true;
+}
+
+// The node r takes the place of p, whose string equals its own in all F bytes; r's match is p in full. The next
+// string's neighbours are then not known.
 void CLzari::ReplaceNode(int r, int p) {
+  m_below = m_above = 0;
   m_matchLength = F;
   m_matchPosition = (r - p) & (N - 1);
   m_dad[r] = m_dad[p];

@@ -56,6 +56,9 @@ class CLzari {
   uint32_t ChildrenOf(int p) const;
   template <bool kMatch>
   void InsertNode(int r);
+  template <int kSide>
+  int NextUp(int x) const;
+  bool InsertBetweenNeighbours(int r);
   void ReplaceNode(int r, int p);
   void DeleteNode(int p);
 
@@ -84,6 +87,12 @@ class CLzari {
   int m_matchLength;
   uint16_t m_child[N + 257][2];
   uint16_t m_dad[N + 1];
+  // The string inserted last and its neighbours in its tree, the one below it and the one above, each as the
+  // number of bytes it shares with it over 12 bits of its node; fewer than 2 bytes when there is no such neighbour
+  // or it is not kept.
+  int m_insertedAt;
+  uint32_t m_below;
+  uint32_t m_above;
 
   // Symbol model; no count ever exceeds MAX_CUM. The cumulative table is padded with zeros to whole vectors.
   static constexpr int kCumEntries = (N_CHAR + 1 + 7) / 8 * 8;
