@@ -3,15 +3,20 @@
 // What bounds them: decoding is one chain of dependent steps per symbol (the division that places the coded value, the
 // search of the counts, the multiplications that narrow the interval, the bit scans that settle it), about 96% of a
 // record's time at its 162 symbols; the bit scans are one cycle each only where the processor counts leading zeros
-// itself, which the decoder's second build uses. Compression is about 75% the walk down the match trees (some ten nodes
-// a byte) and 15% the deletions; the trees' shape decides between equally long matches, so no other match finder gives
-// the same stream. The walk is bound by its chain from node to node (the read of the node's string, the comparison
-// with borrow, the selection of the child, about nine cycles): one cycle more on it costs about 5%, while a walk in
-// assembly with a fifth fewer instructions and the same chain ran no faster. A ring stored back to front, with the
-// walk in assembly, takes the byte swap off that chain and ran 1-2% faster, too little for the code it takes; reading
-// both children's strings ahead needs more values than there are registers. The walk's end is one mispredicted branch
-// an insertion, and so are most of the deletions' turns, but deletions without branches ran slower (4%): while their
-// branches are foretold right, the next insertion starts before they finish.
+// itself, which the decoder's second build uses. Compression is about 55% the walks down the match trees (some ten
+// nodes each) and 20% the deletions. Most strings inside a match need no walk: the neighbours of the string before,
+// one byte on, are theirs where no node stands between them, which a link or two up the tree shows (64% of the strings
+// whose match is not coded, in 17% of the time); the rest, and the last string before each symbol, walk from the root,
+// as the trees' shape decides between equally long matches and no other match finder gives the same stream. A search
+// by comparisons from those neighbours where others stand between placed few more strings and ran slower. The walk is
+// bound by its chain from node to node (the read of the node's string, the comparison with borrow, the selection of
+// the child, about nine cycles): one cycle more on it costs about 5%, while a walk in assembly with a fifth fewer
+// instructions and the same chain ran no faster. Two walks side by side, into different trees, ran 10% slower: their
+// instructions are more than the processor issues in one chain's time, and their values more than the registers. A
+// ring stored back to front, with the walk in assembly, takes the byte swap off the chain and ran 1-2% faster, too
+// little for the code it takes. The walk's end is one mispredicted branch an insertion, and so are most of the
+// deletions' turns, but deletions without branches ran slower (4%): while their branches are foretold right, the next
+// insertion starts before they finish.
 #include "common/codec/Lzari.h"
 
 #include <benchmark/benchmark.h>
