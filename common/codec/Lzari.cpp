@@ -651,8 +651,8 @@ void CLzari::InsertNode(int r) {
   }
 }
 
-// The nearest node above x that holds x on its other side than kSide: where x has no child on side kSide,
-// its neighbour that way. A tree's head (above NIL) where there is none.
+// The nearest node above x that has x in its subtree on the side opposite kSide: where x has no child on side
+// kSide, its neighbour on that side. A tree's head (above NIL) where there is none.
 template <int kSide>
 inline int CLzari::NextUp(int x) const {
   int up = m_dad[x];
