@@ -355,8 +355,6 @@ bool CLzari::Encode(const uint8_t* in, size_t length) {
   Encoder encoder{m_out};
   StartModel(true);
   InitTree();
-  m_insertedAt = -2;
-  m_below = m_above = 0;
   size_t inPos = 0;
   int s = 0;
   int r = N - F;
@@ -642,7 +640,6 @@ void CLzari::InsertNode(int r) {
   }
   m_child[p][right ? 1 : 0] = static_cast<uint16_t>(r);
   m_dad[r] = static_cast<uint16_t>(p);
-  m_insertedAt = r;
   m_below = sharedBelow;
   m_above = sharedAbove;
   if constexpr (kMatch) {
@@ -666,9 +663,10 @@ inline int CLzari::NextUp(int x) const {
 // The string at r goes between the neighbours of the string before it, one byte on, where that is where a walk
 // from the root would put it. Each neighbour that shared at least two bytes with the string before shares one
 // fewer with this one and stays on its side; if no node stands between the two in the tree, one of them has no
-// child towards the other, and that place is the string's.
+// child towards the other, and that place is the string's. The encoder inserts every string one byte after the
+// one before, each after a walk from the root or through here.
 bool CLzari::InsertBetweenNeighbours(int r) {
-  if (((m_insertedAt + 1) & (N - 1)) != r || std::min(m_below, m_above) < 2u << 12) return false;
+  if (std::min(m_below, m_above) < 2u << 12) return false;
   const int below = static_cast<int>((m_below + 1) & (N - 1));
   const int above = static_cast<int>((m_above + 1) & (N - 1));
   // Either may have been deleted or replaced since: such a node has no parent and is no one's, so the way up
@@ -687,7 +685,6 @@ bool CLzari::InsertBetweenNeighbours(int r) {
   m_child[r][0] = m_child[r][1] = NIL;
   m_child[parent][side] = static_cast<uint16_t>(r);
   m_dad[r] = static_cast<uint16_t>(parent);
-  m_insertedAt = r;
   m_below = ((m_below & ~uint32_t{N - 1}) - (1u << 12)) | static_cast<uint32_t>(below);
   m_above = ((m_above & ~uint32_t{N - 1}) - (1u << 12)) | static_cast<uint32_t>(above);
   return true;

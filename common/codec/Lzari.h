@@ -87,10 +87,9 @@ class CLzari {
   int m_matchLength;
   uint16_t m_child[N + 257][2];
   uint16_t m_dad[N + 1];
-  // The string inserted last and its neighbours in its tree, the one below it and the one above, each as the
+  // The neighbours in its tree of the string inserted last, the one below it and the one above, each as the
   // number of bytes it shares with it over 12 bits of its node; fewer than 2 bytes when there is no such neighbour
-  // or it is not kept.
-  int m_insertedAt;
+  // or it is not kept. Every insertion writes them.
   uint32_t m_below;
   uint32_t m_above;
 
