@@ -1,4 +1,4 @@
-#include "editors/backup/AdvInfoBackRuleDlg.h"
+#include "editors/advrule/AdvInfoBackRuleDlg.h"
 
 #include <QVBoxLayout>
 #include <utility>

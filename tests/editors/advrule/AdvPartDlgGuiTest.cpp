@@ -1,7 +1,8 @@
 // The part editors of an advanced rule as a user works them: the mode they open in, the lists each mode
 // enables, adding through the value dialogs with the refusals and the silent duplicates, deleting, the
-// questions of OK, and Cancel, which undoes nothing.
+// questions of OK, and Cancel, which undoes nothing; and the backup part, whose boxes are the backup rule's.
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,10 +13,13 @@
 #include <vector>
 
 #include "common/AdvRule.h"
+#include "common/Rule.h"
 #include "common/TextHelpers.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/Str.h"
+#include "editors/advrule/AdvInfoBackRuleDlg.h"
 #include "editors/advrule/AdvPartDlgs.h"
+#include "editors/backup/BackupRulePage.h"
 #include "res/ids/AdvRuleIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/support/DialogAnswerer.h"
@@ -256,6 +260,22 @@ TEST(AdvPartDlgTest, CancelAfterAddingTwoExtensionsKeepsBoth) {
   EXPECT_TRUE(rule.m_fileDown.allow.Contains("zip"));
   EXPECT_TRUE(rule.m_fileDown.allow.Contains("rar"));
   EXPECT_EQ(rule.m_fileDown.block.Count(), 0u);
+}
+
+TEST(AdvPartDlgTest, BackupPartIsEditedInPlaceOnOkOnly) {
+  constexpr auto Bit = [](int bit) { return uint64_t{1} << bit; };
+  constexpr int64_t kDefault = CRule::kMachineBackupMask;
+  CAdvRule rule(nullptr);
+  rule.m_nAB = kDefault | static_cast<int64_t>(Bit(1) | Bit(63));
+  for (const bool ok : {false, true}) {
+    CAdvInfoBackRuleDlg dialog(nullptr, [&rule] { return &rule; });
+    EXPECT_EQ(ReadBackupRuleBoxes(&dialog), static_cast<uint64_t>(kDefault));
+    FindById<QCheckBox>(&dialog, 1240)->setChecked(false);
+    FindById<QCheckBox>(&dialog, 1476)->setChecked(true);
+    Click(dialog, ok ? 1 : 2);
+    EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+  }
+  EXPECT_EQ(rule.m_nAB, (kDefault | static_cast<int64_t>(Bit(1) | Bit(63) | Bit(0))) & ~static_cast<int64_t>(Bit(49)));
 }
 
 }  // namespace

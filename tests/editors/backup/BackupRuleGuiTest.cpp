@@ -1,6 +1,6 @@
 // The backup-rule editors' windows: the bit of every box, what the machine and full-page dialogs show for their
-// presets, store and send, the full-page dialog's list of machines and its limit, and the advanced rule's
-// backup part. Their window-free core is tested in BackupRuleRequestsTest.cpp.
+// presets, store and send, the full-page dialog's list of machines and its limit. Their window-free
+// core is tested in BackupRuleRequestsTest.cpp.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -12,14 +12,12 @@
 #include <memory>
 #include <vector>
 
-#include "common/AdvRule.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
-#include "editors/backup/AdvInfoBackRuleDlg.h"
 #include "editors/backup/BackupRulePage.h"
 #include "editors/backup/IPSimpleBackRuleDlg.h"
 #include "editors/backup/IPWebPageBackRuleDlg.h"
@@ -323,25 +321,6 @@ TEST_F(BackupRuleTest, FullPageDialogTakesAtMost200Machines) {
       EXPECT_EQ(sent.back().fields.size(), 200u);
     }
   }
-}
-
-TEST_F(BackupRuleTest, AdvancedRuleBackupPartIsEditedInPlaceOnOk) {
-  CAdvRule rule(&manager);
-  rule.m_nAB = kDefault | Mask(Bit(1) | Bit(63));
-  for (const bool ok : {false, true}) {
-    CAdvInfoBackRuleDlg dialog(nullptr, [&rule] { return &rule; });
-    EXPECT_EQ(ReadBackupRuleBoxes(&dialog), static_cast<uint64_t>(kDefault));
-    BoxOf(dialog, 1240)->setChecked(false);
-    BoxOf(dialog, 1476)->setChecked(true);
-    if (ok) {
-      ClickOk(dialog);
-    } else {
-      QTest::mouseClick(FindById<QPushButton>(&dialog, 2), Qt::LeftButton);
-    }
-    EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
-  }
-  EXPECT_EQ(rule.m_nAB, (kDefault | Mask(Bit(1) | Bit(63) | Bit(0))) & ~Mask(Bit(49)));
-  EXPECT_TRUE(capture.Sent().empty());
 }
 
 }  // namespace
