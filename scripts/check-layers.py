@@ -8,8 +8,9 @@ The order (design.md, section 2), lowest first:
   logs/:     records/ (only common/, link/, res/) <- transfer/, models/, viewers/, query/, export/ <- logs/Register.*
 A room's core/ (its code without windows) is below the room and includes only core/ folders of the rooms below,
 besides common/, res/ and link/. capture/ includes only itself, sim/ only common/ and link/; editors/ and logs/
-reach the platform's stand-ins through console/. tests/, bench/ and fuzz/ include what they test. Folders may not
-include each other in a loop (common/ and common/XMLparse/ aside, which share the text helpers).
+reach the platform's stand-ins through console/. tests/, bench/ and fuzz/ include what they test. Rooms may not
+include each other in a loop, each room counted with its core/ (common/ and common/XMLparse/ aside, which share
+the text helpers).
 
 Each fault names the file and the line of the include.
 """
@@ -191,9 +192,11 @@ def main():
                 if dst is None:
                     continue
                 where = f"{path}:{number}"
-                if src[0] != dst[0] and src[1] != "free":
-                    graph.setdefault(src[0], set()).add(dst[0])
-                    edges.setdefault((src[0], dst[0]), []).append(where)
+                # A room's core/ is part of the room: a loop through a core/ is a loop between rooms.
+                a, b = base(src[0]), base(dst[0])
+                if a != b and src[1] != "free":
+                    graph.setdefault(a, set()).add(b)
+                    edges.setdefault((a, b), []).append(where)
                 if not allowed(src[0], src[1], dst[0], dst[1]):
                     faults.append(f"{where}: {src[0]}/ includes {target}, against the order of the rooms")
     for component in strong_components(graph):
