@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "bench/logs/OffscreenApp.h"
-#include "logs/export/PageWorkbook.h"
+#include "logs/export/core/PageWorkbook.h"
 #include "logs/models/FluxModel.h"
 #include "logs/viewers/FluxLogDlg.h"
 #include "sim/DayFiles.h"

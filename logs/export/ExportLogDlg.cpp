@@ -18,7 +18,7 @@
 #include "console/controls/SectionPicker.h"
 #include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
-#include "logs/export/LogExportTarget.h"
+#include "logs/export/core/LogExportTarget.h"
 #include "logs/transfer/TransferRunner.h"
 #include "res/StringTable.h"
 #include "res/ids/LogExportIds.h"

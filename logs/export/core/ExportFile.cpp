@@ -1,4 +1,4 @@
-#include "logs/export/ExportFile.h"
+#include "logs/export/core/ExportFile.h"
 
 #include <QSaveFile>
 

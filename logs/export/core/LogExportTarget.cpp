@@ -1,4 +1,4 @@
-#include "logs/export/LogExportTarget.h"
+#include "logs/export/core/LogExportTarget.h"
 
 #include <algorithm>
 

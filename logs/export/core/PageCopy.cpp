@@ -1,4 +1,4 @@
-#include "logs/export/PageCopy.h"
+#include "logs/export/core/PageCopy.h"
 
 CPageCopy::CPageCopy(const QAbstractItemModel& page) : m_rows(page.rowCount()) {
   const int columns = page.columnCount();

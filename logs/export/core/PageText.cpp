@@ -1,4 +1,4 @@
-#include "logs/export/PageText.h"
+#include "logs/export/core/PageText.h"
 
 #include <QAbstractItemModel>
 

@@ -1,4 +1,4 @@
-#include "logs/export/PageWorkbook.h"
+#include "logs/export/core/PageWorkbook.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -6,7 +6,7 @@
 
 #include <xlsxwriter.h>
 
-#include "logs/export/ExportFile.h"
+#include "logs/export/core/ExportFile.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "console/controls/ControlId.h"
 #include "console/controls/Str.h"
 #include "logs/export/ExportLogDlg.h"
-#include "logs/export/LogExportTarget.h"
+#include "logs/export/core/LogExportTarget.h"
 #include "res/ids/LogExportIds.h"
 #include "tests/logs/FakeTransferRunner.h"
 #include "tests/support/BoxLog.h"
