@@ -13,7 +13,7 @@
 #include "console/machines/FindMachineDlg.h"
 #include "editors/kit/EditorLink.h"
 #include "link/ServerLink.h"
-#include "res/ids/RuleKitIds.h"
+#include "res/ids/EditorKitIds.h"
 
 CRuleTreeDlg::CRuleTreeDlg(QWidget* parent, const ConsoleContext& context, int templateId, uint32_t captionId,
                            QWidget* page)

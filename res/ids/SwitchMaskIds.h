@@ -1,6 +1,6 @@
 // Resource ids of the simple switch-mask editors: the whole network's, the groups' and the machines' dialogs,
 // their 57 switch boxes in seven group boxes and the texts (the ids they share with the other rule editors are in
-// RuleKitIds.h).
+// EditorKitIds.h).
 #pragma once
 
 namespace ids {

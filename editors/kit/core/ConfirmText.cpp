@@ -3,7 +3,7 @@
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
 #include "res/StringTable.h"
-#include "res/ids/RuleKitIds.h"
+#include "res/ids/EditorKitIds.h"
 
 namespace {
 
