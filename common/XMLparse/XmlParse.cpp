@@ -1,5 +1,4 @@
 // The document reader: from wide text, from bytes (UTF-16 with either mark, else UTF-8) and from a file.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #endif
 
 #include "common/AnsiCodec.h"
+#include "common/RegularFile.h"
 #include "common/XMLparse/XmlElement.h"
 #include "common/XMLparse/XmlScan.h"
 
@@ -112,12 +112,12 @@ std::unique_ptr<CXmlElement> XmlParseBytes(const void* bytes, size_t length, boo
 }
 
 std::unique_ptr<CXmlElement> XmlParseFile(const std::string& path, bool requireDeclaration) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path);
   if (fd < 0) return nullptr;
   FileCloser closer{fd};
   struct stat info {};
   if (::fstat(fd, &info) != 0) return nullptr;
-  uint64_t expected = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+  const uint64_t expected = static_cast<uint64_t>(info.st_size);
   if (expected > kXmlMaxFileSize) return nullptr;  // refused without being read
 
   try {

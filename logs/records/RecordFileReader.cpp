@@ -1,12 +1,12 @@
 #include "logs/records/RecordFileReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "common/RegularFile.h"
 
 namespace {
 
@@ -83,17 +83,6 @@ size_t ResyncStep(const uint8_t* window, size_t size) {
     if ((window[p] == 0x4F || window[p] == 0x48) && IsMagicAt(window + p)) return p;
   }
   return size - 3;
-}
-
-// Regular files only, opened without blocking (a FIFO's open waits for a writer) and checked on the open handle.
-int OpenRegularFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat info {};
-  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 RecordFileOpener& Opener() {

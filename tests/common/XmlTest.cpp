@@ -1,12 +1,15 @@
 // The XML document model, reader and writer: the dialect's round trips, escapes, limits and malformed input.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -460,6 +463,19 @@ TEST_F(XmlFile, ReadsEveryEncodingAndRefusesWhatCannotBeOpened) {
   EXPECT_EQ(XmlParseFile((dir_ / "missing.xml").string()), nullptr);
   EXPECT_EQ(XmlParseFile(dir_.string()), nullptr);
   EXPECT_EQ(XmlParseFile(Make("empty.xml", "")), nullptr);
+}
+
+TEST_F(XmlFile, AFifoIsRefusedWithoutWaitingForAWriter) {
+  const std::string fifo = (dir_ / "pipe.xml").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto parsed = std::async(std::launch::async, [&] { return XmlParseFile(fifo); });
+  if (parsed.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Let the open go on, so that the test can end.
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ::close(writer);
+    FAIL() << "the open waited for a writer";
+  }
+  EXPECT_EQ(parsed.get(), nullptr);
 }
 
 TEST_F(XmlFile, SizeLimitIsTwentyMebibytes) {
