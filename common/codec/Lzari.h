@@ -43,6 +43,8 @@ class CLzari {
   static constexpr uint32_t Q3 = 3 * Q1;
   static constexpr uint32_t Q4 = 4 * Q1;
   static constexpr uint32_t MAX_CUM = Q1 - 1;
+  // The uncompressed length, little-endian, before the coded bits.
+  static constexpr size_t kHeaderSize = 4;
 
   struct Tables;
   struct Encoder;
