@@ -108,6 +108,8 @@ void CEventLink::OnConnected() {
   m_registered = true;
   m_framedAtRegistration = Parser().QueuedTotal();
   QueuePacket(std::move(packet));
+  // Unless a hard send error closed the link already.
+  if (m_registered) emit registered();
 }
 
 void CEventLink::OnConnectFailed() {

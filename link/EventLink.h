@@ -68,6 +68,8 @@ class CEventLink : public CLinkSocket {
   bool DecoderRunning() const { return m_decoder.IsRunning(); }
 
  signals:
+  // The registration went out on a fresh connection: the link works again until it reports status 5.
+  void registered();
   // Queued to RouteHandedOver by a connection made once (see CReplyQueue::drainWanted).
   void routeWanted(QPrivateSignal);
 

@@ -191,10 +191,18 @@ bool CMainFrame::StartMachineDocument(LoginDialog login) {
   if (!m_treeView || !m_doc || m_doc->GetServerLink()) return false;
   m_treeView->SetLoginDialog(std::move(login));
   if (!m_treeView->Start(Admin(), m_settings)) return false;
-  for (CLinkSocket* link :
-       {static_cast<CLinkSocket*>(m_doc->GetServerLink()), static_cast<CLinkSocket*>(m_doc->GetEventLink())}) {
-    connect(link, &CLinkSocket::statusReport, this, [this](int, const QString& text) { OnStatusText(text); });
-  }
+  connect(m_doc->GetServerLink(), &CLinkSocket::statusReport, this, [this](int, const QString& text) {
+    m_linkStatus.SetCommandStatus(text);
+    OnStatusText(m_linkStatus.Text());
+  });
+  CEventLink* events = m_doc->GetEventLink();
+  connect(events, &CLinkSocket::statusReport, this, [this](int, const QString& text) {
+    m_linkStatus.SetEventFailure(text);
+    OnStatusText(m_linkStatus.Text());
+  });
+  connect(events, &CEventLink::registered, this, [this] {
+    if (m_linkStatus.ClearEventFailure()) OnStatusText(m_linkStatus.Text());
+  });
   m_treeView->SetNewLoginRequest([this](bool afterFailure) {
     RequestTeardown(afterFailure ? Teardown::kNewLoginAfterFailure : Teardown::kNewLogin);
   });

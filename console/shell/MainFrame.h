@@ -28,6 +28,7 @@
 #include "common/PortDefine.h"
 #include "common/UserManager.h"
 #include "console/session/ConsoleContext.h"
+#include "link/LinkStatusText.h"
 #include "link/ReplyDispatcher.h"
 
 class CConsoleSettings;
@@ -129,8 +130,8 @@ class CMainFrame : public QMainWindow {
   // limit is -1 with the rule right on all machines (else box 143).
   bool CheckConnectedAndAdmin();
 
-  // A status text of either link (WM_USER+258): the title becomes caption "--" text; the tray's tip and
-  // balloon show the text.
+  // The status text of both links (WM_USER+258, made by CLinkStatusText): the title becomes caption "--" text;
+  // the status line, the tray's tip and its balloon show the text.
   void OnStatusText(const QString& text);
   QString Caption() const { return m_caption; }
 
@@ -254,6 +255,7 @@ class CMainFrame : public QMainWindow {
   std::optional<ConsoleContext> m_context;
 
   QString m_caption;
+  CLinkStatusText m_linkStatus;  // what both links last said
   bool m_exiting = false;
   bool m_restart = false;
   bool m_created = false;

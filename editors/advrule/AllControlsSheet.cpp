@@ -34,10 +34,14 @@ void CAllControlsSheet::BuildPages(const ConsoleContext& context) {
 }
 
 void CAllControlsSheet::closeEvent(QCloseEvent* event) {
-  auto* page = qobject_cast<CAdvRuleDlg*>(m_tabs->currentWidget());
-  if (page && !page->OnClose()) {
-    event->ignore();
-    return;
+  // Every page is asked, not only the one shown: an edit on a hidden page would otherwise go unsent unsaid.
+  for (CAdvRuleDlg* page : m_pages) {
+    if (!page->IsModified()) continue;
+    m_tabs->setCurrentWidget(page);
+    if (!page->OnClose()) {
+      event->ignore();
+      return;
+    }
   }
   QDialog::closeEvent(event);
 }

@@ -23,7 +23,7 @@ class CAllControlsSheet : public QDialog {
   QTabWidget* Tabs() const { return m_tabs; }
 
  protected:
-  // The close box: the page shown may keep the sheet open.
+  // The close box: the first modified page comes to the front and keeps the sheet open.
   void closeEvent(QCloseEvent* event) override;
 
  private:

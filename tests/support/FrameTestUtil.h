@@ -1,7 +1,7 @@
 // What the main frame's and the application's tests share: the console's settings in a fresh folder over an
 // in-memory registry, the server stand-in with its demo data on free loopback ports (the console finds them
-// through the port variables), a log of every box, waiting for a frame to be logged in, and frames started
-// against the stand-in.
+// through the port variables), a tray that has a notification area, a log of every box, waiting for a frame to be
+// logged in, and frames started against the stand-in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +31,17 @@
 #include "res/ids/MainFrameIds.h"
 #include "tests/support/SimTestClient.h"
 #include "tests/support/TempFolder.h"
+
+// A tray on a platform that has a notification area; balloons are recorded.
+class FakeTray : public CSystemTray {
+ public:
+  std::vector<QString>* balloons;
+  explicit FakeTray(std::vector<QString>* log) : balloons(log) {}
+
+ protected:
+  bool IsTrayAvailable() const override { return true; }
+  void ShowPlatformBalloon(const QString&, const QString& body, int) override { balloons->push_back(body); }
+};
 
 // Every box shown, answered with a fixed button.
 struct BoxLog {

@@ -1,10 +1,14 @@
 // What the frame's title and status line say when a link is lost in a way the user must know of: the live
-// records' registration taken first by another program on the machine, and the command link lost right after
-// an edit went out.
+// records' registration taken first by another program on the machine, which stays through the command link's
+// later statuses until a registration goes out again, and the command link lost right after an edit went out.
+#include <QDialog>
 #include <QLabel>
 #include <QStatusBar>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "common/Rule.h"
 #include "console/controls/ControlId.h"
@@ -28,14 +32,19 @@ class LinkStatusTest : public FrameTest {
     }
     return false;
   }
-  // The outcome of the event registrations that came from port, in order.
-  std::vector<CSimServer::Outcome> Registrations(uint16_t port) const {
+  // The outcome of the event registrations (that came from port), in order.
+  std::vector<CSimServer::Outcome> Registrations(std::optional<uint16_t> port = std::nullopt) const {
     std::vector<CSimServer::Outcome> outcomes;
     for (const CSimServer::LogEntry& entry : server->Server().RequestLog()) {
-      if (entry.link == Link::kEvent && entry.peerPort == port) outcomes.push_back(entry.outcome);
+      if (entry.link == Link::kEvent && (!port || entry.peerPort == *port)) outcomes.push_back(entry.outcome);
     }
     return outcomes;
   }
+  // The event link's loss when its registration was refused.
+  static QString Refused() { return Str(CLinkSocket::StatusTextId(5)) + Str(CEventLink::kClosedUnregisteredText); }
+
+  static constexpr uint32_t kWorking = 217;
+  static constexpr const char* kSeparator = "; ";
 };
 
 TEST_F(LinkStatusTest, ALiveRecordRegistrationTakenFirstByAnotherProgramIsShown) {
@@ -59,11 +68,52 @@ TEST_F(LinkStatusTest, ALiveRecordRegistrationTakenFirstByAnotherProgramIsShown)
   ASSERT_TRUE(other);
 
   events.ConnectToServer();
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Shows(*frame, Str(CLinkSocket::StatusTextId(5)) + Str(CEventLink::kClosedUnregisteredText)); },
-      5000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Shows(*frame, Refused() + kSeparator + Str(kWorking)); }, 5000))
       << frame->windowTitle().toStdString();
   EXPECT_EQ(frame->GetServerLink()->GetState(), CServerLink::kLoggedIn);
+}
+
+TEST_F(LinkStatusTest, ARefusedRegistrationStaysThroughTheLoadChainUntilANewLoginRegisters) {
+  StartServer();
+  StoreLogin(u"admin", u"");
+  std::vector<QString> balloons;
+  auto frame = MakeFrame(std::make_unique<FakeTray>(&balloons));
+  // Replies wait while a modal window is open: the console's session stays at its login meanwhile.
+  QDialog hold;
+  hold.setModal(true);
+  hold.show();
+  ASSERT_TRUE(frame->StartMachineDocument([](QWidget*) { return true; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Count(MSG_LOGIN) == 1; }, 5000));
+  // Another program of this machine registers the admin's id first, and takes the console's session.
+  TestClient other;
+  ASSERT_TRUE(other.Connect(server->Server().EventPort()));
+  std::string packet;
+  other.composer.ComposeEventRegistration(0, packet);
+  other.Send(packet);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Registrations(other.LocalPort()).empty(); }, 5000));
+  ASSERT_EQ(Registrations(other.LocalPort()).front(), CSimServer::Outcome::kHandled);
+  hold.close();
+
+  // The whole load chain runs on; its statuses join the refusal and do not wipe it.
+  const QString refusedAndWorking = Refused() + kSeparator + Str(kWorking);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Count(MSG_LIBRARIES_LOADED) == 1 && Shows(*frame, refusedAndWorking); }, 10000))
+      << frame->windowTitle().toStdString();
+  ASSERT_TRUE(SyncWithServer(*frame));
+  EXPECT_TRUE(Shows(*frame, refusedAndWorking)) << frame->windowTitle().toStdString();
+  EXPECT_EQ(frame->Tray()->GetTooltipText(), refusedAndWorking);
+
+  // A new login is a new session, which the console's registration takes.
+  ASSERT_TRUE(frame->OnCommand(ids::ID_MENU_CONNECT));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::vector<CSimServer::Outcome> outcomes = Registrations();
+        return outcomes.size() == 3 && outcomes.back() == CSimServer::Outcome::kHandled;
+      },
+      10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Count(MSG_LIBRARIES_LOADED) == 2 && Shows(*frame, Str(kWorking)); }, 10000))
+      << frame->windowTitle().toStdString();
+  EXPECT_EQ(frame->Tray()->GetTooltipText(), Str(kWorking));
 }
 
 TEST_F(LinkStatusTest, ALinkLostRightAfterAnEditSaysTheChangeMayNotHaveArrived) {

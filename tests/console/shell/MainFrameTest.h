@@ -1,5 +1,5 @@
 // The fixture of the main frame's tests: a frame over the server stand-in on loopback, its menu and button
-// entries, a tray that has a notification area, and a dialog with a check-box tree opened and cancelled.
+// entries, and a dialog with a check-box tree opened and cancelled.
 #pragma once
 
 #include <QAction>
@@ -55,17 +55,6 @@
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/FrameTestUtil.h"
 #include "tests/support/Screenshot.h"
-
-// A tray on a platform that has a notification area; balloons are recorded.
-class FakeTray : public CSystemTray {
- public:
-  std::vector<QString>* balloons;
-  explicit FakeTray(std::vector<QString>* log) : balloons(log) {}
-
- protected:
-  bool IsTrayAvailable() const override { return true; }
-  void ShowPlatformBalloon(const QString&, const QString& body, int) override { balloons->push_back(body); }
-};
 
 class MainFrameTest : public FrameTest {
  protected:

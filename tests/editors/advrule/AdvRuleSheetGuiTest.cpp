@@ -11,6 +11,7 @@
 #include <QTimeEdit>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,58 @@ TEST_F(AdvRuleSheetTest, TheCloseBoxKeepsTheSheetWhileThePageIsModified) {
   ASSERT_FALSE(sheet.Page(0)->IsModified());
   EXPECT_TRUE(sheet.close());
   EXPECT_FALSE(sheet.isVisible());
+}
+
+// The close box asks every page, not only the one shown: the first modified page comes to the front with 162.
+// Esc still closes at once.
+TEST_F(AdvRuleSheetTest, TheCloseBoxKeepsTheSheetWhileAnyPageIsModified) {
+  // Pages: 0 the whole network, 1 group 0, 2 group 3, 3 group 5.
+  struct Case {
+    const char* name;
+    std::vector<int32_t> ruleSets;  // rule sets holding a rule, whose page is modified by showing it
+    std::function<void(CAllControlsSheet&)> edit;
+    int shown;  // the page shown when the close box is pressed
+    int front;  // the page brought to the front with 162; -1: the sheet closes
+  };
+  const Case cases[] = {
+      {"a weekday ticked on the whole network's page, closed from an empty group's",
+       {-1},
+       [](CAllControlsSheet& sheet) { Click(*sheet.Page(0), IDC_AR_MONDAY + 5); },
+       1,
+       0},
+      {"a rule added on an empty group's page, closed from another",
+       {},
+       [](CAllControlsSheet& sheet) {
+         DialogAnswerer answer;
+         AnswerName(answer, "night");
+         Click(*sheet.Page(2), IDC_AR_ADD);
+         EXPECT_TRUE(answer.Done());
+       },
+       3,
+       2},
+      {"several modified pages, the shown one among them", {3, 5}, {}, 3, 2},
+      {"several modified pages, none shown", {-1, 5}, {}, 1, 0},
+      {"no page modified", {}, {}, 2, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t id : {-1, 0, 3, 5}) Rules(id).Clear();
+    for (int32_t id : c.ruleSets) AddRule(id, "r").m_nTimeEnable = 1;
+    CAllControlsSheet sheet(nullptr, context.m_context);
+    sheet.show();
+    if (c.edit) c.edit(sheet);
+    sheet.Tabs()->setCurrentIndex(c.shown);
+    DialogAnswerer answer;
+    if (c.front >= 0) answer.OnBox(IDS_AR_CLOSE_MODIFIED).Ok();
+    EXPECT_EQ(sheet.close(), c.front < 0);
+    EXPECT_TRUE(answer.Done());
+    EXPECT_EQ(sheet.isVisible(), c.front >= 0);
+    if (c.front < 0) continue;
+    EXPECT_EQ(sheet.Tabs()->currentIndex(), c.front);
+    // Esc closes over the modified pages, with no box.
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.isVisible());
+  }
 }
 
 TEST_F(AdvRuleSheetTest, WithoutAPageTheCommandShowsWhyAndNoSheet) {
