@@ -16,6 +16,9 @@ inline constexpr uint32_t kRequest = 60001;
 inline constexpr uint32_t kChunk = 60002;
 inline constexpr uint32_t kResult = 60003;
 
+// The longest request body the log port takes; a request is a few hundred bytes.
+inline constexpr uint32_t kMaxRequestBytes = 4096;
+
 // Raw bytes of one chunk: their base64 text, coded, stays well inside one packet's body.
 inline constexpr size_t kChunkBytes = 32 * 1024;
 

@@ -8,6 +8,7 @@
 
 #include <linux/sockios.h>
 #include <linux/tcp.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -21,6 +22,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/PurViewManager.h"
+#include "link/PacketHeader.h"
 #include "link/PacketParser.h"
 #include "link/RequestComposer.h"
 #include "sim/LoginThrottle.h"
@@ -35,8 +37,10 @@ namespace {
 // A chunk is coded only while the socket holds less than this unsent, so a session that is not read keeps at
 // most about one coded chunk of ours besides what the network holds.
 constexpr qint64 kRoomBytes = static_cast<qint64>(log_transfer::kChunkBytes);
-// What the socket reads ahead of a request that is not complete.
-constexpr qint64 kReadAhead = 64 * 1024;
+// The most of a request a session keeps, header included.
+constexpr size_t kMaxRequestWire = kPacketHeaderSize + log_transfer::kMaxRequestBytes;
+// What the socket reads ahead: no more than a whole request.
+constexpr qint64 kReadAhead = static_cast<qint64>(kMaxRequestWire);
 
 std::string Ansi(std::string_view utf8) { return ToAnsi(FromUtf8(utf8)); }
 
@@ -49,10 +53,7 @@ struct CLogTransferServer::Session {
   QTcpSocket* socket = nullptr;  // a child of the server
   std::string address;
   int64_t acceptedMs = 0;
-  // Made when the first bytes arrive, so that a connection that sends nothing costs little.
-  std::unique_ptr<CPacketParser> parser;
-  std::unique_ptr<CRequestComposer> composer;
-  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> buffer;    // the request so far, never more than kMaxRequestWire
   std::optional<FieldList> held;  // the request, until its address's delay is over
   bool heldTimerArmed = false;
   bool answered = false;  // the request has been taken; nothing more is read
@@ -68,7 +69,13 @@ struct CLogTransferServer::Session {
 
 CLogTransferServer::CLogTransferServer(const CSimData& data, std::filesystem::path folder, CLoginThrottle& throttle,
                                        std::function<int64_t()> now, QObject* parent)
-    : QObject(parent), m_data(data), m_folder(std::move(folder)), m_throttle(throttle), m_now(std::move(now)) {}
+    : QObject(parent),
+      m_data(data),
+      m_folder(std::move(folder)),
+      m_throttle(throttle),
+      m_now(std::move(now)),
+      m_parser(std::make_unique<CPacketParser>()),
+      m_composer(std::make_unique<CRequestComposer>()) {}
 
 CLogTransferServer::~CLogTransferServer() {
   for (auto& [id, session] : m_sessions) {
@@ -158,20 +165,31 @@ void CLogTransferServer::Read(uint64_t id) {
   Session& session = *found->second;
   const QByteArray bytes = session.socket->readAll();
   if (session.answered || session.held || bytes.isEmpty()) return;
-  if (!session.parser) session.parser = std::make_unique<CPacketParser>();
-  session.buffer.insert(session.buffer.end(), bytes.begin(), bytes.end());
+  // Only the request is kept: what follows it is never looked at.
+  std::vector<uint8_t>& buffer = session.buffer;
+  const size_t taken = std::min(static_cast<size_t>(bytes.size()), kMaxRequestWire - buffer.size());
+  buffer.insert(buffer.end(), bytes.begin(), bytes.begin() + static_cast<qsizetype>(taken));
+  if (buffer.size() < kPacketHeaderSize) return;
+  const uint32_t length = ReadBodyLength(buffer.data());
+  if (length <= log_transfer::kMaxRequestBytes) buffer.reserve(kPacketHeaderSize + length);
+  // A bad header closes the connection; a request still arriving is not queued.
   size_t remaining = 0;
-  if (session.parser->Feed(session.buffer.data(), session.buffer.size(), remaining)) {
+  if (m_parser->Feed(buffer.data(), std::min(buffer.size(), kPacketHeaderSize + length), remaining)) {
     Drop(id);
     return;
   }
-  session.buffer.resize(remaining);
+  if (length > log_transfer::kMaxRequestBytes) {
+    std::vector<uint8_t>().swap(buffer);
+    session.answered = true;
+    qCInfo(lcSim).noquote() << QStringLiteral("log transfer %1 refused: %2 bytes announced").arg(id).arg(length);
+    Finish(session, 1, Ansi("请求过长"));
+    return;
+  }
   FieldList fields;
-  const PacketHeader* header = session.parser->Pop(fields);
+  const PacketHeader* header = m_parser->Pop(fields);
   if (!header) return;
   const bool request = header->m_dwType == log_transfer::kRequest;
-  session.parser.reset();
-  session.buffer = {};
+  std::vector<uint8_t>().swap(buffer);
   if (!request) {
     session.answered = true;
     qCInfo(lcSim).noquote() << QStringLiteral("log transfer %1 refused").arg(id);
@@ -269,7 +287,6 @@ void CLogTransferServer::RunTurns() {
 
 void CLogTransferServer::Pump(Session& session) {
   if (!session.answered || session.finished) return;
-  if (!session.composer) session.composer = std::make_unique<CRequestComposer>();
   for (int coded = 0; coded < kTurnChunks && session.socket->bytesToWrite() < kRoomBytes; ++coded) {
     if (session.next == session.files.size()) {
       Finish(session, 0, {});
@@ -307,7 +324,7 @@ bool CLogTransferServer::NextChunk(Session& session, std::string& packet) {
   AddInt64Field("offset", static_cast<int64_t>(session.offset), fields);
   AddStringField("data", QByteArray(bytes.data(), static_cast<qsizetype>(count)).toBase64().toStdString(), fields);
   AddIntField("last", last ? 1 : 0, fields);
-  if (session.composer->PackMessage(fields, packet, log_transfer::kChunk) == 0) {
+  if (m_composer->PackMessage(fields, packet, log_transfer::kChunk) == 0) {
     Finish(session, 1, Ansi("无法发送 ") + Ansi(name));
     return false;
   }
@@ -322,14 +339,12 @@ bool CLogTransferServer::NextChunk(Session& session, std::string& packet) {
 void CLogTransferServer::Finish(Session& session, int code, const std::string& text) {
   session.finished = true;
   session.file.Reset();
-  if (!session.composer) session.composer = std::make_unique<CRequestComposer>();
   FieldList fields;
   AddIntField("code", code, fields);
   AddStringField("text", text, fields);
   std::string packet;
-  if (session.composer->PackMessage(fields, packet, log_transfer::kResult) != 0)
+  if (m_composer->PackMessage(fields, packet, log_transfer::kResult) != 0)
     session.socket->write(packet.data(), static_cast<qint64>(packet.size()));
-  session.composer.reset();
   // Closes once everything written has gone out.
   session.socket->disconnectFromHost();
 }
@@ -378,4 +393,16 @@ void CLogTransferServer::Drop(uint64_t id) {
   socket->abort();
   socket->deleteLater();
   m_sessions.erase(found);
+  TrimSoon();
+}
+
+void CLogTransferServer::TrimSoon() {
+#ifdef __GLIBC__
+  if (m_trimScheduled) return;
+  m_trimScheduled = true;
+  QTimer::singleShot(kTrimDelay, this, [this] {
+    m_trimScheduled = false;
+    ::malloc_trim(0);
+  });
+#endif
 }

@@ -5,7 +5,8 @@
 // limited to one group receives the days of every machine (the console's viewers apply the query's conditions).
 // Works on the thread it lives on, which it shares with the command port: each session codes a bounded share of
 // chunks per event-loop turn, and only while its socket has room, so a program that does not read holds neither
-// memory nor the other clients.
+// memory nor the other clients. A request that announces more than log_transfer::kMaxRequestBytes is refused
+// at once, so a session holds at most that much of a request still arriving.
 #pragma once
 
 #include <QHostAddress>
@@ -26,6 +27,8 @@
 #include "sim/LogTransferProtocol.h"
 
 class CLoginThrottle;
+class CPacketParser;
+class CRequestComposer;
 class CSimData;
 class QTcpServer;
 class QTcpSocket;
@@ -40,6 +43,9 @@ class CLogTransferServer : public QObject {
   static constexpr int64_t kStallTimeoutMs = 60'000;
   // Connections open at once from one address; further ones are closed at once.
   static constexpr size_t kMaxSessionsPerAddress = 16;
+  // The memory that closed sessions freed goes back to the system this long after the first of them closed,
+  // so that a burst of closes gives it back once.
+  static constexpr std::chrono::milliseconds kTrimDelay{1000};
   // Chunks one session codes in one turn of the event loop.
   static constexpr int kTurnChunks = 2;
   // Time all sessions together code in one turn of the event loop (at least one session's share), so that
@@ -83,14 +89,21 @@ class CLogTransferServer : public QObject {
   bool NextChunk(Session& session, std::string& packet);
   void Finish(Session& session, int code, const std::string& text);
   void Drop(uint64_t id);
+  // Gives the heap's free pages back to the system a little later (the allocator keeps them otherwise).
+  void TrimSoon();
 
   const CSimData& m_data;
   const std::filesystem::path m_folder;
   CLoginThrottle& m_throttle;
   std::function<int64_t()> m_now;
+  // The sessions take turns on one thread, so one coder of each kind serves them all. The parser queues a
+  // request only once it is whole and it is taken at once, so it holds nothing between two reads.
+  std::unique_ptr<CPacketParser> m_parser;
+  std::unique_ptr<CRequestComposer> m_composer;
   QTcpServer* m_server = nullptr;
   std::map<uint64_t, std::unique_ptr<Session>> m_sessions;
   std::deque<uint64_t> m_waitingTurns;  // sessions with a share due, in order
   bool m_turnsScheduled = false;
+  bool m_trimScheduled = false;
   uint64_t m_nextSession = 1;
 };

@@ -579,14 +579,6 @@ void CSimServer::PushEvent(const std::string& packet) {
   });
 }
 
-void CSimServer::SendToSessions(const std::string& packet) {
-  Run([&] {
-    for (auto& [id, connection] : connections_) {
-      if (connection->link == Link::kCommand && connection->user) Push(*connection, packet);
-    }
-  });
-}
-
 void CSimServer::CloseConnections() {
   Run([this] {
     for (auto& [id, connection] : connections_) connection->socket->disconnectFromHost();

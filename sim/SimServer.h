@@ -104,9 +104,8 @@ class CSimServer : public QObject {
   // One made-up record of kind to every registered event connection that may see its machine; false for an
   // unknown kind or an empty data set.
   bool PushLiveRecord(uint32_t kind);
-  // A whole packet to every registered event connection, or to every logged-in command connection.
+  // A whole packet to every registered event connection.
   void PushEvent(const std::string& packet);
-  void SendToSessions(const std::string& packet);
   void CloseConnections();
   void SetLiveRate(double rate);
   // Runs fn with the data set on the server's thread.

@@ -17,6 +17,14 @@ constexpr qreal kRowMarginEms = 0.1;   // above the first line and below the las
 constexpr qreal kSmallestFont = 0.75;  // of the font given, before the texts wrap
 constexpr int kLongestKeptWord = 17;   // digits: a word up to this wide keeps its line (an address, a MAC)
 
+// The print's font: one family for Latin and Chinese alike, the given one only where it is missing. A fallback
+// font for the Chinese has another ascent, and the preview, which replays each run of one script placed by its
+// own font's ascent, set the Chinese of a text lower than its Latin.
+QFont PrintFont(QFont font) {
+  font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
+  return font;
+}
+
 // text broken into lines no wider than width, at word boundaries where it can be, else anywhere.
 QStringList WrapText(const QString& text, qreal width, const QFont& font, QPaintDevice* device) {
   QStringList lines;
@@ -96,8 +104,9 @@ std::vector<qreal> FitColumns(const std::vector<qreal>& natural, const std::vect
 }  // namespace
 
 PrintLayout LayOutPrint(const QAbstractItemModel& page, std::span<const int> widths, const QRectF& area,
-                        const QFont& font, QPaintDevice* device) {
+                        const QFont& given, QPaintDevice* device) {
   PrintLayout layout;
+  const QFont font = PrintFont(given);
   layout.font = font;
   layout.area = area;
   const QFontMetricsF metrics(font, device);

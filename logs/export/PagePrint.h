@@ -1,8 +1,9 @@
 // The print of a list page, which its print preview shows and prints: the headings at the top of every page and
 // as many rows as fit below them. Every text is printed whole: the columns take the width their texts need;
 // when the page is narrower than that, the font is made smaller (down to three quarters) and the widest columns
-// share what is left and wrap their texts onto more lines. All texts of a line stand on one baseline, whatever
-// font draws them. A column 1 pixel wide or less in the list is hidden and not printed.
+// share what is left and wrap their texts onto more lines. Every text is drawn in one font for Latin and Chinese
+// (Noto Sans CJK SC where it is installed), so that all texts of a line stand on one baseline, in the preview
+// too. A column 1 pixel wide or less in the list is hidden and not printed.
 #pragma once
 
 #include <QFont>
@@ -32,7 +33,8 @@ struct PrintLayout {
   int pages = 1;
 };
 
-// widths are the list's column widths; texts are measured and wrapped with font on device.
+// widths are the list's column widths; texts are measured and wrapped on device in the print's font, of the size
+// and style of font.
 PrintLayout LayOutPrint(const QAbstractItemModel& page, std::span<const int> widths, const QRectF& area,
                         const QFont& font, QPaintDevice* device);
 // The height of a row of lines lines.

@@ -494,6 +494,65 @@ TEST_F(SimHostileLogClientTest, IdleConnectionsCostLittleAndOneAddressHasABound)
   EXPECT_GT(waiting, 0);
 }
 
+struct LogRequestCase {
+  const char* name;
+  uint32_t announced;   // the body length in the request's header
+  size_t sent;          // the body bytes sent of it
+  int64_t waitMs;       // the time that passes then
+  bool closed;          // closed by then; else the last byte is still taken and the request answered
+  const char* refusal;  // the text of the result that comes before the close, or none looked for
+};
+
+void PrintTo(const LogRequestCase& c, std::ostream* out) { *out << c.name; }
+
+class SimLogRequestTest : public SimHostileLogClientTest, public ::testing::WithParamInterface<LogRequestCase> {};
+
+TEST_P(SimLogRequestTest, ALongRequestIsRefusedAtOnceAndASlowOneClosedAfterItsTime) {
+  const LogRequestCase& c = GetParam();
+  StartWithLogs();
+  TestClient program;
+  ASSERT_TRUE(program.Connect(Server().LogPort()));
+  std::string bytes = Request("admin", "", "20990101");
+  bytes.resize(kPacketHeaderSize + c.sent, '\0');
+  WriteBodyLength(reinterpret_cast<uint8_t*>(bytes.data()), c.announced);
+  program.SendAll(bytes);  // cut short when the server closes first
+  // Accepted in order: once a later connection is answered, the program's has been accepted.
+  TestClient later;
+  ASSERT_TRUE(later.Connect(Server().LogPort()));
+  later.Send(Request("admin", "", "bad day"));
+  ASSERT_TRUE(later.Next());
+
+  Advance(c.waitMs);
+  if (c.refusal) {
+    const auto result = program.Next();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->type(), log_transfer::kResult);
+    EXPECT_EQ(*result->Find("text"), ToAnsi(FromUtf8(c.refusal)));
+  }
+  if (c.closed) {
+    // What the server sent before the close is read first.
+    while (program.Next(2000)) continue;
+    EXPECT_FALSE(program.Connected());
+    return;
+  }
+  EXPECT_TRUE(program.Connected());
+  ASSERT_TRUE(program.SendAll(std::string(1, '\0')));
+  const auto answer = program.Next();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->type(), log_transfer::kResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SimLogRequestTest,
+    ::testing::Values(
+        LogRequestCase{"announcesMoreThanARequest", log_transfer::kMaxRequestBytes + 1, 0, 0, true, "请求过长"},
+        LogRequestCase{"announcesAWholePacket", kMaxWireBodyLength, 60'000, 0, true, nullptr},
+        LogRequestCase{"slowUpToTheBound_29s", log_transfer::kMaxRequestBytes, log_transfer::kMaxRequestBytes - 1,
+                       CLogTransferServer::kRequestTimeoutMs - 1, false, nullptr},
+        LogRequestCase{"slowUpToTheBound_30s", log_transfer::kMaxRequestBytes, log_transfer::kMaxRequestBytes - 1,
+                       CLogTransferServer::kRequestTimeoutMs, true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LogPortFiles, NoLinkInTheLogFolderIsFollowed) {
   namespace fs = std::filesystem;
   TempFolder logs;

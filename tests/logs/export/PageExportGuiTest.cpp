@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -53,6 +54,16 @@ std::string ReadBytes(const QString& path) {
 }
 
 QString WithPath(uint32_t id, const QString& path) { return Str(id).replace(QStringLiteral("%s"), path); }
+
+// The lowest row with ink in the columns from left to right (both in) between the rows top and bottom, or -1.
+int LowestInk(const QImage& image, int left, int right, int top, int bottom) {
+  for (int y = bottom; y >= top; --y) {
+    for (int x = left; x <= right; ++x) {
+      if (qGray(image.pixel(x, y)) < 128) return y;
+    }
+  }
+  return -1;
+}
 
 // A page painted on no device: the texts each page shows, in the order painted.
 class TextRecorder : public QPaintDevice {
@@ -331,7 +342,7 @@ TEST_F(PageExportTest, APrintedPageShowsEveryTextWholeAndEachLineOnOneBaseline) 
   PaintPrintPage(painter, layout, 0);
   painter.end();
   const QString printed = device.pages[0].join(QString());
-  const QFontMetricsF metrics(painter.font(), &device);
+  const QFontMetricsF metrics(layout.font, &device);
   for (int column = 0; column < page.columnCount(); ++column) {
     // Every line of a cell fits its column, and the lines make the whole text.
     const QStringList& lines = layout.rows[0][static_cast<size_t>(column)];
@@ -354,6 +365,58 @@ TEST_F(PageExportTest, APrintedPageShowsEveryTextWholeAndEachLineOnOneBaseline) 
   qsizetype expected = linesOf(layout.headings);
   for (const std::vector<QStringList>& row : layout.rows) expected += linesOf(row);
   EXPECT_EQ(static_cast<qsizetype>(baselines.size()), expected);
+}
+
+TEST_F(PageExportTest, TheLatinAndChineseOfACellStandOnOneBaselineInThePrintAndItsPreview) {
+  // Each text with a Latin character without descender and a Chinese one, as heading and as cell.
+  struct Cell {
+    const char* text;
+    int latin;
+    int chinese;
+  };
+  const Cell cells[] = {{"MAC地址", 0, 3}, {"源IP", 2, 0}, {"3小时:05分钟:56秒", 0, 1}};
+  QStandardItemModel page(1, static_cast<int>(std::size(cells)));
+  for (int column = 0; column < page.columnCount(); ++column) {
+    page.setHorizontalHeaderItem(column, new QStandardItem(U(cells[column].text)));
+    page.setItem(0, column, new QStandardItem(U(cells[column].text)));
+  }
+  const int widths[] = {100, 100, 100};
+  const int pixels = 60;
+  for (const bool preview : {false, true}) {
+    // The print paints the page on its device; the preview records it as a picture and replays that.
+    QImage image(1200, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPicture picture;
+    QPaintDevice* device = preview ? static_cast<QPaintDevice*>(&picture) : &image;
+    QPainter painter(device);
+    QFont font = painter.font();
+    font.setPixelSize(pixels);
+    const PrintLayout layout = LayOutPrint(page, widths, QRectF(image.rect()), font, device);
+    ASSERT_LE(layout.edges.back(), image.width());
+    PaintPrintPage(painter, layout, 0);
+    painter.end();
+    if (preview) QPainter(&image).drawPicture(0, 0, picture);
+
+    const qreal height = PrintRowHeight(layout, 1);
+    for (int row = 0; row < 2; ++row) {
+      QFont rowFont = layout.font;
+      rowFont.setBold(row == 0);
+      const QFontMetricsF metrics(rowFont, device);
+      for (int column = 0; column < page.columnCount(); ++column) {
+        const Cell& cell = cells[column];
+        const QString text = U(cell.text);
+        auto bottomOf = [&](int at) {
+          const qreal left = layout.edges[column] + layout.padding + metrics.horizontalAdvance(text.left(at));
+          const qreal right = left + metrics.horizontalAdvance(text[at]);
+          return LowestInk(image, static_cast<int>(std::ceil(left)) + 1, static_cast<int>(std::floor(right)) - 1,
+                           static_cast<int>(row * height) + 2, static_cast<int>((row + 1) * height) - 2);
+        };
+        // A Chinese character reaches a little below the line by its design, not by a fifth of the font.
+        EXPECT_NEAR(bottomOf(cell.chinese), bottomOf(cell.latin), 0.15 * pixels)
+            << cell.text << (preview ? " in the preview" : " in the print") << (row == 0 ? ", heading" : "");
+      }
+    }
+  }
 }
 
 TEST_F(PageExportTest, PreviewAndPrintShowThePageAsItWasWhenTheyOpened) {
