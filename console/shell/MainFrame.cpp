@@ -277,7 +277,7 @@ QMdiSubWindow* CMainFrame::FrameOfCommand(int commandId) const {
 bool CMainFrame::CheckConnectedAndAdmin() {
   CMachineManager* manager = GetMachineManager();
   const CServerLink* link = GetServerLink();
-  if (!manager || !link || link->GetState() < kLoggedInState) {
+  if (!manager || !link || !link->IsLoggedIn()) {
     ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
     return false;
   }

@@ -56,8 +56,6 @@ class CMainFrame : public QMainWindow {
  public:
   static constexpr int32_t kNoGroup = -1;
   static constexpr uint32_t kNoAddress = 0xFFFFFFFF;
-  // The command link's state from which the console counts as logged in.
-  static constexpr uint32_t kLoggedInState = 3;
   // The wait between saving the console users and logging in again.
   static constexpr int kUsersSavedReconnectMs = 1000;
 

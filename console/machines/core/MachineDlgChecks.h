@@ -25,9 +25,8 @@ struct GroupComboFill {
 };
 GroupComboFill GroupComboLines(const std::vector<std::string>& groupLines, int32_t group);
 
-// The command link's state from which the dialogs' requests go out, and box 140 below it: the dialogs change
-// nothing while no request can reach the server.
-inline constexpr uint32_t kLinkLoggedInState = 3;
+// Box 140 unless the command link is logged in: the dialogs change nothing while no request can reach the
+// server.
 uint32_t CheckLinkReady(const CServerLink& link);
 
 // The query button: box 136 for an empty address ("0.0.0.0" included), 137 when no valid answer comes.
