@@ -13,6 +13,7 @@
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/core/MachineDlgChecks.h"
+#include "console/session/core/LinkGate.h"
 #include "res/ids/MachineDlgIds.h"
 
 namespace {

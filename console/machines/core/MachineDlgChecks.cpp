@@ -8,6 +8,7 @@
 #include "common/MachineControl.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
+#include "console/session/core/LinkGate.h"
 #include "link/RequestComposer.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
@@ -51,8 +52,6 @@ GroupComboFill GroupComboLines(const std::vector<std::string>& groupLines, int32
   }
   return fill;
 }
-
-uint32_t CheckLinkReady(const CServerLink& link) { return link.IsLoggedIn() ? 0 : ids::IDS_MACHINE_LINK_DOWN; }
 
 uint32_t QueryMachineMac(std::u16string_view addressText, NbtNodeStatus& status, const NbtQueryOptions& options) {
   if (IsEmptyAddress(addressText)) return ids::IDS_MACHINE_EMPTY_ADDRESS;

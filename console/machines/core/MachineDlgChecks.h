@@ -25,10 +25,6 @@ struct GroupComboFill {
 };
 GroupComboFill GroupComboLines(const std::vector<std::string>& groupLines, int32_t group);
 
-// Box 140 unless the command link is logged in: the dialogs change nothing while no request can reach the
-// server.
-uint32_t CheckLinkReady(const CServerLink& link);
-
 // The query button: box 136 for an empty address ("0.0.0.0" included), 137 when no valid answer comes.
 uint32_t QueryMachineMac(std::u16string_view addressText, NbtNodeStatus& status, const NbtQueryOptions& options);
 
