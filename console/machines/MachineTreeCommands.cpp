@@ -566,7 +566,7 @@ void CMachineTreeCommands::DeleteGroup() {
     return;
   }
   if (!m_context.m_link.IsLoggedIn()) return;
-  if (ShowStringBox(&view_, ids::IDS_TREE_DELETE_GROUP, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  if (ShowStringBox(&view_, ids::IDS_TREE_DELETE_GROUP, BoxButtons::YesNo) != QMessageBox::Yes || !CheckLink()) return;
   // The tree changes when the server's reply arrives.
   SendRequest([&](CRequestComposer& c, std::string& out) { return c.ComposeDeleteGroup(UserId(), group, out); });
 }

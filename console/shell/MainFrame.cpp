@@ -481,12 +481,20 @@ bool CMainFrame::SendSettingsXml(const CXmlElement& element) {
   return true;
 }
 
+bool CMainFrame::CheckLinkAgain() {
+  const CServerLink* link = GetServerLink();
+  const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN;
+  if (box != 0) ShowStringBox(this, box);
+  return box == 0;
+}
+
 void CMainFrame::OnConnect() { RequestTeardown(Teardown::kNewLogin); }
 
 void CMainFrame::OnStopService() {
   int32_t& stopped = m_serverSettings->m_Network.bStopCap;
   if (stopped == 0) {
     if (ShowStringBox(this, ids::IDS_STOP_SERVICE_QUESTION, BoxButtons::YesNo) != QMessageBox::Yes) return;
+    if (!CheckLinkAgain()) return;
     stopped = 1;
   } else {
     stopped = 0;
@@ -497,11 +505,13 @@ void CMainFrame::OnStopService() {
 
 void CMainFrame::OnRestartServer() {
   if (ShowStringBox(this, ids::IDS_RESTART_SERVER_QUESTION, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  if (!CheckLinkAgain()) return;
   SendSessionCommand(MSG_RESTART_SERVER);
 }
 
 void CMainFrame::OnFactoryRules() {
   if (ShowStringBox(this, ids::IDS_FACTORY_RULES_QUESTION, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  if (!CheckLinkAgain()) return;
   CMachineManager* manager = GetMachineManager();
   if (!manager) {
     ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
@@ -590,10 +600,8 @@ void CMainFrame::OnServerData(int commandId) {
   const bool listDialog = commandId == ids::ID_ACCOUNT_MANAGER || commandId == ids::ID_USER_MANAGER;
   if (!changed && !(listDialog && m_unsentChanges.contains(commandId))) return;
   if (!restore) m_unsentChanges.insert(commandId);
-  const CServerLink* link = GetServerLink();
-  if (const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN) {
+  if (!CheckLinkAgain()) {
     if (restore) restore();
-    ShowStringBox(this, box);
     return;
   }
   const std::unique_ptr<CXmlElement> element = ServerDataXml(commandId);
@@ -613,11 +621,8 @@ void CMainFrame::OnSettingsTransfer(bool exporting) {
   const DialogResult chosen = RunDialog(exporting ? ids::ID_EXPORT_SETTINGS : ids::ID_IMPORT_SETTINGS, {});
   if (!chosen.accepted) return;
   // The link can drop while the picker is open: nothing is changed then.
+  if (!CheckLinkAgain()) return;
   CServerLink* link = GetServerLink();
-  if (const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN) {
-    ShowStringBox(this, box);
-    return;
-  }
   const std::u16string path = chosen.text + u"ZAVODE\\LibPath";
   m_serverSettings->m_General.strExportLibPath = path;
   std::string packet;

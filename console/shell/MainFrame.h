@@ -236,6 +236,9 @@ class CMainFrame : public QMainWindow {
   bool SendSettingsXml(const CXmlElement& element);
   // A request without fields with the session user id.
   void SendSessionCommand(uint32_t type);
+  // The command link's gate again after a question or a dialog, in whose event loop the link can drop: false
+  // with box 140 (172 before the machine document has started).
+  bool CheckLinkAgain();
   // What holds the context goes first (the tree's commands with their dialogs, the send-message dialog), then
   // the context, then the document.
   void CloseDocument();
