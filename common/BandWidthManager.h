@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/RuleAction.h"
+
 class CXmlElement;
 
 class CBandWidthManager {
@@ -25,7 +27,7 @@ class CBandWidthManager {
     int32_t m_nOnlineMinutes = 300;
     int32_t m_nUpMBytes = 100;    // most megabytes uploaded in the period
     int32_t m_nDownMBytes = 300;  // most megabytes downloaded in the period
-    uint8_t m_byAction = 8;       // bit 0 block, bit 3 alarm
+    uint8_t m_byAction = kActionAlarm;
     bool operator==(const Slot&) const = default;
   };
   struct Counter {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/LockedSets.h"
+#include "common/RuleAction.h"
 
 class CXmlElement;
 
@@ -16,7 +17,7 @@ class CContentFilterManager {
   static constexpr uint8_t kDefaultOption = 12;
 
   struct Category {
-    uint8_t m_byOption = kDefaultOption;  // bits defined by the content-filter editor
+    uint8_t m_byOption = kDefaultOption;  // kActionBlock, kActionAlarm and bit 2, which the editor leaves
     CStringLib words{'/'};
   };
 

@@ -12,10 +12,9 @@ int CPollTimers::OnlinePeriod(size_t machineItems) {
   return static_cast<int>(count * kOnlinePeriodPerMachine);
 }
 
-CPollTimers::Tick CPollTimers::OnTimer(uint32_t timerId, size_t machineItems, uint32_t linkState, uint32_t userId,
+CPollTimers::Tick CPollTimers::OnTimer(uint32_t timerId, size_t machineItems, bool loggedIn, uint32_t userId,
                                        CRequestComposer& composer) {
   Tick tick;
-  const bool loggedIn = linkState >= kLoggedInState;
   if (timerId == kOnlineTimer) {
     tick.period = OnlinePeriod(machineItems);
     if (loggedIn) composer.ComposeGetOnlineList(userId, tick.request);

@@ -21,8 +21,6 @@ class CPollTimers {
   static constexpr int kRefreshGroupPeriod = 2200;
   static constexpr int kOnlinePeriodPerMachine = 15000;
   static constexpr int kGroupPeriod = 60000;
-  // Requests go out only from this link state on (logged in).
-  static constexpr uint32_t kLoggedInState = 3;
 
   // max(1, machineItems) x 15 s, held to the longest period a timer takes.
   static int OnlinePeriod(size_t machineItems);
@@ -32,8 +30,8 @@ class CPollTimers {
     std::optional<int> period;  // set the timer again with this period; none: it keeps its last one
     std::string request;        // the packet to send; empty: nothing is sent
   };
-  // Timer 100 always takes its new period and polls only when logged in; timer 101 does both only when
-  // logged in. userId is the logged-in console user's id. Any other timer asks for nothing.
-  static Tick OnTimer(uint32_t timerId, size_t machineItems, uint32_t linkState, uint32_t userId,
+  // Timer 100 always takes its new period and polls only when the command link is logged in; timer 101 does
+  // both only when it is. userId is the logged-in console user's id. Any other timer asks for nothing.
+  static Tick OnTimer(uint32_t timerId, size_t machineItems, bool loggedIn, uint32_t userId,
                       CRequestComposer& composer);
 };

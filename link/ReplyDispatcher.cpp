@@ -19,11 +19,11 @@
 #include "link/ReplyQueue.h"
 #include "link/ReplyViews.h"
 #include "link/RequestComposer.h"
+#include "link/ServerLink.h"
 #include "res/StringTable.h"
 
 namespace {
 
-constexpr uint32_t kLoggedInState = 4;
 // Status codes of the status line: the password checked, then the working state.
 constexpr int kStatusPasswordChecked = 3;
 constexpr int kStatusWorking = 4;
@@ -210,7 +210,7 @@ void CReplyDispatcher::OnLoginOk(CMachineManager& store, const FieldList& fields
   if (!read) return;
   m_link.Composer().SetSessionUserId(UserId(store));
   m_link.ReportLinkStatus(kStatusPasswordChecked);
-  m_link.SetState(kLoggedInState);
+  m_link.SetState(CServerLink::kLoggedIn);
   m_link.ReportLinkStatus(kStatusWorking);
   Send([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_GET_SETTINGS, out); });
 }
@@ -266,7 +266,7 @@ void CReplyDispatcher::LoadMachines(CMachineManager& store, const FieldList& fie
   }
   // Once for the whole packet: a large site's list brings a hundred thousand machines.
   m_views.UpdateRootText();
-  m_link.SetState(kLoggedInState);
+  m_link.SetState(CServerLink::kLoggedIn);
   m_link.ReportLinkStatus(kStatusWorking);
   m_views.Invalidate();
 }

@@ -16,7 +16,7 @@ class CServerLink : public CLinkSocket {
 
  public:
   static constexpr uint16_t kDefaultPort = 8082;
-  // States; a state of 3 or more counts as logged in.
+  // States. 3 exists only as a status code, yet counts as logged in (IsLoggedIn).
   static constexpr uint32_t kDisconnected = 0;
   static constexpr uint32_t kConnected = 2;  // the login has been sent
   static constexpr uint32_t kLoggedIn = 4;
@@ -30,6 +30,8 @@ class CServerLink : public CLinkSocket {
   ~CServerLink() override;
 
   uint32_t GetState() const { return m_state.load(); }
+  // Whether requests may go out: the state is past kConnected.
+  bool IsLoggedIn() const { return GetState() > kConnected; }
   // The dispatcher sets 4 when the login reply has been handled.
   void SetState(uint32_t state) { m_state.store(state); }
 

@@ -4,6 +4,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/MachineControl.h"
+#include "common/RuleAction.h"
 #include "common/TextHelpers.h"
 #include "link/RequestComposer.h"
 
@@ -84,8 +85,8 @@ bool CLiveRecordMaker::Make(uint32_t kind, const std::vector<CMachineItem*>& mac
   std::memcpy(record.mac, machine.m_mac, sizeof record.mac);
   record.group = machine.m_nGroup;
   const int roll = Between(0, 99);
-  if (roll < 10) record.flags |= 0x01;
-  if (roll >= 95) record.flags |= 0x08;
+  if (roll < 10) record.flags |= kActionBlock;
+  if (roll >= 95) record.flags |= kActionAlarm;
   if (Between(0, 1) == 1) std::memcpy(record.account, "user01", 6);
   FieldList& fields = record.fields;
   const Person& person = Pick(kPeople);
@@ -169,7 +170,7 @@ bool CLiveRecordMaker::Make(uint32_t kind, const std::vector<CMachineItem*>& mac
     case 5010: {
       const Alarm& alarm = Pick(kAlarms);
       record.service = alarm.service;
-      record.flags |= 0x08;
+      record.flags |= kActionAlarm;
       AddStringField("winfo", Ansi(alarm.text) + ": " + IpToString(machine.m_dwIp) + " " + machine.GetMachineName(),
                      fields);
       break;

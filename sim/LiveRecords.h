@@ -18,7 +18,7 @@ struct LiveRecord {
   uint32_t service = 0;
   uint32_t ip = 0;  // network byte order
   uint8_t mac[6] = {};
-  uint32_t flags = 0;    // bit 0 blocked, bit 3 alarm
+  uint32_t flags = 0;    // kActionBlock, kActionAlarm (common/RuleAction.h)
   char account[8] = {};  // the internet account name, not NUL-terminated
   int32_t group = 0;     // of the machine, for the sessions that may see it
   uint64_t time = 0;     // local FILETIME; 0 stamps the time of packing

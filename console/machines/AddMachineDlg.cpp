@@ -13,6 +13,7 @@
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/core/MachineDlgChecks.h"
+#include "console/session/core/LinkGate.h"
 #include "res/ids/MachineDlgIds.h"
 
 namespace {
@@ -121,6 +122,11 @@ void CAddMachineDlg::OnAddIpRange() {
   }
   const QString question = QString::fromStdU16String(IpRangeQuestion(entry));
   if (ShowMessageBox(this, question, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  // The link can drop while the question is open: then nothing moves and the dialog stays.
+  if (const uint32_t again = CheckLinkReady(m_context.m_link)) {
+    ShowStringBox(this, again);
+    return;
+  }
   SendIpRange(m_context.m_link, range, entry.group);
   emit IpRangeMoved(range.first, range.last, entry.group);
   hide();

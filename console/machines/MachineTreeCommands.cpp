@@ -330,7 +330,7 @@ bool CMachineTreeCommands::CheckLog(int32_t group) {
 }
 
 bool CMachineTreeCommands::CheckLink() {
-  if (m_context.m_link.GetState() >= CMachineTreeView::kLoggedInState) return true;
+  if (m_context.m_link.IsLoggedIn()) return true;
   // The link would drop the request: the user learns that the server was not told.
   ShowStringBox(&view_, ids::IDS_TREE_LINK_DOWN);
   return false;
@@ -565,8 +565,8 @@ void CMachineTreeCommands::DeleteGroup() {
     ShowStringBox(&view_, ids::IDS_TREE_GROUP0_KEPT);
     return;
   }
-  if (m_context.m_link.GetState() < CMachineTreeView::kLoggedInState) return;
-  if (ShowStringBox(&view_, ids::IDS_TREE_DELETE_GROUP, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  if (!m_context.m_link.IsLoggedIn()) return;
+  if (ShowStringBox(&view_, ids::IDS_TREE_DELETE_GROUP, BoxButtons::YesNo) != QMessageBox::Yes || !CheckLink()) return;
   // The tree changes when the server's reply arrives.
   SendRequest([&](CRequestComposer& c, std::string& out) { return c.ComposeDeleteGroup(UserId(), group, out); });
 }

@@ -213,8 +213,8 @@ int CMachineTreeView::TimerPeriod(uint32_t id) const {
 void CMachineTreeView::OnTimer(uint32_t id) {
   CServerLink* link = GetServerLink();
   if (!link) return;
-  CPollTimers::Tick tick =
-      CPollTimers::OnTimer(id, static_cast<size_t>(CountMachineItems()), link->GetState(), UserId(), link->Composer());
+  CPollTimers::Tick tick = CPollTimers::OnTimer(id, static_cast<size_t>(CountMachineItems()), link->IsLoggedIn(),
+                                                UserId(), link->Composer());
   if (tick.period) SetTimer(id, *tick.period);
   if (!tick.request.empty()) link->SendString(std::move(tick.request));
 }

@@ -148,7 +148,7 @@ uint32_t CMachineTreeView::UserId() const {
 
 bool CMachineTreeView::LinkReady() const {
   const CServerLink* link = GetServerLink();
-  return link && link->GetState() >= kLoggedInState;
+  return link && link->IsLoggedIn();
 }
 
 bool CMachineTreeView::CheckLinkForChange() {

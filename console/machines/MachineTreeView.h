@@ -46,8 +46,6 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   static constexpr int kLevelNone = 10;
   // Sort modes (CMachineCompare).
   static constexpr int32_t kSortByAddress = 1;
-  // The command link's state from which requests go out.
-  static constexpr uint32_t kLoggedInState = 3;
 
   // The login dialog: true on OK, after it has stored the user, the server and the digest in the settings.
   using LoginDialog = std::function<bool(QWidget* parent)>;

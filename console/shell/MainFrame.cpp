@@ -38,10 +38,10 @@
 #include "console/machines/MachineTreeCommands.h"
 #include "console/machines/MachineTreeView.h"
 #include "console/machines/SendMessageDlg.h"
-#include "console/machines/core/MachineDlgChecks.h"
 #include "console/session/ConsoleSettings.h"
 #include "console/session/ExternalProgram.h"
 #include "console/session/ServerMachine.h"
+#include "console/session/core/LinkGate.h"
 #include "console/shell/AboutDlg.h"
 #include "console/shell/InterfaceLanguage.h"
 #include "console/shell/MainFrameCommandRow.h"
@@ -285,7 +285,7 @@ QMdiSubWindow* CMainFrame::FrameOfCommand(int commandId) const {
 bool CMainFrame::CheckConnectedAndAdmin() {
   CMachineManager* manager = GetMachineManager();
   const CServerLink* link = GetServerLink();
-  if (!manager || !link || link->GetState() < kLoggedInState) {
+  if (!manager || !link || !link->IsLoggedIn()) {
     ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
     return false;
   }
@@ -489,12 +489,20 @@ bool CMainFrame::SendSettingsXml(const CXmlElement& element) {
   return true;
 }
 
+bool CMainFrame::CheckLinkAgain() {
+  const CServerLink* link = GetServerLink();
+  const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN;
+  if (box != 0) ShowStringBox(this, box);
+  return box == 0;
+}
+
 void CMainFrame::OnConnect() { RequestTeardown(Teardown::kNewLogin); }
 
 void CMainFrame::OnStopService() {
   int32_t& stopped = m_serverSettings->m_Network.bStopCap;
   if (stopped == 0) {
     if (ShowStringBox(this, ids::IDS_STOP_SERVICE_QUESTION, BoxButtons::YesNo) != QMessageBox::Yes) return;
+    if (!CheckLinkAgain()) return;
     stopped = 1;
   } else {
     stopped = 0;
@@ -505,11 +513,13 @@ void CMainFrame::OnStopService() {
 
 void CMainFrame::OnRestartServer() {
   if (ShowStringBox(this, ids::IDS_RESTART_SERVER_QUESTION, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  if (!CheckLinkAgain()) return;
   SendSessionCommand(MSG_RESTART_SERVER);
 }
 
 void CMainFrame::OnFactoryRules() {
   if (ShowStringBox(this, ids::IDS_FACTORY_RULES_QUESTION, BoxButtons::YesNo) != QMessageBox::Yes) return;
+  if (!CheckLinkAgain()) return;
   CMachineManager* manager = GetMachineManager();
   if (!manager) {
     ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
@@ -598,10 +608,8 @@ void CMainFrame::OnServerData(int commandId) {
   const bool listDialog = commandId == ids::ID_ACCOUNT_MANAGER || commandId == ids::ID_USER_MANAGER;
   if (!changed && !(listDialog && m_unsentChanges.contains(commandId))) return;
   if (!restore) m_unsentChanges.insert(commandId);
-  const CServerLink* link = GetServerLink();
-  if (const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN) {
+  if (!CheckLinkAgain()) {
     if (restore) restore();
-    ShowStringBox(this, box);
     return;
   }
   const std::unique_ptr<CXmlElement> element = ServerDataXml(commandId);
@@ -621,11 +629,8 @@ void CMainFrame::OnSettingsTransfer(bool exporting) {
   const DialogResult chosen = RunDialog(exporting ? ids::ID_EXPORT_SETTINGS : ids::ID_IMPORT_SETTINGS, {});
   if (!chosen.accepted) return;
   // The link can drop while the picker is open: nothing is changed then.
+  if (!CheckLinkAgain()) return;
   CServerLink* link = GetServerLink();
-  if (const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN) {
-    ShowStringBox(this, box);
-    return;
-  }
   const std::u16string path = chosen.text + u"ZAVODE\\LibPath";
   m_serverSettings->m_General.strExportLibPath = path;
   std::string packet;

@@ -57,8 +57,6 @@ class CMainFrame : public QMainWindow {
  public:
   static constexpr int32_t kNoGroup = -1;
   static constexpr uint32_t kNoAddress = 0xFFFFFFFF;
-  // The command link's state from which the console counts as logged in.
-  static constexpr uint32_t kLoggedInState = 3;
   // The wait between saving the console users and logging in again.
   static constexpr int kUsersSavedReconnectMs = 1000;
 
@@ -239,6 +237,9 @@ class CMainFrame : public QMainWindow {
   bool SendSettingsXml(const CXmlElement& element);
   // A request without fields with the session user id.
   void SendSessionCommand(uint32_t type);
+  // The command link's gate again after a question or a dialog, in whose event loop the link can drop: false
+  // with box 140 (172 before the machine document has started).
+  bool CheckLinkAgain();
   // What holds the context goes first (the tree's commands with their dialogs, the send-message dialog), then
   // the context, then the document.
   void CloseDocument();

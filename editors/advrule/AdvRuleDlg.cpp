@@ -23,7 +23,7 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/SectionPicker.h"
-#include "console/machines/core/MachineDlgChecks.h"
+#include "console/session/core/LinkGate.h"
 #include "editors/advrule/AdvAppRuleDlg.h"
 #include "editors/advrule/AdvInfoBackRuleDlg.h"
 #include "editors/advrule/AdvPartDlgs.h"

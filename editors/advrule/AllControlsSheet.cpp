@@ -8,9 +8,9 @@
 #include "console/controls/ConsoleIcons.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
-#include "console/machines/core/MachineDlgChecks.h"
 #include "editors/advrule/AdvRuleDlg.h"
 #include "editors/advrule/core/AdvRulePages.h"
+#include "link/ServerLink.h"
 #include "res/ids/AdvRuleIds.h"
 #include "res/ids/MainFrameIds.h"
 
@@ -49,8 +49,7 @@ void CAllControlsSheet::closeEvent(QCloseEvent* event) {
 void RunAllControlsSheet(const ConsoleContext& context) {
   CAllControlsSheet sheet(context.m_parent, context);
   if (sheet.PageCount() == 0) {
-    const bool loggedIn = CheckLinkReady(context.m_link) == 0;
-    ShowStringBox(context.m_parent, loggedIn ? ids::IDS_AR_NO_RIGHT : ids::IDS_AR_NOT_LOGGED_IN);
+    ShowStringBox(context.m_parent, context.m_link.IsLoggedIn() ? ids::IDS_AR_NO_RIGHT : ids::IDS_AR_NOT_LOGGED_IN);
     return;
   }
   sheet.exec();

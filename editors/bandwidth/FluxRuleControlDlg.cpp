@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "common/Rule.h"
+#include "common/RuleAction.h"
 #include "common/TextHelpers.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr uint8_t kBlock = 1 << 0;
-constexpr uint8_t kAlarm = 1 << 3;
 constexpr int kPeriodIds[] = {ids::IDC_FLUX_NO_PERIOD, ids::IDC_FLUX_DAY, ids::IDC_FLUX_WEEK, ids::IDC_FLUX_MONTH};
 
 QLineEdit* NumberEdit(QWidget* parent) {
@@ -126,8 +125,8 @@ void CFluxRuleControlDlg::ShowRule(const CRule& rule) {
   for (size_t i = 0; i < m_periodLimits.size(); ++i) m_periodLimits[i]->setText(Unsigned(limits[i]));
   const bool period = slot.m_nPeriod >= 1 && slot.m_nPeriod <= 3;
   m_periods[period ? slot.m_nPeriod : 0]->setChecked(true);
-  m_block->setChecked((slot.m_byAction & kBlock) != 0);
-  m_alarm->setChecked((slot.m_byAction & kAlarm) != 0);
+  m_block->setChecked((slot.m_byAction & kActionBlock) != 0);
+  m_alarm->setChecked((slot.m_byAction & kActionAlarm) != 0);
   UpdateEnabling();
 }
 
@@ -143,7 +142,8 @@ CBandWidthManager::Slot CFluxRuleControlDlg::ReadRule() const {
   slot.m_nOnlineMinutes = Number(m_periodLimits[0]);
   slot.m_nUpMBytes = Number(m_periodLimits[1]);
   slot.m_nDownMBytes = Number(m_periodLimits[2]);
-  slot.m_byAction = static_cast<uint8_t>((m_block->isChecked() ? kBlock : 0) | (m_alarm->isChecked() ? kAlarm : 0));
+  slot.m_byAction =
+      static_cast<uint8_t>((m_block->isChecked() ? kActionBlock : 0) | (m_alarm->isChecked() ? kActionAlarm : 0));
   return slot;
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
+#include "common/RuleAction.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
@@ -19,13 +20,6 @@
 #include "editors/values/ValueDlgs.h"
 #include "link/ServerLink.h"
 #include "res/ids/PolicyEditorIds.h"
-
-namespace {
-
-constexpr uint8_t kBlock = 1 << 0;
-constexpr uint8_t kAlarm = 1 << 3;
-
-}  // namespace
 
 CContentFilterRuleDlg::CContentFilterRuleDlg(const ConsoleContext& context, int32_t kind)
     : CRuleTreeDlg(context.m_parent, context, ids::IDD_CONTENT_FILTER_RULE, FilterCaptionId(kind), new QWidget),
@@ -67,8 +61,8 @@ void CContentFilterRuleDlg::ShowCategory(const CContentFilterManager::Category* 
   std::vector<std::string> entries;
   category->words.GetAll(entries);
   for (const std::string& entry : entries) m_list->addItem(QString::fromStdU16String(FromAnsi(entry)));
-  m_alarm->setChecked((category->m_byOption & kAlarm) != 0);
-  m_block->setChecked((category->m_byOption & kBlock) != 0);
+  m_alarm->setChecked((category->m_byOption & kActionAlarm) != 0);
+  m_block->setChecked((category->m_byOption & kActionBlock) != 0);
 }
 
 void CContentFilterRuleDlg::ShowRule(const CRule& rule) {

@@ -1,7 +1,7 @@
 #include "editors/kit/EditorLink.h"
 
 #include "console/controls/MessageBox.h"
-#include "console/machines/core/MachineDlgChecks.h"
+#include "console/session/core/LinkGate.h"
 #include "link/ServerLink.h"
 
 bool CheckEditorLink(QWidget* parent, const CServerLink& link) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/AnsiCodec.h"
+#include "common/RuleAction.h"
 #include "common/TextHelpers.h"
 #include "link/RecordText.h"
 #include "logs/records/DayFolders.h"
@@ -27,7 +28,8 @@ const std::string& ActionText(const uint8_t flags[4]) {
   static const std::array<std::string, 4> texts = [] {
     std::array<std::string, 4> made;
     for (uint8_t bits = 0; bits < 4; ++bits) {
-      const uint8_t sample[4] = {static_cast<uint8_t>((bits & 1) | (bits & 2 ? 0x08 : 0)), 0, 0, 0};
+      const uint8_t sample[4] = {static_cast<uint8_t>((bits & 1 ? kActionBlock : 0) | (bits & 2 ? kActionAlarm : 0)), 0,
+                                 0, 0};
       made[bits] = ToAnsi(RecordActionText(sample));
     }
     return made;
@@ -135,7 +137,7 @@ bool CLogFilter::MatchRecord(const PacketHeader& header) const {
   if (header.m_Time < c.start || header.m_Time > m_endBound) return false;
   if (header.m_dwService >= m_servicePasses.size() || !m_servicePasses[header.m_dwService]) return false;
   // Only the first flags byte counts here, although the action text reads three.
-  if ((c.serviceMask & Bit(kOnlyBlockedBit)) != 0 && (header.m_Flags[0] & 0x01) == 0) return false;
+  if ((c.serviceMask & Bit(kOnlyBlockedBit)) != 0 && (header.m_Flags[0] & kActionBlock) == 0) return false;
   return MatchMachine(header);
 }
 

@@ -267,8 +267,7 @@ TEST_F(EditorSequencesSimTest, AnEditorWhoseLinkDropsWhileItIsOpenSaysSoAndChang
     for (const auto& change : c.changes) step.Then(change);
     step.Then([&](QWidget&) {
           server.reset();  // the stand-in stops
-          ASSERT_TRUE(
-              QTest::qWaitFor([&] { return frame->GetServerLink()->GetState() < CMainFrame::kLoggedInState; }, 5000));
+          ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->GetServerLink()->IsLoggedIn(); }, 5000));
         })
         .Ok();
     answer.OnDialog(c.dialog).Cancel();

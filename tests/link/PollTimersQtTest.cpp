@@ -23,25 +23,20 @@ TEST(PollTimers, EachExpiryPollsOnlyWhenLoggedIn) {
   CRequestComposer composer;
   struct Case {
     uint32_t timer;
-    uint32_t state;
+    bool loggedIn;
     std::optional<int> period;
     uint32_t request;  // 0: none
   };
   const Case cases[] = {
-      {100, 0, 45000, 0},
-      {100, 2, 45000, 0},
-      {100, 3, 45000, MSG_GET_ONLINE_LIST},
-      {100, 4, 45000, MSG_GET_ONLINE_LIST},
-      {101, 2, std::nullopt, 0},
-      {101, 3, 60000, MSG_GET_GROUP_LIST},
-      {101, 4, 60000, MSG_GET_GROUP_LIST},
-      {102, 4, std::nullopt, 0},
+      {100, false, 45000, 0},        {100, true, 45000, MSG_GET_ONLINE_LIST},
+      {101, false, std::nullopt, 0}, {101, true, 60000, MSG_GET_GROUP_LIST},
+      {102, true, std::nullopt, 0},
   };
   for (const Case& c : cases) {
-    const CPollTimers::Tick tick = CPollTimers::OnTimer(c.timer, 3, c.state, 9, composer);
-    EXPECT_EQ(tick.period, c.period) << c.timer << " " << c.state;
+    const CPollTimers::Tick tick = CPollTimers::OnTimer(c.timer, 3, c.loggedIn, 9, composer);
+    EXPECT_EQ(tick.period, c.period) << c.timer << " " << c.loggedIn;
     if (c.request == 0) {
-      EXPECT_TRUE(tick.request.empty()) << c.timer << " " << c.state;
+      EXPECT_TRUE(tick.request.empty()) << c.timer << " " << c.loggedIn;
       continue;
     }
     const auto decoded = Decode(tick.request);

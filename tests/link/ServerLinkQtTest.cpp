@@ -54,6 +54,16 @@ TEST_F(ServerLinkFake, ConnectSendsTheLoginFirstToTheStoredAddressAndPort) {
   EXPECT_EQ(statuses, std::vector<int>{2});
 }
 
+TEST_F(ServerLinkFake, OnlyAStatePastConnectedCountsAsLoggedIn) {
+  // 3 is never set by the link itself, but a state of 3 or more counts as logged in.
+  const std::pair<uint32_t, bool> cases[] = {
+      {CServerLink::kDisconnected, false}, {CServerLink::kConnected, false}, {3, true}, {CServerLink::kLoggedIn, true}};
+  for (const auto& [state, loggedIn] : cases) {
+    link.SetState(state);
+    EXPECT_EQ(link.IsLoggedIn(), loggedIn) << state;
+  }
+}
+
 TEST_F(ServerLinkFake, PartlySentPacketKeepsItsPlaceAheadOfLaterOnes) {
   FakeWire& wire = Connected();
   const std::string a = MakePacket(21, std::string(300, 'a'));

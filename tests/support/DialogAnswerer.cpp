@@ -254,6 +254,11 @@ void DialogAnswerer::DialogStep::Cancel() {
   });
 }
 
+DialogAnswerer::BoxStep& DialogAnswerer::BoxStep::Then(std::function<void()> action) {
+  m_actions.push_back(std::move(action));
+  return *this;
+}
+
 void DialogAnswerer::BoxStep::Answer(QMessageBox::StandardButton button, const char* name) {
   m_answer = button;
   m_doing.assign(1, name);
@@ -407,6 +412,7 @@ QMessageBox::StandardButton DialogAnswerer::Answer(const BoxRequest& box) {
     ADD_FAILURE() << taken->Describe() << ": the box " << Quoted(box.text) << " has no such button";
     return Cautious(box.buttons);
   }
+  for (const std::function<void()>& action : step->m_actions) action();
   return step->m_answer;
 }
 

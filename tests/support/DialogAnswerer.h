@@ -144,6 +144,8 @@ class DialogAnswerer::DialogStep : public Step {
 
 class DialogAnswerer::BoxStep : public Step {
  public:
+  // Something done while the box is open, before it is answered (the link dropping, for one).
+  BoxStep& Then(std::function<void()> action);
   // The button the step answers with; OK unless told.
   void Ok() { Answer(QMessageBox::Ok, "Ok"); }
   void Yes() { Answer(QMessageBox::Yes, "Yes"); }
@@ -158,5 +160,6 @@ class DialogAnswerer::BoxStep : public Step {
   void Answer(QMessageBox::StandardButton button, const char* name);
 
   std::function<bool(const QString&)> m_matches;
+  std::vector<std::function<void()>> m_actions;
   QMessageBox::StandardButton m_answer = QMessageBox::Ok;
 };

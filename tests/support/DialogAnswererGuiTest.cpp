@@ -87,17 +87,19 @@ class OuterDialog : public QDialog {
 };
 
 TEST(DialogAnswerer, AnswersNestedDialogsAndBoxesInTheOrderTheyAppear) {
+  OuterDialog dialog;
   DialogAnswerer answer;
   answer.OnDialog(kOuter).SetIndex(kKind, 1).Press(kOpenInner);
   answer.OnDialog<InnerDialog>().SetChecked(kSure, true).SetValue(kCount, 7).Ok();
   answer.OnDialog(kOuter).Ok();  // no name yet: refused, the dialog stays
   answer.OnBox(kNameMissing);
   answer.OnDialog(kOuter).SetText(kName, QStringLiteral("sales")).Ok();
-  answer.OnBox(kKeep).Yes();
+  QString nameWhileAsked;
+  answer.OnBox(kKeep).Then([&] { nameWhileAsked = dialog.name->text(); }).Yes();
 
-  OuterDialog dialog;
   EXPECT_EQ(dialog.exec(), QDialog::Accepted);
   EXPECT_TRUE(answer.Done());
+  EXPECT_EQ(nameWhileAsked, QStringLiteral("sales"));
   EXPECT_EQ(dialog.name->text(), QStringLiteral("sales"));
   EXPECT_EQ(dialog.kind->currentIndex(), 1);
   EXPECT_EQ(dialog.innerResult, QDialog::Accepted);

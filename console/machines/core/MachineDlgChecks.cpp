@@ -8,6 +8,7 @@
 #include "common/MachineControl.h"
 #include "common/MachineManager.h"
 #include "common/TextHelpers.h"
+#include "console/session/core/LinkGate.h"
 #include "link/RequestComposer.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
@@ -50,10 +51,6 @@ GroupComboFill GroupComboLines(const std::vector<std::string>& groupLines, int32
     if (group == -1 || (fill.selected < 0 && LeadingNumber(fill.lines.back()) == group)) fill.selected = index;
   }
   return fill;
-}
-
-uint32_t CheckLinkReady(const CServerLink& link) {
-  return link.GetState() >= kLinkLoggedInState ? 0 : ids::IDS_MACHINE_LINK_DOWN;
 }
 
 uint32_t QueryMachineMac(std::u16string_view addressText, NbtNodeStatus& status, const NbtQueryOptions& options) {

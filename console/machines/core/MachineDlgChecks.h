@@ -25,11 +25,6 @@ struct GroupComboFill {
 };
 GroupComboFill GroupComboLines(const std::vector<std::string>& groupLines, int32_t group);
 
-// The command link's state from which the dialogs' requests go out, and box 140 below it: the dialogs change
-// nothing while no request can reach the server.
-inline constexpr uint32_t kLinkLoggedInState = 3;
-uint32_t CheckLinkReady(const CServerLink& link);
-
 // The query button: box 136 for an empty address ("0.0.0.0" included), 137 when no valid answer comes.
 uint32_t QueryMachineMac(std::u16string_view addressText, NbtNodeStatus& status, const NbtQueryOptions& options);
 

@@ -3,16 +3,10 @@
 #include <thread>
 
 #include "common/MachineManager.h"
+#include "common/RuleAction.h"
 #include "common/TextHelpers.h"
 #include "link/MessageTypes.h"
 #include "res/ids/PolicyEditorIds.h"
-
-namespace {
-
-constexpr uint8_t kBlock = 1 << 0;
-constexpr uint8_t kAlarm = 1 << 3;
-
-}  // namespace
 
 int32_t FluxKindOf(int32_t kind) { return CBandWidthManager::IsType(kind) ? kind : 0; }
 
@@ -20,7 +14,7 @@ uint32_t FluxCaptionId(int32_t kind) { return static_cast<uint32_t>(ids::IDS_FLU
 
 uint32_t CheckFluxActions(const CBandWidthManager::Slot& slot) {
   const bool limited = slot.m_nEnabled == 1 || slot.m_nPeriod != 0;
-  return limited && (slot.m_byAction & (kBlock | kAlarm)) == 0 ? ids::IDS_FLUX_NO_ACTION : 0;
+  return limited && (slot.m_byAction & (kActionBlock | kActionAlarm)) == 0 ? ids::IDS_FLUX_NO_ACTION : 0;
 }
 
 std::string FluxRuleField(uint32_t address, const uint8_t mac[6], int32_t kind, std::string_view values) {

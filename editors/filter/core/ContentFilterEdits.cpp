@@ -5,13 +5,12 @@
 #include <string>
 
 #include "common/MachineManager.h"
+#include "common/RuleAction.h"
 #include "common/XMLparse/XmlElement.h"
 #include "link/RequestComposer.h"
 
 namespace {
 
-constexpr uint8_t kBlock = 1 << 0;
-constexpr uint8_t kAlarm = 1 << 3;
 constexpr std::array<uint32_t, 9> kCaptions = {271, 356, 357, 358, 359, 273, 274, 275, 276};
 constexpr uint32_t kOtherCaption = 271;
 
@@ -30,8 +29,8 @@ CContentFilterManager::Category* GetFilterCategory(CMachineManager& store, int32
 }
 
 uint8_t ApplyFilterActions(uint8_t option, bool alarm, bool block) {
-  option = static_cast<uint8_t>(alarm ? option | kAlarm : option & ~kAlarm);
-  return static_cast<uint8_t>(block ? option | kBlock : option & ~kBlock);
+  option = static_cast<uint8_t>(alarm ? option | kActionAlarm : option & ~kActionAlarm);
+  return static_cast<uint8_t>(block ? option | kActionBlock : option & ~kActionBlock);
 }
 
 size_t SetGroupContentFilters(CMachineManager& store, CRequestComposer& composer, const PacketSender& send,

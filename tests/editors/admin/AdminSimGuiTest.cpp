@@ -295,7 +295,7 @@ TEST_F(AdminSimTest, ASettingsTransferWhoseLinkDropsWhileTheFolderIsPickedSaysSo
   const std::u16string before = frame->ServerSettings().m_General.strExportLibPath;
   frame->SetDialogOpener(ID_EXPORT_SETTINGS, [this](const ConsoleContext&, const CMainFrame::DialogArgs&) {
     server.reset();  // the stand-in stops
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->GetServerLink()->GetState() < CMainFrame::kLoggedInState; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->GetServerLink()->IsLoggedIn(); }, 5000));
     return CMainFrame::DialogResult{true, u"D:\\"};
   });
   boxes.texts.clear();

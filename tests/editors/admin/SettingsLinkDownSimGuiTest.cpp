@@ -64,7 +64,7 @@ TEST_F(SettingsLinkDownTest, ASaveWithTheLinkDownLeavesTheCopyAsItWas) {
     ASSERT_TRUE(frame->OnCommand(c.command));
     EXPECT_TRUE(answer.Done());
     EXPECT_TRUE(c.copyAsItWas(*frame));
-    link.SetState(CMainFrame::kLoggedInState);
+    link.SetState(CServerLink::kLoggedIn);
   }
   ASSERT_TRUE(SyncWithServer(*frame));
   EXPECT_EQ(Count(MSG_SET_SETTINGS), saves);
