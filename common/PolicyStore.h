@@ -90,7 +90,6 @@ class CPolicyStore {
   void ListGroups(std::vector<std::string>& list) const;
 
   int32_t GetMachineCount() const;
-  uint32_t GetCreationTick() const { return creationTick_; }
 
   CIPMangager& GetNeverBlocked() { return neverBlocked_; }
   CIPSectManager& GetIdleRanges() { return idleRanges_; }
@@ -111,7 +110,7 @@ class CPolicyStore {
   std::unique_ptr<CPurViewManager> purView_;
 
  private:
-  const uint32_t creationTick_;
+  const uint32_t creationTick_;  // part of the store's record, though nothing reads it
   CWordLibraries wordLibraries_;
   IpMap byIp_;                                         // owns the records
   std::unordered_map<uint64_t, CMachineItem*> byMac_;  // MAC key -> a record held in byIp_

@@ -45,7 +45,6 @@ class CEventDecoder {
   // Records not yet taken stay in the parser.
   void Stop();
   bool IsRunning() const { return !m_threads.empty(); }
-  int ThreadCount() const { return static_cast<int>(m_lanes.size()); }
 
   // Wakes a thread; called after a receive that left records in the parser.
   void NotifyDataReady();

@@ -25,8 +25,6 @@ bool CEventLink::SetSink(uint32_t kind, ILiveRecordSink* sink) {
   return true;
 }
 
-void CEventLink::ClearSinks() { m_sinks.fill(nullptr); }
-
 void CEventLink::ConnectToServer() {
   Close();
   OpenAndConnect();

@@ -49,7 +49,6 @@ class CEventLink : public CLinkSocket {
 
   // Registers (or with null removes) the sink of one routed kind; false for a kind that is not routed.
   bool SetSink(uint32_t kind, ILiveRecordSink* sink);
-  void ClearSinks();
 
   // Closes the link as Close does, then connects a fresh socket to the stored address and port; the
   // registration goes out when the connect succeeds. A failed connect reports status 5. UI thread only.

@@ -58,7 +58,6 @@ class CLinkSocket : public QObject, protected ILinkTransportEvents {
   void OpenAndConnect();
   // Closes the transport, if any, and gives the received partial data up.
   void CloseTransport();
-  bool HasTransport() const { return m_transport != nullptr; }
 
   // Appends packet behind the waiting bytes and runs the send loop; from another thread the loop is handed
   // to the owning thread. A hard error on the owning thread calls OnHardSendError.

@@ -78,6 +78,7 @@ class CColumnTreeCtrl : public QTreeView, private CColumnTreeModel::IView {
   // Insertion; every item is appended after its siblings. parent null: a top-level item.
   CColumnTreeItem* InsertItemFromResource(uint32_t stringId, int image, CColumnTreeItem* parent = nullptr);
   CColumnTreeItem* InsertItemWithImage(const QString& text, int image, CColumnTreeItem* parent = nullptr);
+  // Image 0; one of the control's insertions, kept though no view of the console inserts this way.
   CColumnTreeItem* InsertItemWithData(const QString& text, CColumnTreeItem* parent, int32_t userData);
   // A group item (user data = group index) under parent (normally the root).
   CColumnTreeItem* InsertGroupItem(const QString& name, CColumnTreeItem* parent, int32_t groupId, int image = 1);
@@ -106,6 +107,7 @@ class CColumnTreeCtrl : public QTreeView, private CColumnTreeModel::IView {
   void SetItemTexts(CColumnTreeItem* item, const std::vector<std::pair<int, QString>>& texts);
   QString GetItemText(const CColumnTreeItem* item, int column) const;
   int32_t GetItemUserData(const CColumnTreeItem* item) const;
+  // Kept as the pair of GetItemUserData in the control's interface, though no view changes an item's data.
   void SetItemUserData(CColumnTreeItem* item, int32_t value);
 
   // The first top-level item ("所有机器" in the views), or null.

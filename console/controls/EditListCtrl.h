@@ -19,7 +19,6 @@ class CInPlaceEdit : public QLineEdit {
 
   int GetRow() const { return row_; }
   int GetColumn() const { return column_; }
-  bool IsCancelled() const { return cancelled_; }
 
  protected:
   bool event(QEvent* event) override;

@@ -125,10 +125,6 @@ void CIpAddressEdit::SetField(int index, int value) {
   }
 }
 
-void CIpAddressEdit::SetReadOnly(bool readOnly) {
-  for (QLineEdit* field : m_fields) field->setReadOnly(readOnly);
-}
-
 int CIpAddressEdit::IndexOf(const QObject* field) const {
   for (int i = 0; i < kFieldCount; ++i) {
     if (m_fields[i] == field) return i;

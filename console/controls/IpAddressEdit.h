@@ -35,7 +35,6 @@ class CIpAddressEdit : public QFrame {
   int Field(int index) const;
   void SetField(int index, int value);
   QLineEdit* FieldEdit(int index) const { return m_fields.at(index); }
-  void SetReadOnly(bool readOnly);
 
   // The four octets of a strict dotted quad.
   static std::optional<std::array<uint8_t, 4>> ParseDotted(std::u16string_view dotted);

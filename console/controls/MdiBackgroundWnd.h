@@ -41,7 +41,6 @@ class CMdiBackgroundWnd : public CMdiTabClientWnd {
   const QPixmap& GetAltBitmap() const { return altBitmap_; }
   const QString& GetCaption() const { return caption_; }
   const QFont& GetCaptionFont() const { return captionFont_; }
-  QColor GetBackColor() const { return backBrush_.color(); }
   // Where DrawCaption puts the caption in client.
   QRect CaptionRect(const QRect& client) const;
 

@@ -14,7 +14,6 @@ bool CSystemTray::Create(const QString& tip, const QIcon& icon, int iconId) {
   icon_->setToolTip(tip.left(kTipChars));
   connect(icon_.get(), &QSystemTrayIcon::activated, this, &CSystemTray::TrayNotify);
   icon_->show();
-  iconId_ = iconId;
   enabled_ = true;
   return true;
 }

@@ -20,10 +20,10 @@ class CSystemTray : public QObject {
   explicit CSystemTray(QObject* parent = nullptr);
   ~CSystemTray() override;
 
-  // Shows the icon with its tip; false when there is no notification area. iconId names the icon.
+  // Shows the icon with its tip; false when there is no notification area. iconId names the icon to the
+  // platform's notification area, which a Qt tray icon does without.
   bool Create(const QString& tip, const QIcon& icon, int iconId);
   bool IsEnabled() const { return enabled_; }
-  int GetIconId() const { return iconId_; }
   QString GetTooltipText() const;
 
   // False, changing nothing, before a successful Create.
@@ -44,5 +44,4 @@ class CSystemTray : public QObject {
  private:
   std::unique_ptr<QSystemTrayIcon> icon_;
   bool enabled_ = false;
-  int iconId_ = 0;
 };

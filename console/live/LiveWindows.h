@@ -47,7 +47,7 @@ class CLiveWindows : public ILiveViews {
   // The frame that holds view, or null.
   CLogChildFrame* FrameOf(const QWidget* view) const;
 
-  // Every routed kind to its view; ClearSinks on the link undoes it.
+  // Every routed kind to its view.
   void ConnectSinks(CEventLink& link) const override;
 
   // The machine tree's changes, to the log document's views, the alarms and the statistics.

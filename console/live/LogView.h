@@ -18,7 +18,7 @@ class CLogView : public QWidget {
   Q_OBJECT
 
  public:
-  using Column = ColumnSpec;
+  using Column = TreeColumn;
 
   // Inserts the columns (column 0 included) and the root "所有机器".
   CLogView(const std::vector<Column>& columns, QWidget* parent = nullptr);

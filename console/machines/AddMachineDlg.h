@@ -38,7 +38,6 @@ class CAddMachineDlg : public QDialog {
 
   int32_t Group() const { return m_nGroup; }
   uint32_t QueriedAddress() const { return m_dwQueriedIp; }
-  const std::array<uint8_t, 6>& QueriedMac() const { return m_queriedMac; }
   const std::u16string& QueriedHostName() const { return m_strHostName; }
 
  signals:

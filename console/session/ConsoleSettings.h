@@ -40,6 +40,7 @@ class CConsoleSettings {
   void AddStringItem(std::u16string name, std::u16string* member, const char16_t* def = nullptr);
   // Reads the item's value, the member's value being the default; an item without '.' is skipped.
   void LoadItem(const CSettingItem& item);
+  // Kept as the pair of LoadItem; SaveAll writes every item in one batch instead.
   bool SaveItem(const CSettingItem& item);
   const std::vector<CSettingItem>& Items() const { return m_items; }
 

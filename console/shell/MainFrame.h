@@ -122,6 +122,7 @@ class CMainFrame : public QMainWindow {
   bool OpenDialog(int commandId, const DialogArgs& args);
   bool OpenGroupRule(int32_t group);
   bool OpenSingleMachineRule(int32_t group, uint32_t address);
+  // Kept with the other openers of the tree commands, whose log queries go through OpenDialog with their command.
   bool OpenLogQuery(int32_t group, uint32_t address);
 
   // The rights gate of the administration commands: logged in (else box 172), and a console user whose group
@@ -171,7 +172,6 @@ class CMainFrame : public QMainWindow {
   // The child frame that a window command (32895, 32896, ...) shows, or null.
   QMdiSubWindow* FrameOfCommand(int commandId) const;
   QMdiArea* MdiArea() const { return m_area; }
-  CMdiBackgroundWnd* Background() const { return m_background; }
   CSystemTray* Tray() const { return m_tray.get(); }
   CSendMsgDlg* SendMessageDialog() const;
   CToolBarEx* QueryBar() const { return m_queryBar; }

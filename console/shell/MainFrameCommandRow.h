@@ -8,12 +8,12 @@
 
 // One command of the menus, the tray menu and the button bars.
 struct CMainFrame::CommandRow {
-  enum Kind { kBuiltIn, kDialog, kAdminDialog, kFolderPicker, kRightsViewer };
   int id;
-  uint32_t text;  // menu text
-  Kind kind;
-  bool gated;                 // the rights gate runs first
-  int32_t dialogKind;         // a dialog's filter category or traffic kind, -1 for none
-  bool raiseAfter;            // the frame comes to the top once the dialog has closed
-  std::function<void()> run;  // a built-in command
+  uint32_t text;       // menu text
+  bool gated;          // the rights gate runs first
+  bool needsDialog;    // unavailable until a dialog is registered for the command (SetDialogOpener)
+  int32_t dialogKind;  // a dialog's filter category or traffic kind, -1 for none
+  bool raiseAfter;     // the frame comes to the top once the dialog has closed
+  // What the command does; empty for a command that only opens its dialog (OpenDialog).
+  std::function<void()> run;
 };

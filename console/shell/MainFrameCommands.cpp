@@ -1,5 +1,5 @@
 // The main frame's command table: every command of the menus, the tray menu and the button bars with its text,
-// its kind and its gate; running a command, and the one registration seam of the dialogs.
+// its gate and what it runs; running a command, and the one registration seam of the dialogs.
 #include "console/shell/MainFrame.h"
 
 #include <QAction>
@@ -18,33 +18,33 @@
 
 void CMainFrame::BuildCommandTable() {
   using namespace ids;
-  using K = CommandRow::Kind;
   auto builtIn = [this](int id, uint32_t text, bool gated, std::function<void()> run) {
-    m_commands.push_back({id, text, K::kBuiltIn, gated, -1, false, std::move(run)});
+    m_commands.push_back({id, text, gated, false, -1, false, std::move(run)});
   };
+  // A dialog opened with the command's presets.
   auto dialog = [this](int id, uint32_t text, bool gated, int32_t kind = -1, bool raiseAfter = false) {
-    m_commands.push_back({id, text, K::kDialog, gated, kind, raiseAfter, {}});
+    m_commands.push_back({id, text, gated, true, kind, raiseAfter, {}});
   };
-  auto admin = [this](int id, uint32_t text) {
-    m_commands.push_back({id, text, K::kAdminDialog, false, -1, false, [this, id] { OnServerData(id); }});
+  // A handler of the frame around the command's dialog.
+  auto aroundDialog = [this](int id, uint32_t text, bool gated, std::function<void()> run) {
+    m_commands.push_back({id, text, gated, true, -1, false, std::move(run)});
   };
+  auto admin = [&](int id, uint32_t text) { aroundDialog(id, text, false, [this, id] { OnServerData(id); }); };
 
   // 系统设置
   builtIn(ID_MENU_CONNECT, 52810, false, [this] { OnConnect(); });
   builtIn(ID_STOP_SERVICE, 52811, true, [this] { OnStopService(); });
   builtIn(ID_FACTORY_RULES, 52812, true, [this] { OnFactoryRules(); });
   builtIn(ID_RESTART_SERVER, 52813, true, [this] { OnRestartServer(); });
-  m_commands.push_back({ID_RIGHTS_VIEW, 52814, K::kRightsViewer, false, -1, false, [this] { OnRightsView(); }});
+  aroundDialog(ID_RIGHTS_VIEW, 52814, false, [this] { OnRightsView(); });
   admin(ID_PORT_DEFINE, 52815);
   admin(ID_NETWORK_SETTINGS, 52816);
   admin(ID_USER_MANAGER, 52817);
   admin(ID_ACCOUNT_MANAGER, 52818);
   admin(ID_SYSTEM_SETTINGS, 52819);
   // Export and import pass the administrator gate like every other administration command.
-  m_commands.push_back(
-      {ID_EXPORT_SETTINGS, 52820, K::kFolderPicker, true, -1, false, [this] { OnSettingsTransfer(true); }});
-  m_commands.push_back(
-      {ID_IMPORT_SETTINGS, 52821, K::kFolderPicker, true, -1, false, [this] { OnSettingsTransfer(false); }});
+  aroundDialog(ID_EXPORT_SETTINGS, 52820, true, [this] { OnSettingsTransfer(true); });
+  aroundDialog(ID_IMPORT_SETTINGS, 52821, true, [this] { OnSettingsTransfer(false); });
   builtIn(ID_EXPORT_IP_MAC, 52822, false, [this] { OnExportIpMac(); });
   builtIn(ID_APP_EXIT, 52823, false, [this] { OnHide(); });
 
@@ -130,23 +130,13 @@ const CMainFrame::CommandRow* CMainFrame::FindCommand(int commandId) const {
 
 bool CMainFrame::IsCommandAvailable(int commandId) const {
   const CommandRow* row = FindCommand(commandId);
-  if (!row) return false;
-  switch (row->kind) {
-    case CommandRow::kBuiltIn:
-      return true;
-    case CommandRow::kDialog:
-    case CommandRow::kAdminDialog:
-    case CommandRow::kFolderPicker:
-    case CommandRow::kRightsViewer:
-      return m_openers.count(commandId) != 0;
-  }
-  return false;
+  return row && (!row->needsDialog || m_openers.count(commandId) != 0);
 }
 
 bool CMainFrame::OnCommand(int commandId) {
   const CommandRow* row = FindCommand(commandId);
   if (!row || !IsCommandAvailable(commandId)) return false;
-  if (row->kind == CommandRow::kDialog) return OpenDialog(commandId, {});
+  if (!row->run) return OpenDialog(commandId, {});
   if (row->gated && !CheckConnectedAndAdmin()) return true;
   row->run();
   return true;
@@ -180,7 +170,7 @@ CMainFrame::DialogResult CMainFrame::RunDialog(int commandId, const DialogArgs& 
 bool CMainFrame::OpenDialog(int commandId, const DialogArgs& args) {
   const CommandRow* row = FindCommand(commandId);
   const auto opener = m_openers.find(commandId);
-  if (!row || row->kind != CommandRow::kDialog || opener == m_openers.end()) return false;
+  if (!row || row->run || opener == m_openers.end()) return false;
   if (row->gated && !CheckConnectedAndAdmin()) return true;
   if (!m_context) return false;
   DialogArgs given = args;

@@ -9,7 +9,7 @@
 
 #include "console/controls/DlgKit.h"
 
-CMaskPage::CMaskPage(const MaskLayout& layout, QWidget* parent) : QWidget(parent), m_layout(layout) {
+CMaskPage::CMaskPage(const MaskLayout& layout, QWidget* parent) : QWidget(parent) {
   std::vector<QGroupBox*> groups;
   std::vector<QGridLayout*> grids;
   for (const MaskGroupBox& group : layout.groupBoxes) {

@@ -14,14 +14,9 @@ class CMaskPage : public QWidget {
   Q_OBJECT
 
  public:
-  // layout must outlive the page.
   explicit CMaskPage(const MaskLayout& layout, QWidget* parent = nullptr);
 
-  const MaskLayout& Layout() const { return m_layout; }
   QCheckBox* Box(int id) const;
-
- private:
-  const MaskLayout& m_layout;
 };
 
 // Checks each box of the layout in dialog whose bit is set in mask and unchecks the others.

@@ -48,10 +48,10 @@ std::vector<int> ColumnWidths(const QTableView& list) {
 
 QString ExportTimeText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")); }
 
-void SavePageAsText(QWidget* parent, const QTableView& list, const TextExportSpec& spec) {
-  const QString path = AskSavePath(parent, spec.proposed, Filter(spec.filter), QStringLiteral("txt"));
+void SavePageAsText(QWidget* parent, const QTableView& list, const TextExportOptions& options) {
+  const QString path = AskSavePath(parent, options.proposed, Filter(options.filter), QStringLiteral("txt"));
   if (path.isEmpty()) return;
-  Report(parent, SaveExportFile(path, PageText(*list.model(), spec.formats)), spec.done, path);
+  Report(parent, SaveExportFile(path, PageText(*list.model(), options.formats)), options.done, path);
 }
 
 void SavePageAsWorkbook(QWidget* parent, const QTableView& list, const QString& folder) {

@@ -12,7 +12,8 @@
 class QTableView;
 class QWidget;
 
-struct TextExportSpec {
+// What the text file of a page is made of and how its save dialog and done message read.
+struct TextExportOptions {
   std::vector<std::u16string_view> formats;  // one per column
   uint32_t filter = 0;                       // string id of the save dialog's filter, "name|*.txt||"
   QString proposed;                          // the file name the dialog proposes
@@ -22,7 +23,7 @@ struct TextExportSpec {
 // "%04d%02d%02d%02d%02d%02d" of the local time, which the proposed names begin or end with.
 QString ExportTimeText();
 
-void SavePageAsText(QWidget* parent, const QTableView& list, const TextExportSpec& spec);
+void SavePageAsText(QWidget* parent, const QTableView& list, const TextExportOptions& options);
 // The save dialog proposes folder/<time>log.xlsx.
 void SavePageAsWorkbook(QWidget* parent, const QTableView& list, const QString& folder);
 // The print preview of the page shown (commands 1053 and 1111).

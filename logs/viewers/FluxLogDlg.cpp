@@ -94,7 +94,7 @@ void CFluxLogDlg::OnColumnClick(int column) {
 void CFluxLogDlg::OnSaveText() {
   if (m_model->IsReading()) return;
   const QString folder = QString::fromStdString(m_condition.folder.string());
-  TextExportSpec text;
+  TextExportOptions text;
   text.formats.assign(std::begin(kTextFormats), std::end(kTextFormats));
   text.filter = ids::IDS_FLUX_TEXT_FILTER;
   text.proposed = folder + u'/' + ExportTimeText() + QStringLiteral("fluxlog.txt");

@@ -262,7 +262,7 @@ void CLogViewerDlg::BuildMenu() {
 }
 
 void CLogViewerDlg::OnSaveText() {
-  TextExportSpec text;
+  TextExportOptions text;
   for (const Column& column : m_spec.columns) text.formats.push_back(column.textFormat);
   text.filter = m_spec.textFilter;
   text.proposed = ExportTimeText() + QStringLiteral("log.txt");

@@ -19,11 +19,6 @@ CColumnTreeItem* CColumnTreeItem::child(int index) const {
   return index >= 0 && index < childCount() ? m_children[static_cast<size_t>(index)] : nullptr;
 }
 
-int CColumnTreeItem::indexOfChild(const CColumnTreeItem* child) const {
-  if (!child || child->m_parent != this) return -1;
-  return m_model->RowOf(child);
-}
-
 std::u16string_view CColumnTreeItem::TextView(int column) const {
   if (column == 0 && m_entry != CMachineRows::kNone) return m_model->m_machines->Label(m_entry);
   return column >= 0 ? TextAt(m_texts.get(), m_textCount, static_cast<size_t>(column)) : std::u16string_view();
@@ -36,10 +31,6 @@ QString CColumnTreeItem::Text(int column) const {
 
 void CColumnTreeItem::SetText(int column, const QString& text) {
   m_model->SetItemText(this, column, text.toStdU16String());
-}
-
-void CColumnTreeItem::SetTexts(const std::vector<std::pair<int, QString>>& texts) {
-  m_model->SetItemTexts(this, texts);
 }
 
 QVariant CColumnTreeItem::data(int column, int role) const {

@@ -54,14 +54,11 @@ class CColumnTreeItem {
   CColumnTreeItem* parent() const;
   CColumnTreeItem* child(int index) const;
   int childCount() const { return static_cast<int>(m_children.size()); }
-  int indexOfChild(const CColumnTreeItem* child) const;
 
   QString Text(int column) const;  // empty beyond the item's texts
   QString text(int column) const { return Text(column); }
   std::u16string_view TextView(int column) const;
-  // Sets one or several texts; the view repaints the item once.
   void SetText(int column, const QString& text);
-  void SetTexts(const std::vector<std::pair<int, QString>>& texts);
 
   // What the view shows of the item: Qt's display, decoration, alignment and background roles.
   QVariant data(int column, int role) const;

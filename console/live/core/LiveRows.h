@@ -1,7 +1,7 @@
 // The row logic of a real-time log view without its window: a live record of the view's kind is decoded,
 // placed under its machine in the next slot of the machine's ring of eight rows, and its texts written into
 // the row's columns by the view's layout. The chat content view hands chat behaviour services to the behaviour
-// view's rows. This is the entry point the event link's routing reaches (through ILiveRecordSink).
+// view's rows. The event link's sink is the view (CLiveLogView), which hands each record to HandleRecord.
 #pragma once
 
 #include <string>
@@ -9,9 +9,10 @@
 
 #include "console/controls/core/ColumnTreeModel.h"
 #include "console/live/core/LiveViewTraits.h"
-#include "link/EventLink.h"
+#include "link/FieldList.h"
+#include "link/PacketHeader.h"
 
-class CLiveRows : public ILiveRecordSink {
+class CLiveRows {
  public:
   // tree must outlive the rows.
   CLiveRows(const LiveViewTraits& traits, CColumnTreeModel& tree) : m_traits(traits), m_tree(tree) {}
@@ -22,7 +23,6 @@ class CLiveRows : public ILiveRecordSink {
   // A record of the view's kind: true when it was decoded, false when a bad "tp" dropped it. A decoded
   // record that names no machine of the tree is not shown.  // WM_USER+210
   bool HandleRecord(const PacketHeader& header, const FieldList& fields);
-  void OnLiveRecord(const PacketHeader& header, const FieldList& fields) override { HandleRecord(header, fields); }
 
   // The add-row step and the view's own columns; the row, or null when no machine matches.
   CColumnTreeItem* ShowRecord(const PacketHeader& header, RecordTexts& texts);

@@ -8,10 +8,13 @@ using T = BodyText;
 using namespace ids;
 
 constexpr uint32_t kAllMachines = 117;
-// Web, chat behaviour and games; chat content and file transfer; mail.
-constexpr LiveRowLayout kLayoutA{3, 6, 7, 8, 9, 10, 11};
-constexpr LiveRowLayout kLayoutB{3, 7, 8, 9, 10, 11, 12};
-constexpr LiveRowLayout kLayoutC{-1, 8, 9, 10, 11, 12, 13};
+// The layouts, named after the columns between the addresses and the protocol.
+// The service, then two of the record's own texts: web, chat behaviour and games.
+constexpr LiveRowLayout kServiceAndTwoColumns{3, 6, 7, 8, 9, 10, 11};
+// The service, then three: chat content and file transfer.
+constexpr LiveRowLayout kServiceAndThreeColumns{3, 7, 8, 9, 10, 11, 12};
+// No service, five columns of the mail's sender, receivers and subject: mail.
+constexpr LiveRowLayout kFiveMailColumns{-1, 8, 9, 10, 11, 12, 13};
 
 }  // namespace
 
@@ -32,7 +35,7 @@ const LiveViewTraits& LiveViewTraits::Web() {
        {IDS_COL_SRC_MAC, 1},
        {IDS_COL_DST_MAC, 1},
        {IDS_COL_REMARK, 100}},
-      kLayoutA,
+      kServiceAndTwoColumns,
       {{4, T::Content, {T::Refer}}, {5, T::Refer}, {12, T::Remark, {T::Host, T::Address}}},
       5};
   return traits;
@@ -55,7 +58,7 @@ const LiveViewTraits& LiveViewTraits::Chat() {
                                       {IDS_COL_SRC_MAC, 40},
                                       {IDS_COL_DST_MAC, 40},
                                       {IDS_COL_REMARK, 200}},
-                                     kLayoutB,
+                                     kServiceAndThreeColumns,
                                      {{4, T::From}, {5, T::To}, {6, T::Message}, {13, T::Remark}},
                                      -1,
                                      true};
@@ -78,7 +81,7 @@ const LiveViewTraits& LiveViewTraits::QQ() {
                                       {IDS_COL_SRC_MAC, 40},
                                       {IDS_COL_DST_MAC, 40},
                                       {IDS_COL_REMARK, 200}},
-                                     kLayoutA,
+                                     kServiceAndTwoColumns,
                                      {{4, T::From}, {5, T::Remark}, {12, T::Remark}}};
   return traits;
 }
@@ -99,7 +102,7 @@ const LiveViewTraits& LiveViewTraits::Game() {
                                       {IDS_COL_SRC_MAC, 40},
                                       {IDS_COL_DST_MAC, 40},
                                       {IDS_COL_REMARK, 80}},
-                                     kLayoutA,
+                                     kServiceAndTwoColumns,
                                      {{4, T::GameName}, {5, T::GameType}, {12, T::Remark}}};
   return traits;
 }
@@ -121,7 +124,7 @@ const LiveViewTraits& LiveViewTraits::UpDown() {
                                       {IDS_COL_SRC_MAC, 40},
                                       {IDS_COL_DST_MAC, 40},
                                       {IDS_COL_REMARK, 80}},
-                                     kLayoutB,
+                                     kServiceAndThreeColumns,
                                      {{4, T::FileName}, {5, T::FileSize}, {6, T::FileType}, {13, T::Remark}}};
   return traits;
 }
@@ -145,7 +148,7 @@ const LiveViewTraits& LiveViewTraits::Mail() {
        {IDS_COL_SRC_MAC, 80},
        {IDS_COL_DST_MAC, 80},
        {IDS_COL_REMARK, 50}},
-      kLayoutC,
+      kFiveMailColumns,
       {{3, T::From}, {4, T::To}, {5, T::Cc}, {6, T::Bcc}, {7, T::Subject}, {14, T::Remark}}};
   return traits;
 }

@@ -8,7 +8,7 @@
 #include "link/RecordText.h"
 
 // A column of a column-tree window: its title's string id, its width and its alignment.
-struct ColumnSpec {
+struct TreeColumn {
   uint32_t title;  // string id
   int width;
   int alignment = 0;  // CColumnTreeModel::kAlignLeft, kAlignRight or kAlignCenter
@@ -35,7 +35,7 @@ struct LiveColumnFill {
 struct LiveViewTraits {
   uint32_t kind;
   uint32_t caption;  // string id of the frame's caption
-  std::vector<ColumnSpec> columns;
+  std::vector<TreeColumn> columns;
   LiveRowLayout layout;
   std::vector<LiveColumnFill> fills;
   int pageColumn = -1;               // the column whose page the context menu opens
