@@ -18,6 +18,7 @@
 #include "console/machines/MachineTreeView.h"
 #include "console/machines/MotifyMachineInfoDlg.h"
 #include "console/machines/SendMessageDlg.h"
+#include "console/session/LinkGateBox.h"
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "link/RequestComposer.h"
@@ -329,12 +330,7 @@ bool CMachineTreeCommands::CheckLog(int32_t group) {
   return false;
 }
 
-bool CMachineTreeCommands::CheckLink() {
-  if (m_context.m_link.IsLoggedIn()) return true;
-  // The link would drop the request: the user learns that the server was not told.
-  ShowStringBox(&view_, ids::IDS_TREE_LINK_DOWN);
-  return false;
-}
+bool CMachineTreeCommands::CheckLink() { return PassLinkGate(&view_, &m_context.m_link); }
 
 bool CMachineTreeCommands::SendRequest(const std::function<size_t(CRequestComposer&, std::string&)>& build) {
   std::string packet;

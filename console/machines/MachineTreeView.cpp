@@ -34,6 +34,7 @@
 #include "console/machines/core/MachineCompare.h"
 #include "console/machines/core/MachineTreeText.h"
 #include "console/session/ConsoleSettings.h"
+#include "console/session/LinkGateBox.h"
 #include "console/session/LiveViews.h"
 #include "link/PollTimers.h"
 #include "link/ServerLink.h"
@@ -151,12 +152,7 @@ bool CMachineTreeView::LinkReady() const {
   return link && link->IsLoggedIn();
 }
 
-bool CMachineTreeView::CheckLinkForChange() {
-  if (LinkReady()) return true;
-  // The link would drop the request: the user learns that the server was not told.
-  ShowStringBox(this, ids::IDS_LINK_DOWN);
-  return false;
-}
+bool CMachineTreeView::CheckLinkForChange() { return PassLinkGate(this, GetServerLink()); }
 
 bool CMachineTreeView::CheckRight(int32_t group) {
   if (CanManageGroup(GroupName(group), group)) return true;

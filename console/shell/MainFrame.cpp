@@ -40,8 +40,8 @@
 #include "console/machines/SendMessageDlg.h"
 #include "console/session/ConsoleSettings.h"
 #include "console/session/ExternalProgram.h"
+#include "console/session/LinkGateBox.h"
 #include "console/session/ServerMachine.h"
-#include "console/session/core/LinkGate.h"
 #include "console/shell/AboutDlg.h"
 #include "console/shell/InterfaceLanguage.h"
 #include "console/shell/MainFrameCommandRow.h"
@@ -490,10 +490,9 @@ bool CMainFrame::SendSettingsXml(const CXmlElement& element) {
 }
 
 bool CMainFrame::CheckLinkAgain() {
-  const CServerLink* link = GetServerLink();
-  const uint32_t box = link ? CheckLinkReady(*link) : ids::IDS_GATE_NOT_LOGGED_IN;
-  if (box != 0) ShowStringBox(this, box);
-  return box == 0;
+  if (GetServerLink()) return PassLinkGate(this, GetServerLink());
+  ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
+  return false;
 }
 
 void CMainFrame::OnConnect() { RequestTeardown(Teardown::kNewLogin); }

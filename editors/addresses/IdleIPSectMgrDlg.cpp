@@ -9,6 +9,7 @@
 #include "common/MachineManager.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/LinkGateBox.h"
 #include "editors/addresses/core/AddressEdits.h"
 #include "editors/kit/EditorLink.h"
 #include "editors/kit/ListEditing.h"
@@ -59,7 +60,7 @@ void CIdleIPSectMgrDlg::OnDelete() {
 
 void CIdleIPSectMgrDlg::OnOK() {
   if (m_modified) {
-    if (!CheckEditorLink(this, m_context.m_link)) return;
+    if (!PassLinkGate(this, &m_context.m_link)) return;
     SendIdleRanges(m_context.m_store.GetIdleRanges(), m_context.m_link.Composer(), LinkSender(m_context.m_link));
   }
   accept();

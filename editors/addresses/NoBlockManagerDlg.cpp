@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/LinkGateBox.h"
 #include "editors/addresses/core/AddressEdits.h"
 #include "editors/kit/EditorLink.h"
 #include "editors/kit/ListEditing.h"
@@ -31,14 +32,14 @@ CNoBlockManagerDlg::CNoBlockManagerDlg(const ConsoleContext& context)
 }
 
 void CNoBlockManagerDlg::OnAdd() {
-  if (!CheckEditorLink(this, m_context.m_link)) return;
+  if (!PassLinkGate(this, &m_context.m_link)) return;
   if (static_cast<size_t>(m_list->count()) >= kMaxNeverBlocked) {
     ShowStringBox(this, ids::IDS_NO_BLOCK_FULL);
     return;
   }
   CAddNoBlockIPDlg dialog(this);
   // The dialog runs an event loop, in which the link may drop.
-  if (dialog.exec() != QDialog::Accepted || !CheckEditorLink(this, m_context.m_link)) return;
+  if (dialog.exec() != QDialog::Accepted || !PassLinkGate(this, &m_context.m_link)) return;
   if (AddNeverBlocked(m_context.m_store.GetNeverBlocked(), dialog.m_dwInputIp, m_context.m_link.Composer(),
                       LinkSender(m_context.m_link))) {
     m_list->addItem(QString::fromStdU16String(IpToWide(dialog.m_dwInputIp)));
@@ -47,8 +48,8 @@ void CNoBlockManagerDlg::OnAdd() {
 
 void CNoBlockManagerDlg::OnDelete() {
   const QString line = SelectedEntry(m_list);
-  if (line.isEmpty() || !CheckEditorLink(this, m_context.m_link) || !ConfirmDelete(this, line) ||
-      !CheckEditorLink(this, m_context.m_link)) {
+  if (line.isEmpty() || !PassLinkGate(this, &m_context.m_link) || !ConfirmDelete(this, line) ||
+      !PassLinkGate(this, &m_context.m_link)) {
     return;
   }
   const std::optional<uint32_t> address = ParseIp(line.toStdString());

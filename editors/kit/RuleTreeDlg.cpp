@@ -11,6 +11,7 @@
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/MessageBox.h"
 #include "console/machines/FindMachineDlg.h"
+#include "console/session/LinkGateBox.h"
 #include "editors/kit/EditorLink.h"
 #include "link/ServerLink.h"
 #include "res/ids/EditorKitIds.h"
@@ -113,6 +114,6 @@ bool CRuleTreeDlg::Confirm(const std::u16string& question) {
   return ShowMessageBox(this, QString::fromStdU16String(question), BoxButtons::YesNo) == QMessageBox::Yes;
 }
 
-bool CRuleTreeDlg::LinkReady() { return CheckEditorLink(this, m_context.m_link); }
+bool CRuleTreeDlg::LinkReady() { return PassLinkGate(this, &m_context.m_link); }
 
 PacketSender CRuleTreeDlg::Sender() const { return LinkSender(m_context.m_link); }

@@ -10,6 +10,7 @@
 #include "common/WordLibraries.h"
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
+#include "console/session/LinkGateBox.h"
 #include "editors/kit/EditorLink.h"
 #include "editors/kit/ListEditing.h"
 #include "editors/libraries/core/LibraryEdits.h"
@@ -61,10 +62,10 @@ CLibManagerDlg::CLibManagerDlg(QWidget* parent, CWordLibraries& libraries, CServ
 }
 
 void CLibManagerDlg::OnAdd() {
-  if (!CheckEditorLink(this, m_link)) return;
+  if (!PassLinkGate(this, &m_link)) return;
   std::u16string typed;
   // The entry dialog runs an event loop, in which the link may drop.
-  if (!AskEntry(this, m_kind, typed) || !CheckEditorLink(this, m_link)) return;
+  if (!AskEntry(this, m_kind, typed) || !PassLinkGate(this, &m_link)) return;
   const std::string entry = ToAnsi(typed);
   const LibraryAdd added = AddLibraryEntry(m_libraries, m_kind, entry, static_cast<size_t>(m_list->count()),
                                            m_link.Composer(), LinkSender(m_link));
@@ -77,8 +78,7 @@ void CLibManagerDlg::OnAdd() {
 
 void CLibManagerDlg::OnDelete() {
   const QString line = SelectedEntry(m_list);
-  if (line.isEmpty() || !CheckEditorLink(this, m_link) || !ConfirmDelete(this, line) ||
-      !CheckEditorLink(this, m_link)) {
+  if (line.isEmpty() || !PassLinkGate(this, &m_link) || !ConfirmDelete(this, line) || !PassLinkGate(this, &m_link)) {
     return;
   }
   if (RemoveLibraryEntry(m_libraries, m_kind, ToAnsi(line.toStdU16String()), m_link.Composer(), LinkSender(m_link))) {

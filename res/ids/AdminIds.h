@@ -109,7 +109,6 @@ inline constexpr int IDC_ADMIN_CANCEL = 2;
 inline constexpr int IDS_ADMIN_ALL_MACHINES = 117;
 inline constexpr int IDS_ADMIN_USER_NAME_HEADER = 129;
 inline constexpr int IDS_ADMIN_BAD_NAME = 133;
-inline constexpr int IDS_ADMIN_LINK_DOWN = 140;
 inline constexpr int IDS_ADMIN_BAD_PORT = 148;
 inline constexpr int IDS_ADMIN_DELETE_QUESTION = 149;  // 您确定要删除 %s 吗?
 inline constexpr int IDS_ADMIN_DELETE_SUPER_USER = 174;

@@ -46,7 +46,6 @@ inline constexpr int IDS_MACHINE_EMPTY_ADDRESS = 136;
 inline constexpr int IDS_MACHINE_QUERY_FAILED = 137;
 inline constexpr int IDS_MACHINE_BAD_MAC = 138;
 inline constexpr int IDS_MACHINE_ZERO_MAC = 139;
-inline constexpr int IDS_MACHINE_LINK_DOWN = 140;
 inline constexpr int IDS_MACHINE_NO_RIGHT = 143;
 inline constexpr int IDS_MACHINE_MOVE_RANGE = 145;  // Yes/No, formatted with the start and the end address
 inline constexpr int IDS_MACHINE_MARK_TOO_LONG = 171;

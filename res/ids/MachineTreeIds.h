@@ -35,7 +35,6 @@ inline constexpr int IDS_TIP_MACHINE = 106;  // "点右键设置这个机器的�
 inline constexpr int IDS_TIP_CONNECTION = 107;      // "点右键修改断开指定连接"
 inline constexpr int IDS_ALL_MACHINES = 117;        // "所有机器"
 inline constexpr int IDS_BAD_NAME = 133;            // box: empty or bad name
-inline constexpr int IDS_LINK_DOWN = 140;           // box: "和服务器的连接断开,请重新连接到服务器!"
 inline constexpr int IDS_NO_RIGHT = 143;            // box: the user's rights do not suffice
 inline constexpr int IDS_DELETE_MACHINE = 166;      // Yes/No: delete this address
 inline constexpr int IDS_ONLINE_TIME = 226;         // "%d小时:%02d分钟:%02d秒"

@@ -76,7 +76,6 @@ inline constexpr int ID_TREE_FILE_OPEN = 57601;
 // Strings.
 inline constexpr int IDS_TREE_ALL_MACHINES = 117;     // "所有机器"
 inline constexpr int IDS_TREE_DELETE_GROUP = 135;     // Yes/No before request 114
-inline constexpr int IDS_TREE_LINK_DOWN = 140;        // "和服务器的连接断开,请重新连接到服务器!"
 inline constexpr int IDS_TREE_NO_RIGHT = 143;         // "错误:您的用户权限不够!..."
 inline constexpr int IDS_TREE_GROUP0_KEPT = 174;      // "错误:对不起,00组不能删除!"
 inline constexpr int IDS_TREE_NOT_FOUND = 175;        // "没有找到指定机器"

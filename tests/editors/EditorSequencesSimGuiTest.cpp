@@ -25,6 +25,7 @@
 #include "editors/kit/RuleTreeDlg.h"
 #include "editors/simplerule/core/SimpleRuleBits.h"
 #include "res/ids/BackupRuleIds.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/MachineDlgIds.h"
 #include "res/ids/PolicyEditorIds.h"
 #include "res/ids/SwitchMaskIds.h"
@@ -273,7 +274,7 @@ TEST_F(EditorSequencesSimTest, AnEditorWhoseLinkDropsWhileItIsOpenSaysSoAndChang
     answer.OnDialog(c.dialog).Cancel();
     c.open();
     EXPECT_TRUE(answer.Done());
-    EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), Str(IDS_MACHINE_LINK_DOWN)), 1);
+    EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), Str(IDS_LINK_DOWN)), 1);
     EXPECT_EQ(c.copy(Store()), before);
   }
 }

@@ -12,6 +12,7 @@
 #include "console/controls/IpAddressEdit.h"
 #include "console/machines/AddMachineDlg.h"
 #include "console/machines/core/MachineDlgChecks.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/MachineDlgIds.h"
 #include "res/ids/MachineTreeIds.h"
 #include "tests/console/shell/MainFrameTest.h"
@@ -152,7 +153,7 @@ TEST_F(MainFrameTest, AQuestionAnsweredYesAfterTheLinkDroppedShowsBox140AndChang
       server->Server().ClearRequestLog();
       DialogAnswerer answer;
       answer.OnBox(c.question).Then([&link, state = dropState] { link.SetState(state); }).Yes();
-      answer.OnBox(IDS_MACHINE_LINK_DOWN).Ok();
+      answer.OnBox(IDS_LINK_DOWN).Ok();
       c.command();
       EXPECT_TRUE(answer.Done());
       EXPECT_EQ(c.copy(), before);

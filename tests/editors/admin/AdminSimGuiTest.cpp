@@ -23,6 +23,7 @@
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/MachineDlgIds.h"
 #include "sim/SimData.h"
 #include "tests/support/DialogAnswerer.h"
@@ -241,7 +242,7 @@ TEST_F(AdminSimTest, AChangeMadeWhileTheLinkIsDownGoesOutWithTheNextClose) {
         .Press(IDC_ACCOUNT_ADD)
         .Then([link](QWidget&) { link->SetState(CServerLink::kConnected); })  // the login is gone meanwhile
         .Ok();
-    answer.OnBox(IDS_ADMIN_LINK_DOWN).Ok();
+    answer.OnBox(IDS_LINK_DOWN).Ok();
     ASSERT_TRUE(frame->OnCommand(ID_ACCOUNT_MANAGER));
     EXPECT_TRUE(answer.Done());
   }
@@ -300,7 +301,7 @@ TEST_F(AdminSimTest, ASettingsTransferWhoseLinkDropsWhileTheFolderIsPickedSaysSo
   });
   boxes.texts.clear();
   ASSERT_TRUE(frame->OnCommand(ID_EXPORT_SETTINGS));
-  EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_MACHINE_LINK_DOWN)});
+  EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_LINK_DOWN)});
   EXPECT_EQ(frame->ServerSettings().m_General.strExportLibPath, before);
 }
 

@@ -9,6 +9,7 @@
 #include "link/MessageTypes.h"
 #include "link/ServerLink.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/MachineDlgIds.h"
 #include "tests/editors/EditorSimTest.h"
 #include "tests/support/DialogAnswerer.h"
@@ -60,7 +61,7 @@ TEST_F(SettingsLinkDownTest, ASaveWithTheLinkDownLeavesTheCopyAsItWas) {
       step.Ok();
     }
     answer.OnBox(IDS_ADMIN_SEND_QUESTION).Yes();
-    answer.OnBox(IDS_MACHINE_LINK_DOWN).Ok();
+    answer.OnBox(IDS_LINK_DOWN).Ok();
     ASSERT_TRUE(frame->OnCommand(c.command));
     EXPECT_TRUE(answer.Done());
     EXPECT_TRUE(c.copyAsItWas(*frame));
