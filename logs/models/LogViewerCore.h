@@ -49,7 +49,6 @@ class CLogViewerCore : public QObject {
   // A transfer fills the query folder: the reader reads on as it fills until TransferEnded. Call before Start.
   void FollowTransfer();
   void TransferEnded(bool succeeded);
-  Transfer TransferState() const { return m_transfer; }
 
   // Starts the reader once.
   void Start();
@@ -75,7 +74,6 @@ class CLogViewerCore : public QObject {
   // Pages count from 1; the last one is the running number ÷ 500 + 1.
   int LastPage() const { return m_filter.RunningNumber() / CLogFilter::kPageSize + 1; }
   int ShownPage() const { return m_filter.CurrentPage() + 1; }
-  int RowsShown() const { return m_rowsShown; }
   // Shows page n when 1 ≤ n ≤ the last page and n is not the page shown; true when it did.
   bool ShowPage(int n);
   // The paging commands: previous, first, last, next (at the row cap it drops the oldest row first, so that the

@@ -62,14 +62,3 @@ std::filesystem::path DayFilePath(const std::filesystem::path& folder, std::stri
   file += extension;
   return folder / std::string(name) / file;
 }
-
-std::vector<std::filesystem::path> ListDayFiles(const std::filesystem::path& folder, std::string_view start,
-                                                std::string_view end, std::string_view extension) {
-  std::vector<std::filesystem::path> files;
-  for (const std::string& name : ListDayFolders(folder, start, end)) {
-    std::filesystem::path file = DayFilePath(folder, name, extension);
-    std::error_code error;
-    if (std::filesystem::is_regular_file(file, error)) files.push_back(std::move(file));
-  }
-  return files;
-}

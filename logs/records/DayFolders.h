@@ -18,6 +18,3 @@ std::vector<std::string> ListDayFolders(const std::filesystem::path& folder, std
 // folder/name/(the last two characters of name, or the whole name when it is shorter) + extension.
 std::filesystem::path DayFilePath(const std::filesystem::path& folder, std::string_view name,
                                   std::string_view extension);
-// The day files with extension of the folders in the range, in folder order; a folder without one is left out.
-std::vector<std::filesystem::path> ListDayFiles(const std::filesystem::path& folder, std::string_view start,
-                                                std::string_view end, std::string_view extension);
