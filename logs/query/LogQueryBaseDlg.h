@@ -43,7 +43,8 @@ class CLogQueryBaseDlg : public QDialog {
     kOneSecond,
     kTwoSeconds,
   };
-  struct Spec {
+  // What the dialog of a query kind shows and asks, and how its start runs.
+  struct QueryForm {
     int templateId;
     uint32_t caption;
     QueryKind kind;
@@ -63,7 +64,7 @@ class CLogQueryBaseDlg : public QDialog {
   static constexpr uint32_t kNoAddress = 0xFFFFFFFF;
 
   // The dialog opens over the context's window and reads its console-on-server flag as it opens.
-  CLogQueryBaseDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp, Spec spec);
+  CLogQueryBaseDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp, QueryForm form);
   ~CLogQueryBaseDlg() override;
 
   // A start (the start button): nothing more after a box; the viewer opens at once, or after the wait.
@@ -110,7 +111,7 @@ class CLogQueryBaseDlg : public QDialog {
   const int m_consoleOnServer;
   const int32_t m_presetGroup;
   const uint32_t m_presetIp;
-  const Spec m_spec;
+  const QueryForm m_form;
 
   CMachineTreeEx* m_tree = nullptr;
   QDateTimeEdit* m_startDate = nullptr;

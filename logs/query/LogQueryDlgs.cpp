@@ -12,10 +12,10 @@
 namespace {
 
 using namespace transfer_subtype;
-using Spec = CLogQueryBaseDlg::Spec;
+using QueryForm = CLogQueryBaseDlg::QueryForm;
 using Wait = CLogQueryBaseDlg::Wait;
 
-Spec SpecOf(QueryKind kind) {
+QueryForm FormOf(QueryKind kind) {
   switch (kind) {
     case QueryKind::kLog:
       return {ids::IDD_LOG_QUERY,
@@ -89,7 +89,7 @@ void RunViewer(QWidget* parent, const LogCondition& condition, const Extra&... e
 
 template <QueryKind Kind>
 CQueryDlg<Kind>::CQueryDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp)
-    : CLogQueryBaseDlg(context, presetGroup, presetIp, SpecOf(Kind)) {}
+    : CLogQueryBaseDlg(context, presetGroup, presetIp, FormOf(Kind)) {}
 
 template <QueryKind Kind>
 void CQueryDlg<Kind>::OpenViewer(const LogCondition& condition) {
@@ -114,7 +114,7 @@ template class CQueryDlg<QueryKind::kWebPage>;
 template class CQueryDlg<QueryKind::kWarn>;
 
 CFluxQueryDlg::CFluxQueryDlg(const ConsoleContext& context, Viewer viewer, int32_t presetGroup, uint32_t presetIp)
-    : CLogQueryBaseDlg(context, presetGroup, presetIp, SpecOf(QueryKind::kFlux)), m_viewer(std::move(viewer)) {}
+    : CLogQueryBaseDlg(context, presetGroup, presetIp, FormOf(QueryKind::kFlux)), m_viewer(std::move(viewer)) {}
 
 void CFluxQueryDlg::OpenViewer(const LogCondition& condition) {
   if (m_viewer) m_viewer(this, condition);

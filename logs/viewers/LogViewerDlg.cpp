@@ -88,10 +88,10 @@ int WholeTextWidth(const QTableView& list, QString pattern) {
 
 }  // namespace
 
-CLogViewerDlg::CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition)
-    : QDialog(parent), m_spec(std::move(spec)) {
-  SetControlId(this, m_spec.templateId);
-  setWindowTitle(Str(m_spec.caption));
+CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCondition condition)
+    : QDialog(parent), m_definition(std::move(definition)) {
+  SetControlId(this, m_definition.templateId);
+  setWindowTitle(Str(m_definition.caption));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
 
   // The controls above the list: the buttons, then the counter, the page and the paging.
@@ -153,7 +153,7 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition)
   BuildMenu();
 
   ILogPage& page = *this;
-  m_core = std::make_unique<CLogViewerCore>(std::move(condition), *m_spec.kind, page);
+  m_core = std::make_unique<CLogViewerCore>(std::move(condition), *m_definition.kind, page);
   CLogViewerCore* core = m_core.get();
   connect(m_buttons[ids::IDC_LOG_EXIT], &QPushButton::clicked, this, &CLogViewerDlg::OnExit);
   connect(m_buttons[ids::IDC_LOG_PAUSE], &QPushButton::clicked, this, &CLogViewerDlg::OnPauseResume);
@@ -218,7 +218,7 @@ QPushButton* CLogViewerDlg::Button(QWidget* parent, int id, uint32_t text) {
 }
 
 void CLogViewerDlg::BuildList() {
-  m_list->setColumnCount(static_cast<int>(m_spec.columns.size()));
+  m_list->setColumnCount(static_cast<int>(m_definition.columns.size()));
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setShowGrid(true);
@@ -229,11 +229,11 @@ void CLogViewerDlg::BuildList() {
   m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
   QStringList titles;
-  for (const Column& column : m_spec.columns) titles << Str(column.title);
+  for (const Column& column : m_definition.columns) titles << Str(column.title);
   m_list->setHorizontalHeaderLabels(titles);
   m_list->horizontalHeader()->setMinimumSectionSize(1);
-  for (size_t i = 0; i < m_spec.columns.size(); ++i) {
-    const Column& column = m_spec.columns[i];
+  for (size_t i = 0; i < m_definition.columns.size(); ++i) {
+    const Column& column = m_definition.columns[i];
     int width = column.width;
     if (width > 1) {
       width = CColumnTreeCtrl::ScaledWidth(width, font());
@@ -244,14 +244,14 @@ void CLogViewerDlg::BuildList() {
   }
   m_list->horizontalHeader()->setSectionsClickable(true);
   connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CLogViewerDlg::OnColumnClick);
-  if (m_spec.doubleClickCommand != 0)
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { RunCommand(m_spec.doubleClickCommand); });
+  if (m_definition.doubleClickCommand != 0)
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { RunCommand(m_definition.doubleClickCommand); });
 }
 
 void CLogViewerDlg::BuildMenu() {
-  if (m_spec.menu.empty()) return;
+  if (m_definition.menu.empty()) return;
   auto* menu = new QMenu(this);
-  for (const MenuEntry& entry : m_spec.menu) {
+  for (const MenuEntry& entry : m_definition.menu) {
     QAction* action = menu->addAction(Str(entry.text));
     SetControlId(action, entry.command);
     connect(action, &QAction::triggered, this, [this, command = entry.command] { RunCommand(command); });
@@ -263,8 +263,8 @@ void CLogViewerDlg::BuildMenu() {
 
 void CLogViewerDlg::OnSaveText() {
   TextExportSpec text;
-  for (const Column& column : m_spec.columns) text.formats.push_back(column.textFormat);
-  text.filter = m_spec.textFilter;
+  for (const Column& column : m_definition.columns) text.formats.push_back(column.textFormat);
+  text.filter = m_definition.textFilter;
   text.proposed = ExportTimeText() + QStringLiteral("log.txt");
   text.done = ids::IDS_TEXT_SAVED;
   SavePageAsText(this, *m_list, text);
@@ -287,9 +287,9 @@ void CLogViewerDlg::AppendRow(int32_t key, int serial, const LogRow& row) {
   auto* first = new LogCell(QString::number(serial), true);
   first->setData(Qt::UserRole, key);
   m_list->setItem(at, 0, first);
-  for (size_t column = 1; column < m_spec.columns.size(); ++column)
+  for (size_t column = 1; column < m_definition.columns.size(); ++column)
     m_list->setItem(at, static_cast<int>(column),
-                    new LogCell(Text(row.Field(column - 1)), m_spec.columns[column].numeric));
+                    new LogCell(Text(row.Field(column - 1)), m_definition.columns[column].numeric));
 }
 
 void CLogViewerDlg::OnPauseResume() { m_core->PauseResume(); }

@@ -37,7 +37,9 @@ class CLogViewerDlg : public QDialog, private ILogPage {
     int command;
     uint32_t text;  // string id
   };
-  struct Spec {
+  // What each viewer brings to the window they share: its template and caption, the records it reads, its
+  // columns, its context menu and double click, and its text export's filter.
+  struct ViewerDefinition {
     int templateId;
     uint32_t caption;
     const LogViewerKind* kind;
@@ -48,13 +50,13 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   };
 
   // The reader starts at once.
-  CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition);
+  CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCondition condition);
   ~CLogViewerDlg() override;
 
   CLogViewerCore& Core() { return *m_core; }
   CEditListCtrl* List() const { return m_list; }
   // The list's columns as the viewer gives them, the serial number first.
-  const std::vector<Column>& Columns() const { return m_spec.columns; }
+  const std::vector<Column>& Columns() const { return m_definition.columns; }
   // Runs a menu command (or the double click's) on the first selected row.
   void RunCommand(int commandId);
 
@@ -106,7 +108,7 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   // The first selected row's item of column, or null.
   const QTableWidgetItem* SelectedItem(int column) const;
 
-  const Spec m_spec;
+  const ViewerDefinition m_definition;
   CEditListCtrl* m_list = nullptr;
   QLineEdit* m_counter = nullptr;
   QLineEdit* m_page = nullptr;

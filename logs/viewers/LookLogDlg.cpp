@@ -7,7 +7,7 @@
 
 namespace {
 
-CLogViewerDlg::Spec MakeSpec(bool hideTitle) {
+CLogViewerDlg::ViewerDefinition RecordViewerDefinition(bool hideTitle) {
   using namespace ids;
   return {IDD_LOOK_LOG,
           IDS_RECORD_VIEWER_CAPTION,
@@ -40,7 +40,7 @@ CLogViewerDlg::Spec MakeSpec(bool hideTitle) {
 }  // namespace
 
 CLookLogDlg::CLookLogDlg(QWidget* parent, bool hideTitle, LogCondition condition)
-    : CLogViewerDlg(parent, MakeSpec(hideTitle), std::move(condition)) {}
+    : CLogViewerDlg(parent, RecordViewerDefinition(hideTitle), std::move(condition)) {}
 
 void CLookLogDlg::OnOpenPage() {
   // List column k shows row field k - 1.

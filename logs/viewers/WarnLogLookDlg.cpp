@@ -6,7 +6,7 @@
 
 namespace {
 
-CLogViewerDlg::Spec MakeSpec() {
+CLogViewerDlg::ViewerDefinition AlarmViewerDefinition() {
   using namespace ids;
   return {IDD_WARN_LOG,
           IDS_ALARM_VIEWER_CAPTION,
@@ -27,4 +27,4 @@ CLogViewerDlg::Spec MakeSpec() {
 }  // namespace
 
 CWarnLogLookDlg::CWarnLogLookDlg(QWidget* parent, LogCondition condition)
-    : CLogViewerDlg(parent, MakeSpec(), std::move(condition)) {}
+    : CLogViewerDlg(parent, AlarmViewerDefinition(), std::move(condition)) {}
