@@ -50,7 +50,7 @@ bool IsHeading(const FluxRow& row) { return row.kind == FluxRow::Kind::kTotalsHe
 
 }  // namespace
 
-CFluxModel::CFluxModel(QObject* parent) : QAbstractTableModel(parent) {}
+CFluxModel::CFluxModel(QObject* parent) : QAbstractTableModel(parent), CReaderOwner(static_cast<QObject&>(*this)) {}
 
 CFluxModel::~CFluxModel() {
   m_stop.store(true, std::memory_order_release);
@@ -67,19 +67,21 @@ void CFluxModel::Start(const LogCondition& condition) {
   if (m_reading || m_reader.joinable()) return;
   m_reading = true;
   m_reader = std::thread([this, stats = CFluxStats(condition)]() mutable {
+    const DayWalk walk{[this] { return m_stop.load(std::memory_order_acquire); }, nullptr,
+                       [this](bool begins) { m_inFileCall.store(begins, std::memory_order_release); }};
     stats.Scan(
         [this](std::vector<FluxRow>&& rows) {
           auto batch = std::make_shared<std::vector<FluxRow>>(std::move(rows));
           QMetaObject::invokeMethod(
               this, [this, batch] { Append(std::move(*batch)); }, Qt::QueuedConnection);
         },
-        &m_stop);
+        walk);
     QMetaObject::invokeMethod(this, &CFluxModel::OnReaderEnded, Qt::QueuedConnection);
   });
 }
 
 void CFluxModel::Append(std::vector<FluxRow>&& rows) {
-  if (rows.empty()) return;
+  if (rows.empty() || Abandoned()) return;
   const int first = static_cast<int>(m_rows.size());
   beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
   if (m_rows.empty()) {
@@ -93,7 +95,7 @@ void CFluxModel::Append(std::vector<FluxRow>&& rows) {
 void CFluxModel::OnReaderEnded() {
   if (m_reader.joinable()) m_reader.join();
   m_reading = false;
-  emit readerEnded();
+  if (ReaderEnded()) emit readerEnded();
 }
 
 void CFluxModel::sort(int column, Qt::SortOrder order) {

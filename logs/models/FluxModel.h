@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "logs/models/ReaderOwner.h"
 #include "logs/records/FluxStats.h"
 #include "logs/records/LogCondition.h"
 
-class CFluxModel : public QAbstractTableModel {
+class CFluxModel : public QAbstractTableModel, public CReaderOwner {
   Q_OBJECT
 
  public:
@@ -28,9 +29,11 @@ class CFluxModel : public QAbstractTableModel {
   // Starts the reader once, on the query's day folders.
   void Start(const LogCondition& condition);
   // Until the totals are listed.
-  bool IsReading() const { return m_reading; }
+  bool IsReading() const override { return m_reading; }
+  // The reader is held in a call into the file system (a FIFO, a hung share), which no stop can cut short.
+  bool ReaderInFileCall() const override { return m_reading && m_inFileCall.load(std::memory_order_acquire); }
   // Stops the reader between files and waits for it; what it read last is not listed.
-  void StopAndJoin();
+  void StopAndJoin() override;
 
   // Sorts the rows by column: the serial, clicks, traffic and online time as numbers, the others as text with
   // case ignored; descending reverses the order.
@@ -46,6 +49,10 @@ class CFluxModel : public QAbstractTableModel {
  signals:
   void readerEnded();
 
+ protected:
+  // Nothing more is listed.
+  void OnAbandon() override { m_stop.store(true, std::memory_order_release); }
+
  private:
   void Append(std::vector<FluxRow>&& rows);
   void OnReaderEnded();
@@ -53,5 +60,6 @@ class CFluxModel : public QAbstractTableModel {
   std::vector<FluxRow> m_rows;
   bool m_reading = false;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_inFileCall{false};
   std::thread m_reader;
 };

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "logs/models/ReaderOwner.h"
 #include "logs/records/LogCondition.h"
 #include "logs/records/LogFilter.h"
 #include "logs/records/LogScan.h"
@@ -29,7 +30,7 @@ class ILogPage {
   virtual void AppendRow(int32_t key, int serial, const LogRow& row) = 0;
 };
 
-class CLogViewerCore : public QObject {
+class CLogViewerCore : public QObject, public CReaderOwner {
   Q_OBJECT
 
  public:
@@ -53,19 +54,12 @@ class CLogViewerCore : public QObject {
   // Starts the reader once.
   void Start();
   // The reader's handle is set: closing the viewer must wait.
-  bool IsReading() const { return m_scan.IsRunning(); }
+  bool IsReading() const override { return m_scan.IsRunning(); }
   // Asks the reader to stop; it finishes the record at hand.
   void Stop() { m_filter.RequestStop(); }
   // The reader is held in a call into the file system (a hung share), which no stop can cut short.
-  bool ReaderInFileCall() const { return m_scan.IsRunning() && m_scan.InFileCall(); }
-  // Lets the viewer go while the reader is held: nothing more reaches the page, and the core, once given up by
-  // its owner with DeleteWhenEnded, deletes itself when the reader has ended.
-  void Abandon();
-  bool Abandoned() const { return m_abandoned; }
-  // Takes over the core's ownership from its owner (it must be abandoned).
-  void DeleteWhenEnded();
-  // Stops the reader and waits for it.
-  void StopAndJoin();
+  bool ReaderInFileCall() const override { return m_scan.IsRunning() && m_scan.InFileCall(); }
+  void StopAndJoin() override;
 
   CLogFilter& Filter() { return m_filter; }
   const CLogFilter& Filter() const { return m_filter; }
@@ -97,6 +91,10 @@ class CLogViewerCore : public QObject {
   void readerEnded();
   void transferChanged(CLogViewerCore::Transfer state);
 
+ protected:
+  // Nothing more reaches the page.
+  void OnAbandon() override;
+
  private:
   // On the reader's threads: a row for the page; the end.
   void HandOver(int32_t key, uint32_t listing);
@@ -111,9 +109,6 @@ class CLogViewerCore : public QObject {
   CLogFilter m_filter;
   QTimer m_counterTimer;
   QString m_counter;
-  bool m_abandoned = false;
-  bool m_ended = false;  // OnReaderEnded has run
-  bool m_deleteWhenEnded = false;
   uint32_t m_listing = 0;  // the page's listing number in the filter
   int m_rowsShown = 0;
   Transfer m_transfer = Transfer::kNone;

@@ -1,6 +1,9 @@
 #include "logs/records/FluxStats.h"
 
 #include <arpa/inet.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
@@ -53,8 +56,17 @@ bool CFluxStats::Accepts(uint32_t ip, uint64_t macKey) const {
   return m_kind == LogCondition::kByMac ? m_macs.Contains(macKey) : m_ips.Contains(ip);
 }
 
-bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows) {
-  const std::unique_ptr<CXmlElement> root = XmlParseFile(file.string());
+bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows,
+                         const std::function<void(bool begins)>& fileCall) {
+  if (fileCall) fileCall(true);
+  std::optional<std::string> bytes;
+  if (const int fd = OpenDayFile(file); fd >= 0) {
+    bytes = XmlFileBytes(fd);
+    ::close(fd);
+  }
+  if (fileCall) fileCall(false);
+  if (!bytes) return false;
+  const std::unique_ptr<CXmlElement> root = XmlParseBytes(bytes->data(), bytes->size());
   if (!root) return false;
   for (const CXmlElement* element : root->Children()) {
     if (!element->IsTag(u"StatLog")) continue;
@@ -113,11 +125,10 @@ std::vector<FluxRow> CFluxStats::TotalRows() {
   return rows;
 }
 
-void CFluxStats::Scan(const BatchSink& batch, const std::atomic<bool>* stop) {
-  for (const std::string& day : ListDayFolders(m_folder, m_startText, m_endText)) {
-    if (stop && stop->load(std::memory_order_acquire)) return;
+void CFluxStats::Scan(const BatchSink& batch, const DayWalk& walk) {
+  const bool whole = WalkDayFolders(m_folder, m_startText, m_endText, walk, [&](const std::string& day) {
     std::vector<FluxRow> rows;
-    if (ReadDay(DayFilePath(m_folder, day, ".flux"), day, rows) && !rows.empty()) batch(std::move(rows));
-  }
-  batch(TotalRows());
+    if (ReadDay(DayFilePath(m_folder, day, ".flux"), day, rows, walk.fileCall) && !rows.empty()) batch(std::move(rows));
+  });
+  if (whole) batch(TotalRows());
 }

@@ -3,7 +3,6 @@
 // that end the list.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logs/records/DayFolders.h"
 #include "logs/records/KeySet.h"
 #include "logs/records/LogCondition.h"
 
@@ -45,8 +45,10 @@ class CFluxStats {
   const std::string& EndText() const { return m_endText; }
 
   // Reads one day's file (of day folder date): appends a row for each record taken and adds it to the totals.
-  // False, with nothing added, when the file cannot be read or parsed.
-  bool ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows);
+  // False, with nothing added, when the file cannot be read or parsed. fileCall, when given, is told around the
+  // open and the reads.
+  bool ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows,
+               const std::function<void(bool begins)>& fileCall = {});
   // Whether a record of this address and MAC key belongs to the query: every one with the all-machines bit;
   // otherwise by MAC for a query by MAC, by address for every other (by name, mark, account and keyword the
   // query's machines are its addresses).
@@ -55,9 +57,9 @@ class CFluxStats {
   // then the third, second and first), each with the name and MAC of its first record.
   std::vector<FluxRow> TotalRows();
 
-  // The whole scan: a batch per day file of the range that gives rows, in folder order, then the totals.
-  // stop, checked between files, ends it early without the totals.
-  void Scan(const BatchSink& batch, const std::atomic<bool>* stop = nullptr);
+  // The whole scan: a batch per day file of the range that gives rows, in folder order, then the totals. A stop
+  // of walk, looked at between files, ends it early without the totals.
+  void Scan(const BatchSink& batch, const DayWalk& walk = {});
 
  private:
   struct Total {

@@ -47,10 +47,10 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition) : QDialog(pare
   button(ids::IDC_LOG_SAVE_EXCEL, ids::IDS_LOG_SAVE_EXCEL, &CFluxLogDlg::OnSaveExcel);
   buttons->addStretch();
 
-  m_model = new CFluxModel(this);
+  m_model = std::make_unique<CFluxModel>();
   m_list = new QTableView(this);
   SetControlId(m_list, ids::IDC_LOG_LIST);
-  m_list->setModel(m_model);
+  m_list->setModel(m_model.get());
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setShowGrid(true);
@@ -73,10 +73,13 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition) : QDialog(pare
   m_model->Start(m_condition);
 }
 
-CFluxLogDlg::~CFluxLogDlg() = default;
+CFluxLogDlg::~CFluxLogDlg() {
+  // A reader still held in the file system ends on its own; its model goes with it, not with this window.
+  CReaderOwner::LeaveWindow(m_model);
+}
 
 void CFluxLogDlg::CancelNow() {
-  m_model->StopAndJoin();
+  m_model->EndNow();
   QDialog::done(QDialog::Rejected);
 }
 

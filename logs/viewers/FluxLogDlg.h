@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 #include "logs/records/LogCondition.h"
 
 class CFluxModel;
@@ -26,7 +28,8 @@ class CFluxLogDlg : public QDialog {
   void OnSaveText();
   void OnSaveExcel();
   void OnPreview();
-  // Closes as Cancel once the reader has stopped (a new login or the exit ends the window).
+  // Closes as Cancel at once (a new login or the exit ends the window): the reader is stopped and joined, or let
+  // go while the file system holds it.
   Q_INVOKABLE void CancelNow();
 
  protected:
@@ -34,7 +37,7 @@ class CFluxLogDlg : public QDialog {
 
  private:
   const LogCondition m_condition;
-  CFluxModel* m_model = nullptr;
+  std::unique_ptr<CFluxModel> m_model;  // goes with the window unless its reader was let go
   QTableView* m_list = nullptr;
   int m_sortColumn = 0;
   bool m_ascending = true;

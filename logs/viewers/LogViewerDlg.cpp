@@ -180,7 +180,7 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCo
 
 CLogViewerDlg::~CLogViewerDlg() {
   // A reader still held in the file system ends on its own; its core goes with it, not with this window.
-  if (m_core && m_core->Abandoned() && m_core->IsReading()) m_core.release()->DeleteWhenEnded();
+  CReaderOwner::LeaveWindow(m_core);
 }
 
 void CLogViewerDlg::FollowTransfer() {
@@ -297,11 +297,7 @@ void CLogViewerDlg::OnPauseResume() { m_core->PauseResume(); }
 void CLogViewerDlg::OnExit() { accept(); }
 
 void CLogViewerDlg::CancelNow() {
-  // Both stop the reader. A reader held by the file system is let go as on an ordinary close; any other is waited for.
-  if (m_core->ReaderInFileCall())
-    m_core->Abandon();
-  else
-    m_core->StopAndJoin();
+  m_core->EndNow();
   QDialog::done(QDialog::Rejected);
 }
 

@@ -32,8 +32,8 @@
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
 #include "console/session/ExternalProgram.h"
+#include "logs/records/DayFolders.h"
 #include "logs/records/LogViewerKind.h"
-#include "logs/records/RecordFileReader.h"
 #include "logs/viewers/FileLogLookDlg.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "logs/viewers/MailLogLookDlg.h"
@@ -319,7 +319,7 @@ TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> opening{false};
-    SetRecordFileOpener([&, released, openHangs](const std::filesystem::path& path) {
+    SetDayFileOpener([&, released, openHangs](const std::filesystem::path& path) {
       opening = true;
       if (openHangs) released.wait();
       // Reads that wait while the test's end is open, and see the end once it is closed.
@@ -347,7 +347,7 @@ TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
     release.set_value();
     ::close(writer);
     EXPECT_TRUE(QTest::qWaitFor([&] { return core.isNull(); }, 20000));
-    SetRecordFileOpener({});
+    SetDayFileOpener({});
   }
 }
 
