@@ -25,18 +25,9 @@ CLogViewerCore::CLogViewerCore(LogCondition condition, const LogViewerKind& kind
 
 CLogViewerCore::~CLogViewerCore() = default;
 
-void CLogViewerCore::FollowTransfer() {
-  m_scan.SetFollowing(true);
-  m_transfer = Transfer::kRunning;
-  emit transferChanged(m_transfer);
-}
+void CLogViewerCore::FollowTransfer() { m_scan.SetFollowing(true); }
 
-void CLogViewerCore::TransferEnded(bool succeeded) {
-  if (m_transfer != Transfer::kRunning) return;
-  m_scan.SetFollowing(false);
-  m_transfer = succeeded ? Transfer::kDone : Transfer::kFailed;
-  emit transferChanged(m_transfer);
-}
+void CLogViewerCore::TransferEnded() { m_scan.SetFollowing(false); }
 
 void CLogViewerCore::StopAndJoin() {
   Stop();

@@ -39,17 +39,9 @@ class CLogViewerCore : public QObject, public CReaderOwner {
   // Stops the reader and waits for it.
   ~CLogViewerCore() override;
 
-  // How the transfer that fills the query folder stands, as far as the viewer knows.
-  enum class Transfer : uint8_t {
-    kNone,     // the folder was not being filled when the viewer opened
-    kRunning,  // the list is not complete yet: the reader reads on as the folder fills
-    kDone,     // ended with code 0; the reader has read, or reads, what arrived last
-    kFailed,   // ended otherwise: the list holds what arrived
-  };
-
   // A transfer fills the query folder: the reader reads on as it fills until TransferEnded. Call before Start.
   void FollowTransfer();
-  void TransferEnded(bool succeeded);
+  void TransferEnded();
 
   // Starts the reader once.
   void Start();
@@ -89,7 +81,6 @@ class CLogViewerCore : public QObject, public CReaderOwner {
   void pageShown(int page);
   // The reader has let go of its handle.
   void readerEnded();
-  void transferChanged(CLogViewerCore::Transfer state);
 
  protected:
   // Nothing more reaches the page.
@@ -111,7 +102,6 @@ class CLogViewerCore : public QObject, public CReaderOwner {
   QString m_counter;
   uint32_t m_listing = 0;  // the page's listing number in the filter
   int m_rowsShown = 0;
-  Transfer m_transfer = Transfer::kNone;
   std::mutex m_handOverLock;  // covers the two below
   std::vector<std::pair<int32_t, uint32_t>> m_handedRows;
   bool m_takePosted = false;

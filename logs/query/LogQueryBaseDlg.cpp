@@ -27,7 +27,7 @@
 #include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
 #include "logs/query/SelectAccountDlg.h"
-#include "logs/transfer/TransferRunner.h"
+#include "logs/transfer/LogTransfer.h"
 #include "res/ids/LogQueryIds.h"
 
 namespace {
@@ -343,7 +343,7 @@ void CLogQueryBaseDlg::OnStartQuery() {
 
   if (m_local->isChecked()) {
     condition.folder = std::filesystem::path(m_folder->text().toStdString());
-    ShowViewer(condition);
+    ShowViewer(condition, nullptr);
     return;
   }
   CConsoleSettings& settings = m_context.m_settings;
@@ -362,26 +362,27 @@ void CLogQueryBaseDlg::OnStartQuery() {
       ShowTransferEndBox(nullptr, end);
     }
   };
-  for (std::u16string_view subtype : m_form.subtypes) {
-    // A program that is missing or does not start has said so: no viewer on a folder nothing fills.
-    if (!StartLogTransfer(this, settings, SessionTransferRequest(settings, startDay, endDay, folder, subtype), onEnd))
-      return;
-  }
+  std::vector<TransferRequest> requests;
+  for (std::u16string_view subtype : m_form.subtypes)
+    requests.push_back(SessionTransferRequest(settings, startDay, endDay, folder, subtype));
+  // A program that is missing or does not start has said so: no viewer on a folder nothing fills.
+  std::shared_ptr<const CLogTransfer> transfer = CLogTransfer::Start(this, settings, requests, onEnd);
+  if (!transfer) return;
   const int wait = WaitMs();
   if (wait == 0) {
-    ShowViewer(condition);
+    ShowViewer(condition, std::move(transfer));
     return;
   }
   m_waiting = true;
   setEnabled(false);
-  QTimer::singleShot(wait, this, [this, condition] {
+  QTimer::singleShot(wait, this, [this, condition, transfer = std::move(transfer)] {
     m_waiting = false;
     setEnabled(true);
     // Told once the viewer is up, over it: a box shown before would end up under the viewer.
     for (const TransferEnd& end : std::exchange(m_endsInWait, {})) {
       QTimer::singleShot(0, this, [this, end] { ShowTransferEndBox(QPointer<QWidget>(TopWindow()), end); });
     }
-    ShowViewer(condition);
+    ShowViewer(condition, transfer);
   });
 }
 
@@ -402,7 +403,7 @@ QWidget* CLogQueryBaseDlg::TopWindow() {
   return this;
 }
 
-void CLogQueryBaseDlg::ShowViewer(const LogCondition& condition) {
+void CLogQueryBaseDlg::ShowViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) {
   m_last = condition;
-  OpenViewer(condition);
+  OpenViewer(condition, std::move(transfer));
 }

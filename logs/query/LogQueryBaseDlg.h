@@ -2,8 +2,8 @@
 // edit and the account picker, the service boxes of the dialog's kind, the folder with its local-query box, and
 // the start: the conditions built (CLogQueryBaseDlg::BuildCondition), the log transfer program started unless
 // the logs are local, a wait while it begins copying (the dialog disabled meanwhile), then the viewer on the
-// folder. A transfer that fails is told over the viewer, also when it fails during the wait. The dialog stays
-// open for another query; each start builds its conditions anew.
+// folder, handed the transfer that fills it. A transfer that fails is told over the viewer, also when it fails
+// during the wait. The dialog stays open for another query; each start builds its conditions anew.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -23,6 +24,7 @@
 
 struct ConsoleContext;
 struct TransferEnd;
+class CLogTransfer;
 class CMachineTreeEx;
 class QAbstractButton;
 class QButtonGroup;
@@ -83,8 +85,9 @@ class CLogQueryBaseDlg : public QDialog {
   CMachineTreeEx* Tree() const { return m_tree; }
 
  protected:
-  // The viewer of the dialog's kind, run modally on the condition.
-  virtual void OpenViewer(const LogCondition& condition) = 0;
+  // The viewer of the dialog's kind, run modally on the condition; transfer fills its folder (null for the logs
+  // where they lie).
+  virtual void OpenViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) = 0;
   const ConsoleContext& Context() const { return m_context; }
 
  private:
@@ -100,7 +103,7 @@ class CLogQueryBaseDlg : public QDialog {
   // The range of the pickers as local FILETIMEs, and their dates as "%04d%02d%02d".
   void ReadRange(LogCondition& condition, std::string& startDay, std::string& endDay) const;
   int WaitMs();
-  void ShowViewer(const LogCondition& condition);
+  void ShowViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer);
   // How a transfer of start ended: a failure is told over the viewer, or once the viewer is up while the start
   // waits for it.
   void OnTransferEnd(uint64_t start, const TransferEnd& end);

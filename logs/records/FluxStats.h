@@ -1,6 +1,6 @@
 // The flux statistics of a query below their window: each day's .flux file of the query's range read into rows,
 // one per "StatLog" record of rule-set kind 1 or 5 that the query's machines select, and the per-machine totals
-// that end the list.
+// that end the list. While a transfer fills the folder, each day is read once as it arrives and the totals follow.
 #pragma once
 
 #include <cstdint>
@@ -53,13 +53,15 @@ class CFluxStats {
   // otherwise by MAC for a query by MAC, by address for every other (by name, mark, account and keyword the
   // query's machines are its addresses).
   bool Accepts(uint32_t ip, uint64_t macKey) const;
-  // The totals block: its heading, then a row per machine by ascending key (the address's fourth octet first,
-  // then the third, second and first), each with the name and MAC of its first record.
-  std::vector<FluxRow> TotalRows();
+  // The totals block as the days read so far make it: its heading, then a row per machine by ascending key (the
+  // address's fourth octet first, then the third, second and first), each with the name and MAC of its first
+  // record. Its serial numbers follow the days'.
+  std::vector<FluxRow> TotalRows() const;
 
-  // The whole scan: a batch per day file of the range that gives rows, in folder order, then the totals. A stop
-  // of walk, looked at between files, ends it early without the totals.
-  void Scan(const BatchSink& batch, const DayWalk& walk = {});
+  // The whole scan: a batch of rows per day file of the range that gives rows, in folder order, each day once;
+  // after the first walk, and after each later walk that brought rows, the totals as they stand (walk follows a
+  // transfer: see DayWalk). A stop, looked at between files, ends it without the totals of the walk it cuts.
+  void Scan(const BatchSink& days, const BatchSink& totals, const DayWalk& walk = {});
 
  private:
   struct Total {

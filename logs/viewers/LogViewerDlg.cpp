@@ -1,6 +1,5 @@
 #include "logs/viewers/LogViewerDlg.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,7 +26,8 @@
 #include "logs/models/LogOpenActions.h"
 #include "logs/models/LogPageSort.h"
 #include "logs/records/LogViewerKind.h"
-#include "logs/transfer/TransferRunner.h"
+#include "logs/transfer/LogTransfer.h"
+#include "logs/viewers/TransferStateLabel.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 
@@ -88,8 +88,9 @@ int WholeTextWidth(const QTableView& list, QString pattern) {
 
 }  // namespace
 
-CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCondition condition)
-    : QDialog(parent), m_definition(std::move(definition)) {
+CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCondition condition,
+                             std::shared_ptr<const CLogTransfer> transfer)
+    : QDialog(parent), m_definition(std::move(definition)), m_transfer(std::move(transfer)) {
   SetControlId(this, m_definition.templateId);
   setWindowTitle(Str(m_definition.caption));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -133,9 +134,7 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCo
     paging->addWidget(Button(head, id, text));
   paging->addWidget(m_goTo);
   paging->addWidget(MakeControl<QLabel>(head, 0, ids::IDS_LOG_PAGE_UNIT));
-  m_transfer = new QLabel(head);
-  SetControlId(m_transfer, ids::IDC_LOG_TRANSFER_STATE);
-  paging->addWidget(m_transfer);
+  paging->addWidget(new CTransferStateLabel(head, m_transfer.get()));
   paging->addStretch();
   auto* headLayout = new QVBoxLayout(head);
   headLayout->setContentsMargins(kMargin, 0, kMargin, 0);
@@ -174,39 +173,17 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCo
   for (QWidget* widget : findChildren<QWidget*>()) widget->installEventFilter(this);
   OpenMaximized(this);
   m_buttons[ids::IDC_LOG_GOTO]->setFocus();
-  FollowTransfer();
+  // While the transfer fills the folder, the reader reads on as it fills, until the transfer has ended.
+  if (m_transfer && m_transfer->IsRunning()) {
+    m_core->FollowTransfer();
+    connect(m_transfer.get(), &CLogTransfer::ended, m_core.get(), &CLogViewerCore::TransferEnded);
+  }
   m_core->Start();
 }
 
 CLogViewerDlg::~CLogViewerDlg() {
   // A reader still held in the file system ends on its own; its core goes with it, not with this window.
   CReaderOwner::LeaveWindow(m_core);
-}
-
-void CLogViewerDlg::FollowTransfer() {
-  const QString folder = QString::fromStdString(m_core->Filter().GetLogPath().string());
-  CRunningTransfers& transfers = RunningTransfers();
-  connect(m_core.get(), &CLogViewerCore::transferChanged, this, [this](CLogViewerCore::Transfer state) {
-    switch (state) {
-      case CLogViewerCore::Transfer::kRunning:
-        m_transfer->setText(Str(ids::IDS_LOG_TRANSFER_RUNNING));
-        break;
-      case CLogViewerCore::Transfer::kDone:
-        m_transfer->setText(Str(ids::IDS_LOG_TRANSFER_DONE));
-        break;
-      case CLogViewerCore::Transfer::kFailed:
-        m_transfer->setText(Str(ids::IDS_LOG_TRANSFER_FAILED));
-        break;
-      case CLogViewerCore::Transfer::kNone:
-        m_transfer->clear();
-        break;
-    }
-  });
-  if (!transfers.IsFilling(folder)) return;
-  connect(&transfers, &CRunningTransfers::filled, this, [this, folder](const QString& filled, bool succeeded) {
-    if (filled == QDir::cleanPath(folder)) m_core->TransferEnded(succeeded);
-  });
-  m_core->FollowTransfer();
 }
 
 QPushButton* CLogViewerDlg::Button(QWidget* parent, int id, uint32_t text) {

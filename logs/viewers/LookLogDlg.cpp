@@ -39,8 +39,9 @@ CLogViewerDlg::ViewerDefinition RecordViewerDefinition(bool hideTitle) {
 
 }  // namespace
 
-CLookLogDlg::CLookLogDlg(QWidget* parent, bool hideTitle, LogCondition condition)
-    : CLogViewerDlg(parent, RecordViewerDefinition(hideTitle), std::move(condition)) {}
+CLookLogDlg::CLookLogDlg(QWidget* parent, bool hideTitle, LogCondition condition,
+                         std::shared_ptr<const CLogTransfer> transfer)
+    : CLogViewerDlg(parent, RecordViewerDefinition(hideTitle), std::move(condition), std::move(transfer)) {}
 
 void CLookLogDlg::OnOpenPage() {
   // List column k shows row field k - 1.

@@ -26,5 +26,5 @@ CLogViewerDlg::ViewerDefinition AlarmViewerDefinition() {
 
 }  // namespace
 
-CWarnLogLookDlg::CWarnLogLookDlg(QWidget* parent, LogCondition condition)
-    : CLogViewerDlg(parent, AlarmViewerDefinition(), std::move(condition)) {}
+CWarnLogLookDlg::CWarnLogLookDlg(QWidget* parent, LogCondition condition, std::shared_ptr<const CLogTransfer> transfer)
+    : CLogViewerDlg(parent, AlarmViewerDefinition(), std::move(condition), std::move(transfer)) {}

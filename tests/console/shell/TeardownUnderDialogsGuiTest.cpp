@@ -164,10 +164,10 @@ void OpenViewer(CMainFrame& frame, int command, std::filesystem::path folder = {
     LogCondition condition = stored::WholeDay(folder.empty() ? StoredDay().Path() : folder);
     if constexpr (std::is_same_v<Viewer, CFluxLogDlg>) {
       condition.serviceMask = uint64_t{1} << CLogFilter::kAllMachinesBit;
-      CFluxLogDlg viewer(context.m_parent, condition);
+      CFluxLogDlg viewer(context.m_parent, condition, nullptr);
       viewer.exec();
     } else {
-      Viewer viewer(context.m_parent, false, condition);
+      Viewer viewer(context.m_parent, false, condition, nullptr);
       viewer.exec();
     }
     return CMainFrame::DialogResult{};
