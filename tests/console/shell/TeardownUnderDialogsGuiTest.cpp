@@ -185,6 +185,10 @@ class HeldFluxDay {
     static HeldFluxDay day;
     return day;
   }
+  // A row that failed before its release: the watchdog lets go within its second.
+  ~HeldFluxDay() {
+    if (m_watchdog.joinable()) m_watchdog.join();
+  }
   std::filesystem::path Folder() const { return m_folder.Path(); }
   bool Holding() const { return m_holding; }
   bool ReaderInOpen() const { return m_inOpen; }
