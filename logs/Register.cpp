@@ -22,8 +22,8 @@ void RegisterQuery(CMainFrame& frame, int commandId) {
 }
 
 // The flux statistics window that the flux query opens, modal over the query.
-void OpenFluxLog(QWidget* parent, const LogCondition& condition) {
-  CFluxLogDlg window(parent, condition);
+void OpenFluxLog(QWidget* parent, const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) {
+  CFluxLogDlg window(parent, condition, std::move(transfer));
   window.exec();
 }
 

@@ -74,7 +74,7 @@ struct Fixture {
   }
   // Opens the window, shown, and waits until its list is complete.
   static std::unique_ptr<CFluxLogDlg> OpenListed(const LogCondition& condition) {
-    auto window = std::make_unique<CFluxLogDlg>(nullptr, condition);
+    auto window = std::make_unique<CFluxLogDlg>(nullptr, condition, nullptr);
     window->show();
     QSignalSpy ended(&window->Model(), &CFluxModel::readerEnded);
     if (!ended.wait(120'000)) std::abort();

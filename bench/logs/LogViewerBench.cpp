@@ -39,7 +39,7 @@ struct Fixture {
   }
   // Opens a viewer and waits until its first page is listed.
   std::unique_ptr<CLookLogDlg> OpenFirstPage() {
-    auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, EveryRecord());
+    auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, EveryRecord(), nullptr);
     while (viewer->List()->rowCount() < CLogFilter::kPageSize)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     return viewer;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -160,6 +161,9 @@ inline constexpr uint64_t kXmlMaxFileSize = 0x1400000;
 std::unique_ptr<CXmlElement> XmlParseText(std::u16string_view text, bool requireDeclaration = false);
 std::unique_ptr<CXmlElement> XmlParseBytes(const void* bytes, size_t length, bool requireDeclaration = false);
 std::unique_ptr<CXmlElement> XmlParseFile(const std::string& path, bool requireDeclaration = false);
+// The bytes of the regular file open at fd, as XmlParseFile reads them (at most kXmlMaxFileSize); none when it
+// is larger or a read fails. The descriptor stays open.
+std::optional<std::string> XmlFileBytes(int fd);
 
 void XmlEscape(std::u16string_view text, std::u16string& out);
 // Decodes at most length characters at cursor and advances it as far as it decoded.

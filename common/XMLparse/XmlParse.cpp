@@ -115,10 +115,15 @@ std::unique_ptr<CXmlElement> XmlParseFile(const std::string& path, bool requireD
   const int fd = OpenRegularFile(path);
   if (fd < 0) return nullptr;
   FileCloser closer{fd};
+  const std::optional<std::string> data = XmlFileBytes(fd);
+  return data ? XmlParseBytes(data->data(), data->size(), requireDeclaration) : nullptr;
+}
+
+std::optional<std::string> XmlFileBytes(int fd) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return nullptr;
+  if (::fstat(fd, &info) != 0) return std::nullopt;
   const uint64_t expected = static_cast<uint64_t>(info.st_size);
-  if (expected > kXmlMaxFileSize) return nullptr;  // refused without being read
+  if (expected > kXmlMaxFileSize) return std::nullopt;  // refused without being read
 
   try {
     // One spare byte shows a file that is longer than it said, or than the limit.
@@ -126,20 +131,21 @@ std::unique_ptr<CXmlElement> XmlParseFile(const std::string& path, bool requireD
     size_t used = 0;
     for (;;) {
       if (used == data.size()) {
-        if (used > kXmlMaxFileSize) return nullptr;
+        if (used > kXmlMaxFileSize) return std::nullopt;
         data.resize(std::min<uint64_t>(data.size() * 2, kXmlMaxFileSize + 1));
       }
       ssize_t got = ::read(fd, data.data() + used, data.size() - used);
       if (got < 0) {
         if (errno == EINTR) continue;
-        return nullptr;
+        return std::nullopt;
       }
       if (got == 0) break;
       used += static_cast<size_t>(got);
     }
-    if (used > kXmlMaxFileSize) return nullptr;
-    return XmlParseBytes(data.data(), used, requireDeclaration);
+    if (used > kXmlMaxFileSize) return std::nullopt;
+    data.resize(used);
+    return data;
   } catch (const std::exception&) {
-    return nullptr;
+    return std::nullopt;
   }
 }

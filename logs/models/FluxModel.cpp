@@ -50,7 +50,7 @@ bool IsHeading(const FluxRow& row) { return row.kind == FluxRow::Kind::kTotalsHe
 
 }  // namespace
 
-CFluxModel::CFluxModel(QObject* parent) : QAbstractTableModel(parent) {}
+CFluxModel::CFluxModel(QObject* parent) : QAbstractTableModel(parent), CReaderOwner(static_cast<QObject&>(*this)) {}
 
 CFluxModel::~CFluxModel() {
   m_stop.store(true, std::memory_order_release);
@@ -67,33 +67,53 @@ void CFluxModel::Start(const LogCondition& condition) {
   if (m_reading || m_reader.joinable()) return;
   m_reading = true;
   m_reader = std::thread([this, stats = CFluxStats(condition)]() mutable {
-    stats.Scan(
-        [this](std::vector<FluxRow>&& rows) {
-          auto batch = std::make_shared<std::vector<FluxRow>>(std::move(rows));
-          QMetaObject::invokeMethod(
-              this, [this, batch] { Append(std::move(*batch)); }, Qt::QueuedConnection);
-        },
-        &m_stop);
+    auto handOver = [this](void (CFluxModel::*take)(std::vector<FluxRow> &&)) {
+      return [this, take](std::vector<FluxRow>&& rows) {
+        auto batch = std::make_shared<std::vector<FluxRow>>(std::move(rows));
+        QMetaObject::invokeMethod(
+            this, [this, take, batch] { (this->*take)(std::move(*batch)); }, Qt::QueuedConnection);
+      };
+    };
+    const DayWalk walk{[this] { return m_stop.load(std::memory_order_acquire); }, &m_following,
+                       [this](bool begins) { m_inFileCall.store(begins, std::memory_order_release); }};
+    stats.Scan(handOver(&CFluxModel::AppendDays), handOver(&CFluxModel::ShowTotals), walk);
     QMetaObject::invokeMethod(this, &CFluxModel::OnReaderEnded, Qt::QueuedConnection);
   });
 }
 
-void CFluxModel::Append(std::vector<FluxRow>&& rows) {
-  if (rows.empty()) return;
-  const int first = static_cast<int>(m_rows.size());
-  beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+void CFluxModel::AppendDays(std::vector<FluxRow>&& rows) {
+  if (rows.empty() || Abandoned()) return;
+  const int first = static_cast<int>(m_totalsAt);
+  const size_t count = rows.size();
+  beginInsertRows({}, first, first + static_cast<int>(count) - 1);
   if (m_rows.empty()) {
     m_rows = std::move(rows);
   } else {
-    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(m_totalsAt), std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
   }
+  m_totalsAt += count;
+  endInsertRows();
+}
+
+void CFluxModel::ShowTotals(std::vector<FluxRow>&& rows) {
+  if (Abandoned()) return;
+  const int first = static_cast<int>(m_totalsAt);
+  if (m_rows.size() > m_totalsAt) {
+    beginRemoveRows({}, first, static_cast<int>(m_rows.size()) - 1);
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(m_totalsAt), m_rows.end());
+    endRemoveRows();
+  }
+  if (rows.empty()) return;
+  beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+  m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   endInsertRows();
 }
 
 void CFluxModel::OnReaderEnded() {
   if (m_reader.joinable()) m_reader.join();
   m_reading = false;
-  emit readerEnded();
+  if (ReaderEnded()) emit readerEnded();
 }
 
 void CFluxModel::sort(int column, Qt::SortOrder order) {

@@ -1,6 +1,8 @@
 // The flux window's list below its window: the rows of the flux statistics in a table model, filled by a reading
 // thread one day file at a time and ended by the totals, then sorted by a column on request. The thread hands
-// each day's rows to the UI thread by queued call; the model counts as reading until the totals are listed.
+// each day's rows, and the totals as they stand after each walk, to the UI thread by queued call; while a
+// transfer fills the folder a day that arrives joins the rows before the totals, which are listed again. The
+// model counts as reading until the reader has ended.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -11,10 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "logs/models/ReaderOwner.h"
 #include "logs/records/FluxStats.h"
 #include "logs/records/LogCondition.h"
 
-class CFluxModel : public QAbstractTableModel {
+class CFluxModel : public QAbstractTableModel, public CReaderOwner {
   Q_OBJECT
 
  public:
@@ -25,12 +28,18 @@ class CFluxModel : public QAbstractTableModel {
   // Stops the reader between files and waits for it.
   ~CFluxModel() override;
 
+  // A transfer fills the query folder: the reader reads each day as it arrives until TransferEnded. Call before
+  // Start.
+  void FollowTransfer() { m_following.store(true, std::memory_order_release); }
+  void TransferEnded() { m_following.store(false, std::memory_order_release); }
   // Starts the reader once, on the query's day folders.
   void Start(const LogCondition& condition);
-  // Until the totals are listed.
-  bool IsReading() const { return m_reading; }
+  // Until the reader's end has reached the model.
+  bool IsReading() const override { return m_reading; }
+  // The reader is held in a call into the file system (a FIFO, a hung share), which no stop can cut short.
+  bool ReaderInFileCall() const override { return m_reading && m_inFileCall.load(std::memory_order_acquire); }
   // Stops the reader between files and waits for it; what it read last is not listed.
-  void StopAndJoin();
+  void StopAndJoin() override;
 
   // Sorts the rows by column: the serial, clicks, traffic and online time as numbers, the others as text with
   // case ignored; descending reverses the order.
@@ -46,12 +55,21 @@ class CFluxModel : public QAbstractTableModel {
  signals:
   void readerEnded();
 
+ protected:
+  // Nothing more is listed.
+  void OnAbandon() override { m_stop.store(true, std::memory_order_release); }
+
  private:
-  void Append(std::vector<FluxRow>&& rows);
+  // A day's rows, before the totals; the totals, in place of those listed.
+  void AppendDays(std::vector<FluxRow>&& rows);
+  void ShowTotals(std::vector<FluxRow>&& rows);
   void OnReaderEnded();
 
   std::vector<FluxRow> m_rows;
+  size_t m_totalsAt = 0;  // the totals' first row while the reader runs
   bool m_reading = false;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_following{false};
+  std::atomic<bool> m_inFileCall{false};
   std::thread m_reader;
 };

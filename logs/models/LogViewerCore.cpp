@@ -13,25 +13,21 @@ constexpr uint32_t kCounterText = ids::IDS_LOG_COUNTER;
 }  // namespace
 
 CLogViewerCore::CLogViewerCore(LogCondition condition, const LogViewerKind& kind, ILogPage& page, QObject* parent)
-    : QObject(parent), m_page(page), m_kind(kind), m_filter(std::move(condition)), m_scan(m_filter, kind) {
+    : QObject(parent),
+      CReaderOwner(static_cast<QObject&>(*this)),
+      m_page(page),
+      m_kind(kind),
+      m_filter(std::move(condition)),
+      m_scan(m_filter, kind) {
   m_counterTimer.setInterval(kCounterRefreshMs);
   connect(&m_counterTimer, &QTimer::timeout, this, &CLogViewerCore::RefreshCounter);
 }
 
 CLogViewerCore::~CLogViewerCore() = default;
 
-void CLogViewerCore::FollowTransfer() {
-  m_scan.SetFollowing(true);
-  m_transfer = Transfer::kRunning;
-  emit transferChanged(m_transfer);
-}
+void CLogViewerCore::FollowTransfer() { m_scan.SetFollowing(true); }
 
-void CLogViewerCore::TransferEnded(bool succeeded) {
-  if (m_transfer != Transfer::kRunning) return;
-  m_scan.SetFollowing(false);
-  m_transfer = succeeded ? Transfer::kDone : Transfer::kFailed;
-  emit transferChanged(m_transfer);
-}
+void CLogViewerCore::TransferEnded() { m_scan.SetFollowing(false); }
 
 void CLogViewerCore::StopAndJoin() {
   Stop();
@@ -64,7 +60,7 @@ void CLogViewerCore::TakeHandedRows() {
 
 void CLogViewerCore::OnPageRow(int32_t key, uint32_t listing) {
   // A row handed to a listing that has been replaced is listed by the new one, if it belongs there.
-  if (m_abandoned || listing != m_listing || m_rowsShown >= CLogFilter::kPageSize) return;
+  if (Abandoned() || listing != m_listing || m_rowsShown >= CLogFilter::kPageSize) return;
   m_filter.FindRow(key, [this](int32_t found, const LogRow& row) {
     m_page.AppendRow(found, m_filter.CurrentPage() * CLogFilter::kPageSize + m_rowsShown, row);
     ++m_rowsShown;
@@ -74,27 +70,15 @@ void CLogViewerCore::OnPageRow(int32_t key, uint32_t listing) {
 void CLogViewerCore::OnReaderEnded() {
   // The thread clears its handle right after this call was queued.
   m_scan.Join();
-  m_ended = true;
   m_counterTimer.stop();
-  if (m_deleteWhenEnded) {
-    deleteLater();
-    return;
-  }
+  if (!ReaderEnded()) return;
   RefreshCounter();
   emit readerEnded();
 }
 
-void CLogViewerCore::Abandon() {
-  m_abandoned = true;
+void CLogViewerCore::OnAbandon() {
   m_filter.RequestStop();
   m_counterTimer.stop();
-}
-
-void CLogViewerCore::DeleteWhenEnded() {
-  if (m_ended)
-    deleteLater();
-  else
-    m_deleteWhenEnded = true;
 }
 
 void CLogViewerCore::RefreshCounter() {
@@ -107,7 +91,7 @@ void CLogViewerCore::RefreshCounter() {
 QString CLogViewerCore::CounterText() const {
   const int32_t running = m_filter.RunningNumber();
   // A query that found nothing says so once its reader is done.
-  if (running == 0 && !m_ended) return {};
+  if (running == 0 && !HasEnded()) return {};
   QString text = QString::fromStdU16String(LoadStr(kCounterText));
   for (const int value : {running / CLogFilter::kPageSize + 1, running}) {
     const qsizetype at = text.indexOf(u"%d");

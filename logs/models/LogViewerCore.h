@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "logs/models/ReaderOwner.h"
 #include "logs/records/LogCondition.h"
 #include "logs/records/LogFilter.h"
 #include "logs/records/LogScan.h"
@@ -29,7 +30,7 @@ class ILogPage {
   virtual void AppendRow(int32_t key, int serial, const LogRow& row) = 0;
 };
 
-class CLogViewerCore : public QObject {
+class CLogViewerCore : public QObject, public CReaderOwner {
   Q_OBJECT
 
  public:
@@ -38,35 +39,19 @@ class CLogViewerCore : public QObject {
   // Stops the reader and waits for it.
   ~CLogViewerCore() override;
 
-  // How the transfer that fills the query folder stands, as far as the viewer knows.
-  enum class Transfer : uint8_t {
-    kNone,     // the folder was not being filled when the viewer opened
-    kRunning,  // the list is not complete yet: the reader reads on as the folder fills
-    kDone,     // ended with code 0; the reader has read, or reads, what arrived last
-    kFailed,   // ended otherwise: the list holds what arrived
-  };
-
   // A transfer fills the query folder: the reader reads on as it fills until TransferEnded. Call before Start.
   void FollowTransfer();
-  void TransferEnded(bool succeeded);
-  Transfer TransferState() const { return m_transfer; }
+  void TransferEnded();
 
   // Starts the reader once.
   void Start();
   // The reader's handle is set: closing the viewer must wait.
-  bool IsReading() const { return m_scan.IsRunning(); }
+  bool IsReading() const override { return m_scan.IsRunning(); }
   // Asks the reader to stop; it finishes the record at hand.
   void Stop() { m_filter.RequestStop(); }
   // The reader is held in a call into the file system (a hung share), which no stop can cut short.
-  bool ReaderInFileCall() const { return m_scan.IsRunning() && m_scan.InFileCall(); }
-  // Lets the viewer go while the reader is held: nothing more reaches the page, and the core, once given up by
-  // its owner with DeleteWhenEnded, deletes itself when the reader has ended.
-  void Abandon();
-  bool Abandoned() const { return m_abandoned; }
-  // Takes over the core's ownership from its owner (it must be abandoned).
-  void DeleteWhenEnded();
-  // Stops the reader and waits for it.
-  void StopAndJoin();
+  bool ReaderInFileCall() const override { return m_scan.IsRunning() && m_scan.InFileCall(); }
+  void StopAndJoin() override;
 
   CLogFilter& Filter() { return m_filter; }
   const CLogFilter& Filter() const { return m_filter; }
@@ -75,7 +60,6 @@ class CLogViewerCore : public QObject {
   // Pages count from 1; the last one is the running number ÷ 500 + 1.
   int LastPage() const { return m_filter.RunningNumber() / CLogFilter::kPageSize + 1; }
   int ShownPage() const { return m_filter.CurrentPage() + 1; }
-  int RowsShown() const { return m_rowsShown; }
   // Shows page n when 1 ≤ n ≤ the last page and n is not the page shown; true when it did.
   bool ShowPage(int n);
   // The paging commands: previous, first, last, next (at the row cap it drops the oldest row first, so that the
@@ -97,7 +81,10 @@ class CLogViewerCore : public QObject {
   void pageShown(int page);
   // The reader has let go of its handle.
   void readerEnded();
-  void transferChanged(CLogViewerCore::Transfer state);
+
+ protected:
+  // Nothing more reaches the page.
+  void OnAbandon() override;
 
  private:
   // On the reader's threads: a row for the page; the end.
@@ -113,12 +100,8 @@ class CLogViewerCore : public QObject {
   CLogFilter m_filter;
   QTimer m_counterTimer;
   QString m_counter;
-  bool m_abandoned = false;
-  bool m_ended = false;  // OnReaderEnded has run
-  bool m_deleteWhenEnded = false;
   uint32_t m_listing = 0;  // the page's listing number in the filter
   int m_rowsShown = 0;
-  Transfer m_transfer = Transfer::kNone;
   std::mutex m_handOverLock;  // covers the two below
   std::vector<std::pair<int32_t, uint32_t>> m_handedRows;
   bool m_takePosted = false;

@@ -27,7 +27,7 @@
 #include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
 #include "logs/query/SelectAccountDlg.h"
-#include "logs/transfer/TransferRunner.h"
+#include "logs/transfer/LogTransfer.h"
 #include "res/ids/LogQueryIds.h"
 
 namespace {
@@ -70,15 +70,16 @@ QDateTimeEdit* Picker(QWidget* parent, int id, const QString& format, const QDat
 
 }  // namespace
 
-CLogQueryBaseDlg::CLogQueryBaseDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp, Spec spec)
+CLogQueryBaseDlg::CLogQueryBaseDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp,
+                                   QueryForm form)
     : QDialog(context.m_parent),
       m_context(context),
       m_consoleOnServer(context.m_consoleOnServer),
       m_presetGroup(presetGroup),
       m_presetIp(presetIp),
-      m_spec(std::move(spec)) {
-  SetControlId(this, m_spec.templateId);
-  setWindowTitle(Str(m_spec.caption));
+      m_form(std::move(form)) {
+  SetControlId(this, m_form.templateId);
+  setWindowTitle(Str(m_form.caption));
 
   m_tree = new CMachineTreeEx(&m_context.m_store, this);
   SetControlId(m_tree, ids::IDC_QUERY_TREE);
@@ -98,8 +99,8 @@ CLogQueryBaseDlg::CLogQueryBaseDlg(const ConsoleContext& context, int32_t preset
   right->addWidget(MakeTimeGroup());
   right->addWidget(MakeChooseGroup());
   if (QWidget* services = MakeServiceGroup()) right->addWidget(services);
-  if (m_spec.note != 0) {
-    auto* note = MakeControl<QLabel>(this, 0, m_spec.note);
+  if (m_form.note != 0) {
+    auto* note = MakeControl<QLabel>(this, 0, m_form.note);
     note->setWordWrap(true);
     right->addWidget(note);
   }
@@ -107,9 +108,9 @@ CLogQueryBaseDlg::CLogQueryBaseDlg(const ConsoleContext& context, int32_t preset
   right->addStretch();
 
   auto* start = MakeControl<QPushButton>(
-      this, m_spec.startButton,
-      m_spec.startButton == ids::IDC_QUERY_START ? ids::IDS_QUERY_START_TEXT : ids::IDS_QUERY_OK_TEXT);
-  auto* cancel = MakeControl<QPushButton>(this, m_spec.cancelButton, ids::IDS_QUERY_CANCEL_TEXT);
+      this, m_form.startButton,
+      m_form.startButton == ids::IDC_QUERY_START ? ids::IDS_QUERY_START_TEXT : ids::IDS_QUERY_OK_TEXT);
+  auto* cancel = MakeControl<QPushButton>(this, m_form.cancelButton, ids::IDS_QUERY_CANCEL_TEXT);
   start->setDefault(true);
   connect(start, &QPushButton::clicked, this, &CLogQueryBaseDlg::OnStartQuery);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -135,7 +136,7 @@ QWidget* CLogQueryBaseDlg::MakeTimeGroup() {
   const QDateTime now = QDateTime::currentDateTime();
   const QDate today = now.date();
   FormRow rows[2];
-  if (m_spec.datesOnly) {
+  if (m_form.datesOnly) {
     // From the same time yesterday (today from the first of the month) to now.
     const QDateTime from = today.day() > 1 ? now.addDays(-1) : now;
     m_startDate = Picker(group, ids::IDC_QUERY_START_DATE, QStringLiteral("yyyy-MM-dd HH:mm:ss"), from);
@@ -176,9 +177,9 @@ QWidget* CLogQueryBaseDlg::MakeChooseGroup() {
 }
 
 QWidget* CLogQueryBaseDlg::MakeServiceGroup() {
-  const QueryServices& services = ServicesOf(m_spec.kind);
+  const QueryServices& services = ServicesOf(m_form.kind);
   if (services.boxes.empty()) return nullptr;
-  QStringList texts = Str(m_spec.boxTexts).split(u'|');
+  QStringList texts = Str(m_form.boxTexts).split(u'|');
   auto* group = MakeControl<QGroupBox>(this, 0, ids::IDS_QUERY_SERVICES_GROUP);
   auto* layout = new QVBoxLayout(group);
   auto box = [&](int id) {
@@ -198,7 +199,7 @@ QWidget* CLogQueryBaseDlg::MakeServiceGroup() {
   std::map<int, QGridLayout*> grids;
   for (const ServiceBox& service : services.boxes) {
     QGridLayout*& grid = grids[service.section];
-    if (!grid && m_spec.kind == QueryKind::kWarn) {
+    if (!grid && m_form.kind == QueryKind::kWarn) {
       auto* section = new QGroupBox(sectionTitles.value(service.section), group);
       layout->addWidget(section);
       grid = new QGridLayout(section);
@@ -242,7 +243,7 @@ void CLogQueryBaseDlg::OnChooseBy(int by) { m_selectAccount->setEnabled(by == Qu
 
 void CLogQueryBaseDlg::OnSpecify() {
   const bool specify = m_specify->isChecked();
-  for (const ServiceBox& service : ServicesOf(m_spec.kind).boxes) {
+  for (const ServiceBox& service : ServicesOf(m_form.kind).boxes) {
     QCheckBox* check = m_boxes.at(service.controlId);
     check->setEnabled(specify);
     if (specify && service.checkedWithSpecify) check->setChecked(true);
@@ -250,7 +251,7 @@ void CLogQueryBaseDlg::OnSpecify() {
 }
 
 void CLogQueryBaseDlg::OnLocal() {
-  if (!m_spec.localEnablesFolder) return;
+  if (!m_form.localEnablesFolder) return;
   m_folder->setEnabled(m_local->isChecked());
   m_browse->setEnabled(m_local->isChecked());
 }
@@ -312,7 +313,7 @@ void CLogQueryBaseDlg::ReadRange(LogCondition& condition, std::string& startDay,
 }
 
 int CLogQueryBaseDlg::WaitMs() {
-  switch (m_spec.wait) {
+  switch (m_form.wait) {
     case Wait::kOneSecond:
       return 1000;
     case Wait::kTwoSeconds:
@@ -337,12 +338,12 @@ void CLogQueryBaseDlg::OnStartQuery() {
     ShowStringBox(this, ids::IDS_QUERY_BAD_RANGE);
     return;
   }
-  condition.serviceMask = ServiceMask(m_spec.kind, CheckedBoxes());
+  condition.serviceMask = ServiceMask(m_form.kind, CheckedBoxes());
   if (!BuildCondition(condition)) return;
 
   if (m_local->isChecked()) {
     condition.folder = std::filesystem::path(m_folder->text().toStdString());
-    ShowViewer(condition);
+    ShowViewer(condition, nullptr);
     return;
   }
   CConsoleSettings& settings = m_context.m_settings;
@@ -361,26 +362,27 @@ void CLogQueryBaseDlg::OnStartQuery() {
       ShowTransferEndBox(nullptr, end);
     }
   };
-  for (std::u16string_view subtype : m_spec.subtypes) {
-    // A program that is missing or does not start has said so: no viewer on a folder nothing fills.
-    if (!StartLogTransfer(this, settings, SessionTransferRequest(settings, startDay, endDay, folder, subtype), onEnd))
-      return;
-  }
+  std::vector<TransferRequest> requests;
+  for (std::u16string_view subtype : m_form.subtypes)
+    requests.push_back(SessionTransferRequest(settings, startDay, endDay, folder, subtype));
+  // A program that is missing or does not start has said so: no viewer on a folder nothing fills.
+  std::shared_ptr<const CLogTransfer> transfer = CLogTransfer::Start(this, settings, requests, onEnd);
+  if (!transfer) return;
   const int wait = WaitMs();
   if (wait == 0) {
-    ShowViewer(condition);
+    ShowViewer(condition, std::move(transfer));
     return;
   }
   m_waiting = true;
   setEnabled(false);
-  QTimer::singleShot(wait, this, [this, condition] {
+  QTimer::singleShot(wait, this, [this, condition, transfer = std::move(transfer)] {
     m_waiting = false;
     setEnabled(true);
     // Told once the viewer is up, over it: a box shown before would end up under the viewer.
     for (const TransferEnd& end : std::exchange(m_endsInWait, {})) {
       QTimer::singleShot(0, this, [this, end] { ShowTransferEndBox(QPointer<QWidget>(TopWindow()), end); });
     }
-    ShowViewer(condition);
+    ShowViewer(condition, transfer);
   });
 }
 
@@ -401,7 +403,7 @@ QWidget* CLogQueryBaseDlg::TopWindow() {
   return this;
 }
 
-void CLogQueryBaseDlg::ShowViewer(const LogCondition& condition) {
+void CLogQueryBaseDlg::ShowViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) {
   m_last = condition;
-  OpenViewer(condition);
+  OpenViewer(condition, std::move(transfer));
 }

@@ -2,8 +2,8 @@
 // edit and the account picker, the service boxes of the dialog's kind, the folder with its local-query box, and
 // the start: the conditions built (CLogQueryBaseDlg::BuildCondition), the log transfer program started unless
 // the logs are local, a wait while it begins copying (the dialog disabled meanwhile), then the viewer on the
-// folder. A transfer that fails is told over the viewer, also when it fails during the wait. The dialog stays
-// open for another query; each start builds its conditions anew.
+// folder, handed the transfer that fills it. A transfer that fails is told over the viewer, also when it fails
+// during the wait. The dialog stays open for another query; each start builds its conditions anew.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -23,6 +24,7 @@
 
 struct ConsoleContext;
 struct TransferEnd;
+class CLogTransfer;
 class CMachineTreeEx;
 class QAbstractButton;
 class QButtonGroup;
@@ -43,7 +45,8 @@ class CLogQueryBaseDlg : public QDialog {
     kOneSecond,
     kTwoSeconds,
   };
-  struct Spec {
+  // What the dialog of a query kind shows and asks, and how its start runs.
+  struct QueryForm {
     int templateId;
     uint32_t caption;
     QueryKind kind;
@@ -63,7 +66,7 @@ class CLogQueryBaseDlg : public QDialog {
   static constexpr uint32_t kNoAddress = 0xFFFFFFFF;
 
   // The dialog opens over the context's window and reads its console-on-server flag as it opens.
-  CLogQueryBaseDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp, Spec spec);
+  CLogQueryBaseDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp, QueryForm form);
   ~CLogQueryBaseDlg() override;
 
   // A start (the start button): nothing more after a box; the viewer opens at once, or after the wait.
@@ -82,8 +85,9 @@ class CLogQueryBaseDlg : public QDialog {
   CMachineTreeEx* Tree() const { return m_tree; }
 
  protected:
-  // The viewer of the dialog's kind, run modally on the condition.
-  virtual void OpenViewer(const LogCondition& condition) = 0;
+  // The viewer of the dialog's kind, run modally on the condition; transfer fills its folder (null for the logs
+  // where they lie).
+  virtual void OpenViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) = 0;
   const ConsoleContext& Context() const { return m_context; }
 
  private:
@@ -99,7 +103,7 @@ class CLogQueryBaseDlg : public QDialog {
   // The range of the pickers as local FILETIMEs, and their dates as "%04d%02d%02d".
   void ReadRange(LogCondition& condition, std::string& startDay, std::string& endDay) const;
   int WaitMs();
-  void ShowViewer(const LogCondition& condition);
+  void ShowViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer);
   // How a transfer of start ended: a failure is told over the viewer, or once the viewer is up while the start
   // waits for it.
   void OnTransferEnd(uint64_t start, const TransferEnd& end);
@@ -110,7 +114,7 @@ class CLogQueryBaseDlg : public QDialog {
   const int m_consoleOnServer;
   const int32_t m_presetGroup;
   const uint32_t m_presetIp;
-  const Spec m_spec;
+  const QueryForm m_form;
 
   CMachineTreeEx* m_tree = nullptr;
   QDateTimeEdit* m_startDate = nullptr;

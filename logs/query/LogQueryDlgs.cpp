@@ -12,10 +12,10 @@
 namespace {
 
 using namespace transfer_subtype;
-using Spec = CLogQueryBaseDlg::Spec;
+using QueryForm = CLogQueryBaseDlg::QueryForm;
 using Wait = CLogQueryBaseDlg::Wait;
 
-Spec SpecOf(QueryKind kind) {
+QueryForm FormOf(QueryKind kind) {
   switch (kind) {
     case QueryKind::kLog:
       return {ids::IDD_LOG_QUERY,
@@ -80,8 +80,9 @@ Spec SpecOf(QueryKind kind) {
 QString ProgramFolderOf(const ConsoleContext& context) { return QString::fromStdU16String(context.m_settings.Path); }
 
 template <typename Viewer, typename... Extra>
-void RunViewer(QWidget* parent, const LogCondition& condition, const Extra&... extra) {
-  Viewer viewer(parent, extra..., condition);
+void RunViewer(QWidget* parent, const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer,
+               const Extra&... extra) {
+  Viewer viewer(parent, extra..., condition, std::move(transfer));
   viewer.exec();
 }
 
@@ -89,19 +90,19 @@ void RunViewer(QWidget* parent, const LogCondition& condition, const Extra&... e
 
 template <QueryKind Kind>
 CQueryDlg<Kind>::CQueryDlg(const ConsoleContext& context, int32_t presetGroup, uint32_t presetIp)
-    : CLogQueryBaseDlg(context, presetGroup, presetIp, SpecOf(Kind)) {}
+    : CLogQueryBaseDlg(context, presetGroup, presetIp, FormOf(Kind)) {}
 
 template <QueryKind Kind>
-void CQueryDlg<Kind>::OpenViewer(const LogCondition& condition) {
+void CQueryDlg<Kind>::OpenViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) {
   if constexpr (Kind == QueryKind::kLog || Kind == QueryKind::kChat) {
     // The chat query's viewer hides the title column.
-    RunViewer<CLookLogDlg>(this, condition, Kind == QueryKind::kChat);
+    RunViewer<CLookLogDlg>(this, condition, std::move(transfer), Kind == QueryKind::kChat);
   } else if constexpr (Kind == QueryKind::kMail) {
-    RunViewer<CMailLogLookDlg>(this, condition, ProgramFolderOf(Context()));
+    RunViewer<CMailLogLookDlg>(this, condition, std::move(transfer), ProgramFolderOf(Context()));
   } else if constexpr (Kind == QueryKind::kWarn) {
-    RunViewer<CWarnLogLookDlg>(this, condition);
+    RunViewer<CWarnLogLookDlg>(this, condition, std::move(transfer));
   } else {
-    RunViewer<CFileLogLookDlg>(this, condition, ProgramFolderOf(Context()));
+    RunViewer<CFileLogLookDlg>(this, condition, std::move(transfer), ProgramFolderOf(Context()));
   }
 }
 
@@ -114,8 +115,8 @@ template class CQueryDlg<QueryKind::kWebPage>;
 template class CQueryDlg<QueryKind::kWarn>;
 
 CFluxQueryDlg::CFluxQueryDlg(const ConsoleContext& context, Viewer viewer, int32_t presetGroup, uint32_t presetIp)
-    : CLogQueryBaseDlg(context, presetGroup, presetIp, SpecOf(QueryKind::kFlux)), m_viewer(std::move(viewer)) {}
+    : CLogQueryBaseDlg(context, presetGroup, presetIp, FormOf(QueryKind::kFlux)), m_viewer(std::move(viewer)) {}
 
-void CFluxQueryDlg::OpenViewer(const LogCondition& condition) {
-  if (m_viewer) m_viewer(this, condition);
+void CFluxQueryDlg::OpenViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) {
+  if (m_viewer) m_viewer(this, condition, std::move(transfer));
 }

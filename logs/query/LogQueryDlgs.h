@@ -15,7 +15,7 @@ class CQueryDlg : public CLogQueryBaseDlg {
   explicit CQueryDlg(const ConsoleContext& context, int32_t presetGroup = kNoGroup, uint32_t presetIp = kNoAddress);
 
  protected:
-  void OpenViewer(const LogCondition& condition) override;
+  void OpenViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) override;
 };
 
 using CLogQueryDlg = CQueryDlg<QueryKind::kLog>;
@@ -37,14 +37,15 @@ extern template class CQueryDlg<QueryKind::kWarn>;
 class CFluxQueryDlg : public CLogQueryBaseDlg {
   Q_OBJECT
  public:
-  // The flux statistics window, run modally on the query's condition.
-  using Viewer = std::function<void(QWidget* parent, const LogCondition& condition)>;
+  // The flux statistics window, run modally on the query's condition and the transfer that fills its folder.
+  using Viewer =
+      std::function<void(QWidget* parent, const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer)>;
 
   CFluxQueryDlg(const ConsoleContext& context, Viewer viewer, int32_t presetGroup = kNoGroup,
                 uint32_t presetIp = kNoAddress);
 
  protected:
-  void OpenViewer(const LogCondition& condition) override;
+  void OpenViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) override;
 
  private:
   Viewer m_viewer;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 
+#include "common/RegularFile.h"
 #include "link/RecordText.h"
 
 namespace {
@@ -27,6 +29,11 @@ size_t LastCharacters(std::string_view text, size_t count) {
     if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) --count;
   }
   return start;
+}
+
+DayFileOpener& Opener() {
+  static DayFileOpener opener;
+  return opener;
 }
 
 }  // namespace
@@ -63,13 +70,31 @@ std::filesystem::path DayFilePath(const std::filesystem::path& folder, std::stri
   return folder / std::string(name) / file;
 }
 
-std::vector<std::filesystem::path> ListDayFiles(const std::filesystem::path& folder, std::string_view start,
-                                                std::string_view end, std::string_view extension) {
-  std::vector<std::filesystem::path> files;
-  for (const std::string& name : ListDayFolders(folder, start, end)) {
-    std::filesystem::path file = DayFilePath(folder, name, extension);
-    std::error_code error;
-    if (std::filesystem::is_regular_file(file, error)) files.push_back(std::move(file));
+bool WalkDayFolders(const std::filesystem::path& folder, std::string_view start, std::string_view end,
+                    const DayWalk& walk, const std::function<void(const std::string& name)>& visit,
+                    const std::function<void()>& walked) {
+  auto stopped = [&walk] { return walk.stopRequested && walk.stopRequested(); };
+  auto following = [&walk] { return walk.following && walk.following->load(std::memory_order_acquire); };
+  for (;;) {
+    const bool last = !following();
+    if (walk.fileCall) walk.fileCall(true);
+    const std::vector<std::string> days = ListDayFolders(folder, start, end);
+    if (walk.fileCall) walk.fileCall(false);
+    for (const std::string& name : days) {
+      if (stopped()) return false;
+      visit(name);
+    }
+    if (walked) walked();
+    if (last) return true;
+    // A pause between walks, cut short by a stop or by the end of the transfer.
+    for (auto waited = std::chrono::milliseconds(0); waited < DayWalk::kFollowPause && following();
+         waited += DayWalk::kFollowPoll) {
+      if (stopped()) return false;
+      std::this_thread::sleep_for(DayWalk::kFollowPoll);
+    }
   }
-  return files;
 }
+
+int OpenDayFile(const std::filesystem::path& path) { return Opener() ? Opener()(path) : OpenRegularFile(path); }
+
+void SetDayFileOpener(DayFileOpener opener) { Opener() = std::move(opener); }

@@ -1,6 +1,11 @@
 #include "logs/records/FluxStats.h"
 
 #include <arpa/inet.h>
+#include <unistd.h>
+
+#include <optional>
+#include <set>
+#include <utility>
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
@@ -53,8 +58,17 @@ bool CFluxStats::Accepts(uint32_t ip, uint64_t macKey) const {
   return m_kind == LogCondition::kByMac ? m_macs.Contains(macKey) : m_ips.Contains(ip);
 }
 
-bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows) {
-  const std::unique_ptr<CXmlElement> root = XmlParseFile(file.string());
+bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows,
+                         const std::function<void(bool begins)>& fileCall) {
+  if (fileCall) fileCall(true);
+  std::optional<std::string> bytes;
+  if (const int fd = OpenDayFile(file); fd >= 0) {
+    bytes = XmlFileBytes(fd);
+    ::close(fd);
+  }
+  if (fileCall) fileCall(false);
+  if (!bytes) return false;
+  const std::unique_ptr<CXmlElement> root = XmlParseBytes(bytes->data(), bytes->size());
   if (!root) return false;
   for (const CXmlElement* element : root->Children()) {
     if (!element->IsTag(u"StatLog")) continue;
@@ -90,17 +104,18 @@ bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view dat
   return true;
 }
 
-std::vector<FluxRow> CFluxStats::TotalRows() {
+std::vector<FluxRow> CFluxStats::TotalRows() const {
   std::vector<FluxRow> rows;
   rows.reserve(m_totals.size() + 1);
+  int32_t serial = m_serial;
   FluxRow& heading = rows.emplace_back();
   heading.kind = FluxRow::Kind::kTotalsHeading;
-  heading.serial = m_serial++;
+  heading.serial = serial++;
   const std::string range = m_startText + '~' + m_endText;
   for (const auto& [key, total] : m_totals) {
     FluxRow& row = rows.emplace_back();
     row.kind = FluxRow::Kind::kTotal;
-    row.serial = m_serial++;
+    row.serial = serial++;
     row.ip = IpToString(AddressOfKey(key));
     row.name = total.name;
     row.mac = total.mac;
@@ -113,11 +128,22 @@ std::vector<FluxRow> CFluxStats::TotalRows() {
   return rows;
 }
 
-void CFluxStats::Scan(const BatchSink& batch, const std::atomic<bool>* stop) {
-  for (const std::string& day : ListDayFolders(m_folder, m_startText, m_endText)) {
-    if (stop && stop->load(std::memory_order_acquire)) return;
-    std::vector<FluxRow> rows;
-    if (ReadDay(DayFilePath(m_folder, day, ".flux"), day, rows) && !rows.empty()) batch(std::move(rows));
-  }
-  batch(TotalRows());
+void CFluxStats::Scan(const BatchSink& days, const BatchSink& totals, const DayWalk& walk) {
+  // A day is read whole once its file is there (a transfer renames it into place complete), and never again.
+  std::set<std::string> read;
+  bool changed = true;
+  WalkDayFolders(
+      m_folder, m_startText, m_endText, walk,
+      [&](const std::string& day) {
+        if (read.count(day) != 0) return;
+        std::vector<FluxRow> rows;
+        if (!ReadDay(DayFilePath(m_folder, day, ".flux"), day, rows, walk.fileCall)) return;
+        read.insert(day);
+        if (rows.empty()) return;
+        days(std::move(rows));
+        changed = true;
+      },
+      [&] {
+        if (std::exchange(changed, false)) totals(TotalRows());
+      });
 }

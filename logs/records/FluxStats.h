@@ -1,9 +1,8 @@
 // The flux statistics of a query below their window: each day's .flux file of the query's range read into rows,
 // one per "StatLog" record of rule-set kind 1 or 5 that the query's machines select, and the per-machine totals
-// that end the list.
+// that end the list. While a transfer fills the folder, each day is read once as it arrives and the totals follow.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logs/records/DayFolders.h"
 #include "logs/records/KeySet.h"
 #include "logs/records/LogCondition.h"
 
@@ -45,19 +45,23 @@ class CFluxStats {
   const std::string& EndText() const { return m_endText; }
 
   // Reads one day's file (of day folder date): appends a row for each record taken and adds it to the totals.
-  // False, with nothing added, when the file cannot be read or parsed.
-  bool ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows);
+  // False, with nothing added, when the file cannot be read or parsed. fileCall, when given, is told around the
+  // open and the reads.
+  bool ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows,
+               const std::function<void(bool begins)>& fileCall = {});
   // Whether a record of this address and MAC key belongs to the query: every one with the all-machines bit;
   // otherwise by MAC for a query by MAC, by address for every other (by name, mark, account and keyword the
   // query's machines are its addresses).
   bool Accepts(uint32_t ip, uint64_t macKey) const;
-  // The totals block: its heading, then a row per machine by ascending key (the address's fourth octet first,
-  // then the third, second and first), each with the name and MAC of its first record.
-  std::vector<FluxRow> TotalRows();
+  // The totals block as the days read so far make it: its heading, then a row per machine by ascending key (the
+  // address's fourth octet first, then the third, second and first), each with the name and MAC of its first
+  // record. Its serial numbers follow the days'.
+  std::vector<FluxRow> TotalRows() const;
 
-  // The whole scan: a batch per day file of the range that gives rows, in folder order, then the totals.
-  // stop, checked between files, ends it early without the totals.
-  void Scan(const BatchSink& batch, const std::atomic<bool>* stop = nullptr);
+  // The whole scan: a batch of rows per day file of the range that gives rows, in folder order, each day once;
+  // after the first walk, and after each later walk that brought rows, the totals as they stand (walk follows a
+  // transfer: see DayWalk). A stop, looked at between files, ends it without the totals of the walk it cuts.
+  void Scan(const BatchSink& days, const BatchSink& totals, const DayWalk& walk = {});
 
  private:
   struct Total {

@@ -25,8 +25,3 @@ std::string_view LogRow::Field(size_t index) const {
   const char* text = m_block.get() + (words[0] + 1) * sizeof(uint32_t);
   return std::string_view(text + begin, words[index + 1] - begin);
 }
-
-size_t LogRow::BlockBytes() const {
-  if (!m_block) return 0;
-  return (Size() + 1) * sizeof(uint32_t) + Header()[Size()];
-}

@@ -17,8 +17,6 @@ class LogRow {
   size_t Size() const { return m_block ? Header()[0] : 0; }
   // The text of field index; empty past the last field.
   std::string_view Field(size_t index) const;
-  // Bytes held, for the memory figures.
-  size_t BlockBytes() const;
 
  private:
   // Field count, then the end offset of each field's text, then the texts one after the other.

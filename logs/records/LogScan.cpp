@@ -101,10 +101,6 @@ class CLogScan::RecordPipe {
 
 namespace {
 
-// While a transfer fills the folder: the pause between two walks, and how often it looks for a stop meanwhile.
-constexpr std::chrono::milliseconds kFollowPause{250};
-constexpr std::chrono::milliseconds kFollowPoll{10};
-
 // Decoding takes most of a query's time; a few threads are enough to keep up with the reader.
 unsigned DecoderCount() { return std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u); }
 
@@ -192,23 +188,11 @@ void CLogScan::Scan() {
   // By day folder: where the next record of its file begins. A transfer brings each file as a whole copy of the
   // server's, which only grows, so what lies before that point has been read.
   std::map<std::string, uint64_t> readTo;
-  for (;;) {
-    const bool last = !m_following.load(std::memory_order_acquire);
-    FileCall(true);
-    const std::vector<std::string> days = ListDayFolders(folder, m_filter.StartText(), m_filter.EndText());
-    FileCall(false);
-    for (const std::string& name : days) {
-      if (m_filter.StopRequested()) return;
-      ReadFile(DayFilePath(folder, name, m_kind.extension), &readTo[name]);
-    }
-    if (last) return;
-    // A pause between walks, cut short by a stop or by the end of the transfer.
-    for (auto waited = std::chrono::milliseconds(0);
-         waited < kFollowPause && m_following.load(std::memory_order_acquire); waited += kFollowPoll) {
-      if (m_filter.StopRequested()) return;
-      std::this_thread::sleep_for(kFollowPoll);
-    }
-  }
+  const DayWalk walk{[this] { return m_filter.StopRequested(); }, &m_following,
+                     [this](bool begins) { FileCall(begins); }};
+  WalkDayFolders(folder, m_filter.StartText(), m_filter.EndText(), walk, [&](const std::string& name) {
+    ReadFile(DayFilePath(folder, name, m_kind.extension), &readTo[name]);
+  });
 }
 
 bool CLogScan::ReadFile(const std::filesystem::path& path, uint64_t* offset) {

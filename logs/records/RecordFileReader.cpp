@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/RegularFile.h"
+#include "logs/records/DayFolders.h"
 
 namespace {
 
@@ -85,14 +85,7 @@ size_t ResyncStep(const uint8_t* window, size_t size) {
   return size - 3;
 }
 
-RecordFileOpener& Opener() {
-  static RecordFileOpener opener;
-  return opener;
-}
-
 }  // namespace
-
-void SetRecordFileOpener(RecordFileOpener opener) { Opener() = std::move(opener); }
 
 uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
   BlockFile file(fd, sink);
@@ -119,7 +112,7 @@ uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
 
 bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset) {
   sink.FileCall(true);
-  const int fd = Opener() ? Opener()(path) : OpenRegularFile(path);
+  const int fd = OpenDayFile(path);
   sink.FileCall(false);
   if (fd < 0) return false;
   if (offset && *offset > 0 && ::lseek(fd, static_cast<off_t>(*offset), SEEK_SET) < 0) {

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 
 #include "link/PacketHeader.h"
 
@@ -42,8 +41,3 @@ uint64_t ReadRecordFile(int fd, IRecordSink& sink);
 // The same for a path, from *offset when offset is given, which then receives the position to read on from;
 // false when the file cannot be opened or is not a regular file (a FIFO or a device would hold the reader up).
 bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset = nullptr);
-
-// Opens a record file for reading: the descriptor, or -1. Tests put an opener of their own in its place to stand
-// for a share that hangs; an empty one puts the regular one back.
-using RecordFileOpener = std::function<int(const std::filesystem::path& path)>;
-void SetRecordFileOpener(RecordFileOpener opener);

@@ -1,7 +1,6 @@
 #include "logs/transfer/TransferRunner.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QProcess>
 
 #include <algorithm>
@@ -72,32 +71,6 @@ ITransferRunner*& TestRunner() {
 }
 
 }  // namespace
-
-bool CRunningTransfers::IsFilling(const QString& folder) const { return m_folders.count(QDir::cleanPath(folder)) != 0; }
-
-void CRunningTransfers::Began(const QString& folder) { ++m_folders[QDir::cleanPath(folder)].running; }
-
-void CRunningTransfers::Ended(const QString& folder, std::optional<bool> succeeded) {
-  const QString key = QDir::cleanPath(folder);
-  const auto it = m_folders.find(key);
-  if (it == m_folders.end()) return;
-  Filling& filling = it->second;
-  if (succeeded && !*succeeded) filling.failed = true;
-  if (--filling.running > 0) return;
-  const bool failed = filling.failed;
-  m_folders.erase(it);
-  if (succeeded) emit filled(key, !failed);
-}
-
-CRunningTransfers& RunningTransfers() {
-  // One for the program's life, ended with the application.
-  static QPointer<CRunningTransfers> transfers;
-  if (!transfers) {
-    transfers = new CRunningTransfers;
-    transfers->setParent(QCoreApplication::instance());
-  }
-  return *transfers;
-}
 
 ITransferRunner& TransferRunner() {
   if (ITransferRunner* runner = TestRunner()) return *runner;
@@ -171,13 +144,5 @@ bool StartLogTransfer(QWidget* parent, const CConsoleSettings& settings, const T
   QStringList arguments;
   for (const std::u16string& argument : TransferArguments(request)) arguments << QString::fromStdU16String(argument);
   if (!onEnd) onEnd = [parent = QPointer<QWidget>(parent)](const TransferEnd& end) { ShowTransferEndBox(parent, end); };
-  const QString folder = QString::fromStdU16String(request.folder);
-  RunningTransfers().Began(folder);
-  auto ended = [folder, onEnd = std::move(onEnd)](const TransferEnd& end) {
-    RunningTransfers().Ended(folder, end.Succeeded());
-    onEnd(end);
-  };
-  if (TransferRunner().Start(parent, TransferProgram(settings), arguments, std::move(ended))) return true;
-  RunningTransfers().Ended(folder, std::nullopt);
-  return false;
+  return TransferRunner().Start(parent, TransferProgram(settings), arguments, std::move(onEnd));
 }

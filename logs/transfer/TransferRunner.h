@@ -6,15 +6,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <optional>
 
 #include "logs/transfer/core/TransferCommand.h"
 
@@ -39,30 +36,6 @@ class ITransferRunner {
   // missing or does not start.
   virtual bool Start(QWidget* parent, const QString& program, const QStringList& arguments, EndHandler onEnd) = 0;
 };
-
-// The transfers under way, by the folder they fill, as StartLogTransfer has started them. A record viewer that
-// opens on such a folder reads on until the last of them has ended (the HTTP file query starts two).
-class CRunningTransfers : public QObject {
-  Q_OBJECT
-
- public:
-  bool IsFilling(const QString& folder) const;
-  void Began(const QString& folder);
-  // succeeded: the program ended with code 0. A transfer that did not start at all is given back with none.
-  void Ended(const QString& folder, std::optional<bool> succeeded);
-
- signals:
-  // The last transfer into folder has ended; succeeded when every one that filled it succeeded.
-  void filled(const QString& folder, bool succeeded);
-
- private:
-  struct Filling {
-    int running = 0;
-    bool failed = false;
-  };
-  std::map<QString, Filling> m_folders;  // by QDir::cleanPath
-};
-CRunningTransfers& RunningTransfers();
 
 // The runner in use: the process runner, unless a test has set its own.
 ITransferRunner& TransferRunner();
@@ -89,7 +62,8 @@ QString TransferMessageText(const QByteArray& words, qsizetype keptBytes);
 // exists, else over the active window.
 void ShowTransferEndBox(const QPointer<QWidget>& parent, const TransferEnd& end);
 
-// Starts the program of the settings with the request's command line. Without onEnd a transfer that does not
-// succeed shows ShowTransferEndBox over parent. False when it did not start (its box has been shown).
+// Starts the program of the settings with the request's command line (a query starts its transfer as a
+// CLogTransfer, which its window follows). Without onEnd a transfer that does not succeed shows
+// ShowTransferEndBox over parent. False when it did not start (its box has been shown).
 bool StartLogTransfer(QWidget* parent, const CConsoleSettings& settings, const TransferRequest& request,
                       ITransferRunner::EndHandler onEnd = {});

@@ -10,7 +10,7 @@
 
 namespace {
 
-CLogViewerDlg::Spec MakeSpec() {
+CLogViewerDlg::ViewerDefinition FileViewerDefinition() {
   using namespace ids;
   return {IDD_FILE_LOG,
           IDS_FILE_VIEWER_CAPTION,
@@ -40,8 +40,10 @@ CLogViewerDlg::Spec MakeSpec() {
 
 }  // namespace
 
-CFileLogLookDlg::CFileLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition)
-    : CLogViewerDlg(parent, MakeSpec(), std::move(condition)), m_itemViewer(ItemViewerIn(programFolder)) {}
+CFileLogLookDlg::CFileLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition,
+                                 std::shared_ptr<const CLogTransfer> transfer)
+    : CLogViewerDlg(parent, FileViewerDefinition(), std::move(condition), std::move(transfer)),
+      m_itemViewer(ItemViewerIn(programFolder)) {}
 
 void CFileLogLookDlg::OnOpenPage() { OpenPage(SelectedText(file_row::kTitle + 1), false); }
 

@@ -9,8 +9,10 @@ class CFileLogLookDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  // programFolder is the console's, where the backed-up item viewer lies.
-  CFileLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition);
+  // programFolder is the console's, where the backed-up item viewer lies; the reader follows transfer (when not
+  // null) until it has ended.
+  CFileLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition,
+                  std::shared_ptr<const CLogTransfer> transfer);
 
   // 32982: the title column, when it holds a ".".
   void OnOpenPage();

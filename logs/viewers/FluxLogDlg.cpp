@@ -11,6 +11,8 @@
 #include "console/controls/DlgKit.h"
 #include "logs/export/PageExportCommands.h"
 #include "logs/models/FluxModel.h"
+#include "logs/transfer/LogTransfer.h"
+#include "logs/viewers/TransferStateLabel.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 
@@ -25,7 +27,8 @@ constexpr std::u16string_view kTextFormats[CFluxModel::kColumns] = {u"序号:%s 
 
 }  // namespace
 
-CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition) : QDialog(parent), m_condition(std::move(condition)) {
+CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition, std::shared_ptr<const CLogTransfer> transfer)
+    : QDialog(parent), m_condition(std::move(condition)), m_transfer(std::move(transfer)) {
   SetControlId(this, ids::IDD_FLUX_LOG);
   setWindowTitle(Str(ids::IDS_FLUX_CAPTION));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -45,12 +48,13 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition) : QDialog(pare
   button(ids::IDC_LOG_PRINT, ids::IDS_LOG_PRINT, &CFluxLogDlg::OnPreview);
   button(ids::IDC_LOG_SAVE_TEXT, ids::IDS_LOG_SAVE_TEXT, &CFluxLogDlg::OnSaveText);
   button(ids::IDC_LOG_SAVE_EXCEL, ids::IDS_LOG_SAVE_EXCEL, &CFluxLogDlg::OnSaveExcel);
+  buttons->addWidget(new CTransferStateLabel(head, m_transfer.get()));
   buttons->addStretch();
 
-  m_model = new CFluxModel(this);
+  m_model = std::make_unique<CFluxModel>();
   m_list = new QTableView(this);
   SetControlId(m_list, ids::IDC_LOG_LIST);
-  m_list->setModel(m_model);
+  m_list->setModel(m_model.get());
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setShowGrid(true);
@@ -70,13 +74,21 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition) : QDialog(pare
   layout->addWidget(head);
   layout->addWidget(m_list, 1);
   OpenMaximized(this);
+  // While the transfer fills the folder, the reader reads each day as it arrives, until the transfer has ended.
+  if (m_transfer && m_transfer->IsRunning()) {
+    m_model->FollowTransfer();
+    connect(m_transfer.get(), &CLogTransfer::ended, m_model.get(), &CFluxModel::TransferEnded);
+  }
   m_model->Start(m_condition);
 }
 
-CFluxLogDlg::~CFluxLogDlg() = default;
+CFluxLogDlg::~CFluxLogDlg() {
+  // A reader still held in the file system ends on its own; its model goes with it, not with this window.
+  CReaderOwner::LeaveWindow(m_model);
+}
 
 void CFluxLogDlg::CancelNow() {
-  m_model->StopAndJoin();
+  m_model->EndNow();
   QDialog::done(QDialog::Rejected);
 }
 

@@ -1,21 +1,26 @@
 // The flux statistics window (template 190, "流量统计窗口"): the rows of the query's day files, one per machine
 // and day, ended by each machine's totals, in a table over the flux model. While its reader runs, closing,
-// sorting and the exports are ignored.
+// sorting and the exports are ignored; while the transfer that the query handed over fills the folder, the
+// reader lists each day as it arrives and the window says that the totals are not complete yet.
 #pragma once
 
 #include <QDialog>
 
+#include <memory>
+
 #include "logs/records/LogCondition.h"
 
 class CFluxModel;
+class CLogTransfer;
 class QTableView;
 
 class CFluxLogDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // The reader starts at once; the condition's account and keyword sets are not used.
-  CFluxLogDlg(QWidget* parent, LogCondition condition);
+  // The reader starts at once; the condition's account and keyword sets are not used. transfer: the one that
+  // fills the condition's folder (null when none does), which the reader follows until it has ended.
+  CFluxLogDlg(QWidget* parent, LogCondition condition, std::shared_ptr<const CLogTransfer> transfer);
   ~CFluxLogDlg() override;
 
   CFluxModel& Model() const { return *m_model; }
@@ -26,7 +31,8 @@ class CFluxLogDlg : public QDialog {
   void OnSaveText();
   void OnSaveExcel();
   void OnPreview();
-  // Closes as Cancel once the reader has stopped (a new login or the exit ends the window).
+  // Closes as Cancel at once (a new login or the exit ends the window): the reader is stopped and joined, or let
+  // go while the file system holds it.
   Q_INVOKABLE void CancelNow();
 
  protected:
@@ -34,7 +40,8 @@ class CFluxLogDlg : public QDialog {
 
  private:
   const LogCondition m_condition;
-  CFluxModel* m_model = nullptr;
+  const std::shared_ptr<const CLogTransfer> m_transfer;
+  std::unique_ptr<CFluxModel> m_model;  // goes with the window unless its reader was let go
   QTableView* m_list = nullptr;
   int m_sortColumn = 0;
   bool m_ascending = true;

@@ -1,6 +1,5 @@
 #include "logs/viewers/LogViewerDlg.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,7 +26,8 @@
 #include "logs/models/LogOpenActions.h"
 #include "logs/models/LogPageSort.h"
 #include "logs/records/LogViewerKind.h"
-#include "logs/transfer/TransferRunner.h"
+#include "logs/transfer/LogTransfer.h"
+#include "logs/viewers/TransferStateLabel.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 
@@ -88,10 +88,11 @@ int WholeTextWidth(const QTableView& list, QString pattern) {
 
 }  // namespace
 
-CLogViewerDlg::CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition)
-    : QDialog(parent), m_spec(std::move(spec)) {
-  SetControlId(this, m_spec.templateId);
-  setWindowTitle(Str(m_spec.caption));
+CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCondition condition,
+                             std::shared_ptr<const CLogTransfer> transfer)
+    : QDialog(parent), m_definition(std::move(definition)), m_transfer(std::move(transfer)) {
+  SetControlId(this, m_definition.templateId);
+  setWindowTitle(Str(m_definition.caption));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
 
   // The controls above the list: the buttons, then the counter, the page and the paging.
@@ -133,9 +134,7 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition)
     paging->addWidget(Button(head, id, text));
   paging->addWidget(m_goTo);
   paging->addWidget(MakeControl<QLabel>(head, 0, ids::IDS_LOG_PAGE_UNIT));
-  m_transfer = new QLabel(head);
-  SetControlId(m_transfer, ids::IDC_LOG_TRANSFER_STATE);
-  paging->addWidget(m_transfer);
+  paging->addWidget(new CTransferStateLabel(head, m_transfer.get()));
   paging->addStretch();
   auto* headLayout = new QVBoxLayout(head);
   headLayout->setContentsMargins(kMargin, 0, kMargin, 0);
@@ -153,7 +152,7 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition)
   BuildMenu();
 
   ILogPage& page = *this;
-  m_core = std::make_unique<CLogViewerCore>(std::move(condition), *m_spec.kind, page);
+  m_core = std::make_unique<CLogViewerCore>(std::move(condition), *m_definition.kind, page);
   CLogViewerCore* core = m_core.get();
   connect(m_buttons[ids::IDC_LOG_EXIT], &QPushButton::clicked, this, &CLogViewerDlg::OnExit);
   connect(m_buttons[ids::IDC_LOG_PAUSE], &QPushButton::clicked, this, &CLogViewerDlg::OnPauseResume);
@@ -174,39 +173,17 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition)
   for (QWidget* widget : findChildren<QWidget*>()) widget->installEventFilter(this);
   OpenMaximized(this);
   m_buttons[ids::IDC_LOG_GOTO]->setFocus();
-  FollowTransfer();
+  // While the transfer fills the folder, the reader reads on as it fills, until the transfer has ended.
+  if (m_transfer && m_transfer->IsRunning()) {
+    m_core->FollowTransfer();
+    connect(m_transfer.get(), &CLogTransfer::ended, m_core.get(), &CLogViewerCore::TransferEnded);
+  }
   m_core->Start();
 }
 
 CLogViewerDlg::~CLogViewerDlg() {
   // A reader still held in the file system ends on its own; its core goes with it, not with this window.
-  if (m_core && m_core->Abandoned() && m_core->IsReading()) m_core.release()->DeleteWhenEnded();
-}
-
-void CLogViewerDlg::FollowTransfer() {
-  const QString folder = QString::fromStdString(m_core->Filter().GetLogPath().string());
-  CRunningTransfers& transfers = RunningTransfers();
-  connect(m_core.get(), &CLogViewerCore::transferChanged, this, [this](CLogViewerCore::Transfer state) {
-    switch (state) {
-      case CLogViewerCore::Transfer::kRunning:
-        m_transfer->setText(Str(ids::IDS_LOG_TRANSFER_RUNNING));
-        break;
-      case CLogViewerCore::Transfer::kDone:
-        m_transfer->setText(Str(ids::IDS_LOG_TRANSFER_DONE));
-        break;
-      case CLogViewerCore::Transfer::kFailed:
-        m_transfer->setText(Str(ids::IDS_LOG_TRANSFER_FAILED));
-        break;
-      case CLogViewerCore::Transfer::kNone:
-        m_transfer->clear();
-        break;
-    }
-  });
-  if (!transfers.IsFilling(folder)) return;
-  connect(&transfers, &CRunningTransfers::filled, this, [this, folder](const QString& filled, bool succeeded) {
-    if (filled == QDir::cleanPath(folder)) m_core->TransferEnded(succeeded);
-  });
-  m_core->FollowTransfer();
+  CReaderOwner::LeaveWindow(m_core);
 }
 
 QPushButton* CLogViewerDlg::Button(QWidget* parent, int id, uint32_t text) {
@@ -218,7 +195,7 @@ QPushButton* CLogViewerDlg::Button(QWidget* parent, int id, uint32_t text) {
 }
 
 void CLogViewerDlg::BuildList() {
-  m_list->setColumnCount(static_cast<int>(m_spec.columns.size()));
+  m_list->setColumnCount(static_cast<int>(m_definition.columns.size()));
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setShowGrid(true);
@@ -229,11 +206,11 @@ void CLogViewerDlg::BuildList() {
   m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
   QStringList titles;
-  for (const Column& column : m_spec.columns) titles << Str(column.title);
+  for (const Column& column : m_definition.columns) titles << Str(column.title);
   m_list->setHorizontalHeaderLabels(titles);
   m_list->horizontalHeader()->setMinimumSectionSize(1);
-  for (size_t i = 0; i < m_spec.columns.size(); ++i) {
-    const Column& column = m_spec.columns[i];
+  for (size_t i = 0; i < m_definition.columns.size(); ++i) {
+    const Column& column = m_definition.columns[i];
     int width = column.width;
     if (width > 1) {
       width = CColumnTreeCtrl::ScaledWidth(width, font());
@@ -244,14 +221,14 @@ void CLogViewerDlg::BuildList() {
   }
   m_list->horizontalHeader()->setSectionsClickable(true);
   connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CLogViewerDlg::OnColumnClick);
-  if (m_spec.doubleClickCommand != 0)
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { RunCommand(m_spec.doubleClickCommand); });
+  if (m_definition.doubleClickCommand != 0)
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { RunCommand(m_definition.doubleClickCommand); });
 }
 
 void CLogViewerDlg::BuildMenu() {
-  if (m_spec.menu.empty()) return;
+  if (m_definition.menu.empty()) return;
   auto* menu = new QMenu(this);
-  for (const MenuEntry& entry : m_spec.menu) {
+  for (const MenuEntry& entry : m_definition.menu) {
     QAction* action = menu->addAction(Str(entry.text));
     SetControlId(action, entry.command);
     connect(action, &QAction::triggered, this, [this, command = entry.command] { RunCommand(command); });
@@ -263,8 +240,8 @@ void CLogViewerDlg::BuildMenu() {
 
 void CLogViewerDlg::OnSaveText() {
   TextExportOptions text;
-  for (const Column& column : m_spec.columns) text.formats.push_back(column.textFormat);
-  text.filter = m_spec.textFilter;
+  for (const Column& column : m_definition.columns) text.formats.push_back(column.textFormat);
+  text.filter = m_definition.textFilter;
   text.proposed = ExportTimeText() + QStringLiteral("log.txt");
   text.done = ids::IDS_TEXT_SAVED;
   SavePageAsText(this, *m_list, text);
@@ -287,9 +264,9 @@ void CLogViewerDlg::AppendRow(int32_t key, int serial, const LogRow& row) {
   auto* first = new LogCell(QString::number(serial), true);
   first->setData(Qt::UserRole, key);
   m_list->setItem(at, 0, first);
-  for (size_t column = 1; column < m_spec.columns.size(); ++column)
+  for (size_t column = 1; column < m_definition.columns.size(); ++column)
     m_list->setItem(at, static_cast<int>(column),
-                    new LogCell(Text(row.Field(column - 1)), m_spec.columns[column].numeric));
+                    new LogCell(Text(row.Field(column - 1)), m_definition.columns[column].numeric));
 }
 
 void CLogViewerDlg::OnPauseResume() { m_core->PauseResume(); }
@@ -297,11 +274,7 @@ void CLogViewerDlg::OnPauseResume() { m_core->PauseResume(); }
 void CLogViewerDlg::OnExit() { accept(); }
 
 void CLogViewerDlg::CancelNow() {
-  // Both stop the reader. A reader held by the file system is let go as on an ordinary close; any other is waited for.
-  if (m_core->ReaderInFileCall())
-    m_core->Abandon();
-  else
-    m_core->StopAndJoin();
+  m_core->EndNow();
   QDialog::done(QDialog::Rejected);
 }
 

@@ -1,8 +1,8 @@
 // The window every record viewer shares (template 164 and the three made like it): the exit, pause and export
 // buttons, the counter and page edits, the paging buttons and the list of the page shown, over a viewer core.
-// The list is sorted on the page only; closing waits until the reader has ended. While a transfer fills the
-// query folder the viewer says so and lists what arrives. The viewers give their columns, their menu and their
-// open commands.
+// The list is sorted on the page only; closing waits until the reader has ended. While the transfer that the
+// query handed over fills the folder the viewer says so and lists what arrives. The viewers give their columns,
+// their menu and their open commands.
 #pragma once
 
 #include <QDialog>
@@ -18,7 +18,7 @@
 #include "logs/models/LogViewerCore.h"
 
 class CEditListCtrl;
-class QLabel;
+class CLogTransfer;
 class QLineEdit;
 class QPushButton;
 class QTableWidgetItem;
@@ -37,7 +37,9 @@ class CLogViewerDlg : public QDialog, private ILogPage {
     int command;
     uint32_t text;  // string id
   };
-  struct Spec {
+  // What each viewer brings to the window they share: its template and caption, the records it reads, its
+  // columns, its context menu and double click, and its text export's filter.
+  struct ViewerDefinition {
     int templateId;
     uint32_t caption;
     const LogViewerKind* kind;
@@ -47,14 +49,16 @@ class CLogViewerDlg : public QDialog, private ILogPage {
     uint32_t textFilter = 0;  // string id of the text export's filter
   };
 
-  // The reader starts at once.
-  CLogViewerDlg(QWidget* parent, Spec spec, LogCondition condition);
+  // The reader starts at once. transfer: the one that fills the condition's folder (null when none does), which
+  // the reader follows until it has ended.
+  CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCondition condition,
+                std::shared_ptr<const CLogTransfer> transfer);
   ~CLogViewerDlg() override;
 
   CLogViewerCore& Core() { return *m_core; }
   CEditListCtrl* List() const { return m_list; }
   // The list's columns as the viewer gives them, the serial number first.
-  const std::vector<Column>& Columns() const { return m_spec.columns; }
+  const std::vector<Column>& Columns() const { return m_definition.columns; }
   // Runs a menu command (or the double click's) on the first selected row.
   void RunCommand(int commandId);
 
@@ -100,18 +104,16 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   void AppendRow(int32_t key, int serial, const LogRow& row) override;
   void BuildList();
   void BuildMenu();
-  // When a transfer fills the query folder, the reader reads on until it ends, and the label says how it stands.
-  void FollowTransfer();
   QPushButton* Button(QWidget* parent, int id, uint32_t text);
   // The first selected row's item of column, or null.
   const QTableWidgetItem* SelectedItem(int column) const;
 
-  const Spec m_spec;
+  const ViewerDefinition m_definition;
   CEditListCtrl* m_list = nullptr;
   QLineEdit* m_counter = nullptr;
   QLineEdit* m_page = nullptr;
   QLineEdit* m_goTo = nullptr;
-  QLabel* m_transfer = nullptr;
+  const std::shared_ptr<const CLogTransfer> m_transfer;
   std::map<int, QPushButton*> m_buttons;
   int m_sortColumn = -1;
   bool m_ascending = true;

@@ -7,7 +7,7 @@
 
 namespace {
 
-CLogViewerDlg::Spec MakeSpec(bool hideTitle) {
+CLogViewerDlg::ViewerDefinition RecordViewerDefinition(bool hideTitle) {
   using namespace ids;
   return {IDD_LOOK_LOG,
           IDS_RECORD_VIEWER_CAPTION,
@@ -39,8 +39,9 @@ CLogViewerDlg::Spec MakeSpec(bool hideTitle) {
 
 }  // namespace
 
-CLookLogDlg::CLookLogDlg(QWidget* parent, bool hideTitle, LogCondition condition)
-    : CLogViewerDlg(parent, MakeSpec(hideTitle), std::move(condition)) {}
+CLookLogDlg::CLookLogDlg(QWidget* parent, bool hideTitle, LogCondition condition,
+                         std::shared_ptr<const CLogTransfer> transfer)
+    : CLogViewerDlg(parent, RecordViewerDefinition(hideTitle), std::move(condition), std::move(transfer)) {}
 
 void CLookLogDlg::OnOpenPage() {
   // List column k shows row field k - 1.

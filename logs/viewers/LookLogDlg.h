@@ -8,8 +8,9 @@ class CLookLogDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  // hideTitle makes the title column 1 pixel wide (the chat query).
-  CLookLogDlg(QWidget* parent, bool hideTitle, LogCondition condition);
+  // hideTitle makes the title column 1 pixel wide (the chat query); the reader follows transfer (when not null)
+  // until it has ended.
+  CLookLogDlg(QWidget* parent, bool hideTitle, LogCondition condition, std::shared_ptr<const CLogTransfer> transfer);
 
   // 32982: the host column followed by the address column, when it holds a "." and a "/".
   void OnOpenPage();

@@ -7,7 +7,7 @@
 
 namespace {
 
-CLogViewerDlg::Spec MakeSpec() {
+CLogViewerDlg::ViewerDefinition MailViewerDefinition() {
   using namespace ids;
   return {IDD_MAIL_LOG,
           IDS_MAIL_VIEWER_CAPTION,
@@ -29,8 +29,10 @@ CLogViewerDlg::Spec MakeSpec() {
 
 }  // namespace
 
-CMailLogLookDlg::CMailLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition)
-    : CLogViewerDlg(parent, MakeSpec(), std::move(condition)), m_itemViewer(ItemViewerIn(programFolder)) {}
+CMailLogLookDlg::CMailLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition,
+                                 std::shared_ptr<const CLogTransfer> transfer)
+    : CLogViewerDlg(parent, MailViewerDefinition(), std::move(condition), std::move(transfer)),
+      m_itemViewer(ItemViewerIn(programFolder)) {}
 
 void CMailLogLookDlg::OnOpenMail() {
   if (const std::optional<QString> path = SelectedItemPath(mail_row::kPath, mail_row::kFileName))

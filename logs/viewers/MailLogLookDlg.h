@@ -9,8 +9,10 @@ class CMailLogLookDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  // programFolder is the console's, where the backed-up item viewer lies.
-  CMailLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition);
+  // programFolder is the console's, where the backed-up item viewer lies; the reader follows transfer (when not
+  // null) until it has ended.
+  CMailLogLookDlg(QWidget* parent, const QString& programFolder, LogCondition condition,
+                  std::shared_ptr<const CLogTransfer> transfer);
 
   // 33307: the backed-up item viewer with the mail's path alone. Box 353 when the row is no longer held or its
   // path leaves the query folder.

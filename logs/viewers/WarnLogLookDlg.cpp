@@ -6,7 +6,7 @@
 
 namespace {
 
-CLogViewerDlg::Spec MakeSpec() {
+CLogViewerDlg::ViewerDefinition AlarmViewerDefinition() {
   using namespace ids;
   return {IDD_WARN_LOG,
           IDS_ALARM_VIEWER_CAPTION,
@@ -26,5 +26,5 @@ CLogViewerDlg::Spec MakeSpec() {
 
 }  // namespace
 
-CWarnLogLookDlg::CWarnLogLookDlg(QWidget* parent, LogCondition condition)
-    : CLogViewerDlg(parent, MakeSpec(), std::move(condition)) {}
+CWarnLogLookDlg::CWarnLogLookDlg(QWidget* parent, LogCondition condition, std::shared_ptr<const CLogTransfer> transfer)
+    : CLogViewerDlg(parent, AlarmViewerDefinition(), std::move(condition), std::move(transfer)) {}

@@ -8,7 +8,8 @@ class CWarnLogLookDlg : public CLogViewerDlg {
   Q_OBJECT
 
  public:
-  CWarnLogLookDlg(QWidget* parent, LogCondition condition);
+  // The reader follows transfer (when not null) until it has ended.
+  CWarnLogLookDlg(QWidget* parent, LogCondition condition, std::shared_ptr<const CLogTransfer> transfer);
 
  protected:
   void OnCommand(int) override {}

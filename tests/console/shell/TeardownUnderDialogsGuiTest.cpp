@@ -13,10 +13,17 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -38,6 +45,7 @@
 #include "logs/export/ExportLogDlg.h"
 #include "logs/models/FluxModel.h"
 #include "logs/query/LogQueryBaseDlg.h"
+#include "logs/records/DayFolders.h"
 #include "logs/viewers/FluxLogDlg.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "res/ids/AdvRuleIds.h"
@@ -129,6 +137,8 @@ struct Opener {
   std::function<void(CMainFrame& frame)> install = {};
   // The boxes until the trigger are real boxes with loops of their own (else only box 163 is).
   bool realBoxes = false;
+  // Once the windows have gone after the trigger.
+  std::function<void()> afterTrigger = {};
 };
 
 // Stored records enough that the viewers' readers are still at work when the trigger fires.
@@ -146,22 +156,94 @@ const stored::QueryFolder& StoredDay() {
   return *folder;
 }
 
-// A viewer opened by the command over the stored day; its reader paused, so that it is still reading.
+// A viewer opened by the command over the stored day, or over folder; its reader paused, so that it is still
+// reading.
 template <typename Viewer>
-void OpenViewer(CMainFrame& frame, int command) {
-  frame.SetDialogOpener(command, [](const ConsoleContext& context, const CMainFrame::DialogArgs&) {
-    LogCondition condition = stored::WholeDay(StoredDay().Path());
+void OpenViewer(CMainFrame& frame, int command, std::filesystem::path folder = {}) {
+  frame.SetDialogOpener(command, [folder](const ConsoleContext& context, const CMainFrame::DialogArgs&) {
+    LogCondition condition = stored::WholeDay(folder.empty() ? StoredDay().Path() : folder);
     if constexpr (std::is_same_v<Viewer, CFluxLogDlg>) {
       condition.serviceMask = uint64_t{1} << CLogFilter::kAllMachinesBit;
-      CFluxLogDlg viewer(context.m_parent, condition);
+      CFluxLogDlg viewer(context.m_parent, condition, nullptr);
       viewer.exec();
     } else {
-      Viewer viewer(context.m_parent, false, condition);
+      Viewer viewer(context.m_parent, false, condition, nullptr);
       viewer.exec();
     }
     return CMainFrame::DialogResult{};
   });
 }
+
+// A day whose .flux is a FIFO on a share that holds the reader in open(): an opener of the test's own opens it
+// blocking, as the console's never does, for the first flux window only. After the trigger the row lets the file
+// system go and waits for the reader, which the window has let go, to end and take its model with it. A watchdog
+// lets the file system go a second after the trigger if the row has not by then, so that a teardown that waits
+// for the reader fails instead of hanging.
+class HeldFluxDay {
+ public:
+  static HeldFluxDay& Get() {
+    static HeldFluxDay day;
+    return day;
+  }
+  // A row that failed before its release: the watchdog lets go within its second.
+  ~HeldFluxDay() {
+    if (m_watchdog.joinable()) m_watchdog.join();
+  }
+  std::filesystem::path Folder() const { return m_folder.Path(); }
+  bool Holding() const { return m_holding; }
+  bool ReaderInOpen() const { return m_inOpen; }
+
+  void Hold() {
+    if (std::exchange(m_held, true)) return;
+    m_fifo = DayFilePath(m_folder.Path(), "20240115", ".flux");
+    std::filesystem::create_directories(m_fifo.parent_path());
+    ASSERT_EQ(mkfifo(m_fifo.c_str(), 0600), 0);
+    m_holding = true;
+    SetDayFileOpener([this](const std::filesystem::path& path) {
+      m_inOpen = true;
+      return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    });
+  }
+  // Just before the trigger.
+  void Arm(CFluxModel& model) {
+    if (!m_holding) return;
+    m_model = &model;
+    m_watchdog = std::thread([this, released = m_released.get_future()] {
+      if (released.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        m_watchdogLetGo = true;
+        LetGo();
+      }
+    });
+  }
+  void Release() {
+    if (!std::exchange(m_holding, false)) return;
+    m_released.set_value();
+    m_watchdog.join();
+    EXPECT_FALSE(m_watchdogLetGo) << "the trigger waited for the reader that the file system held";
+    LetGo();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_model.isNull(); }, 20000)) << "the reader has not ended";
+    SetDayFileOpener({});
+  }
+
+ private:
+  // Opens the FIFO's other end and closes it again: the reader's open returns, and its read finds the end.
+  void LetGo() {
+    if (m_letGo.exchange(true)) return;
+    const int fd = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  }
+
+  TempFolder m_folder;
+  std::filesystem::path m_fifo;
+  bool m_held = false;
+  bool m_holding = false;
+  std::atomic<bool> m_inOpen{false};
+  QPointer<CFluxModel> m_model;
+  std::promise<void> m_released;
+  std::thread m_watchdog;
+  std::atomic<bool> m_watchdogLetGo{false};
+  std::atomic<bool> m_letGo{false};
+};
 
 // A server log folder of many files, so that the export's copy of it is still at work when the trigger fires.
 const TempFolder& ServerLogs() {
@@ -289,6 +371,21 @@ const Opener kOpeners[] = {
                   [](QWidget& window) { EXPECT_TRUE(dynamic_cast<CFluxLogDlg&>(window).Model().IsReading()); });
      },
      [](CMainFrame& frame) { OpenViewer<CFluxLogDlg>(frame, ID_FLUX_QUERY); }},
+    // The flux window while the file system holds its reader in open(): the window lets its reader go.
+    {"FluxWindowHeldInOpen", ID_FLUX_QUERY,
+     [](ModalScript& script) {
+       script.Add(
+           [](QWidget& window) {
+             return dynamic_cast<CFluxLogDlg*>(&window) &&
+                    (!HeldFluxDay::Get().Holding() || HeldFluxDay::Get().ReaderInOpen());
+           },
+           [](QWidget& window) { HeldFluxDay::Get().Arm(dynamic_cast<CFluxLogDlg&>(window).Model()); });
+     },
+     [](CMainFrame& frame) {
+       HeldFluxDay::Get().Hold();
+       OpenViewer<CFluxLogDlg>(frame, ID_FLUX_QUERY, HeldFluxDay::Get().Folder());
+     },
+     false, [] { HeldFluxDay::Get().Release(); }},
     // The mail query waits two seconds for the transfer it has started before it opens the viewer.
     {"LogQueryWaitingForTransfer", ID_MAIL_QUERY,
      [](ModalScript& script) {
@@ -415,6 +512,7 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
   ASSERT_TRUE(script.Done());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(innermost.isNull());
+  if (opener.afterTrigger) opener.afterTrigger();
 
   auto after = [&] {
     const std::vector<CSimServer::LogEntry> log = server->Server().RequestLog();

@@ -129,7 +129,7 @@ class PageExportTest : public ::testing::Test {
   }
   template <typename Viewer, typename... Args>
   std::unique_ptr<Viewer> Open(Args... args) {
-    auto viewer = std::make_unique<Viewer>(nullptr, args..., stored::WholeDay(m_folder.Path()));
+    auto viewer = std::make_unique<Viewer>(nullptr, args..., stored::WholeDay(m_folder.Path()), nullptr);
     QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
     viewer->show();
     EXPECT_TRUE(ended.wait(20000));

@@ -24,7 +24,7 @@
 #include "logs/query/LogQueryDlgs.h"
 #include "logs/query/SelectAccountDlg.h"
 #include "logs/records/LogViewerKind.h"
-#include "logs/transfer/TransferRunner.h"
+#include "logs/transfer/LogTransfer.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "res/ids/AdminIds.h"
 #include "res/ids/LogQueryIds.h"
@@ -51,9 +51,13 @@ class Recording : public Dialog {
  public:
   using Dialog::Dialog;
   std::vector<LogCondition> viewed;
+  std::vector<std::shared_ptr<const CLogTransfer>> transfers;
 
  protected:
-  void OpenViewer(const LogCondition& condition) override { viewed.push_back(condition); }
+  void OpenViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) override {
+    viewed.push_back(condition);
+    transfers.push_back(std::move(transfer));
+  }
 };
 
 class LogQueryTest : public ::testing::Test {
@@ -170,6 +174,7 @@ TEST_F(LogQueryTest, ALocalQueryStartsNothingAndReadsTheFolderOfTheEdit) {
   EXPECT_TRUE(runner.Starts().empty());
   ASSERT_EQ(dialog->viewed.size(), 1u);
   EXPECT_EQ(dialog->viewed[0].folder, std::filesystem::path("/srv/exported logs"));
+  EXPECT_EQ(dialog->transfers[0], nullptr);  // nothing fills the folder
 
   // On the server's machine the server's own log folder is read where it lies.
   context.m_admin.settings.m_General.LogPath = u"/srv/server logs";
@@ -221,11 +226,20 @@ TEST_F(LogQueryTest, AStartRunsTheProgramWithOneTokenAnArgumentThenTheViewerOnIt
   EXPECT_TRUE(dialog->isEnabled());
   EXPECT_EQ(dialog->viewed[0].folder, std::filesystem::path(folder.toStdString()));
 
+  // The viewer follows both programs as one transfer, which runs until the last has ended.
+  ASSERT_TRUE(dialog->transfers[0]);
+  const CLogTransfer& transfer = *dialog->transfers[0];
+  EXPECT_TRUE(transfer.IsRunning());
+
   // How the program ended is told when it ends, after the viewer has opened.
   runner.End(1, 3, false, QStringLiteral("Haulmark: 用户名或密码错误"));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].startsWith(Str(IDS_TRANSFER_FAILED).replace(QStringLiteral("%d"), QStringLiteral("3"))));
   EXPECT_TRUE(boxes[0].contains(QStringLiteral("用户名或密码错误")));
+  EXPECT_TRUE(transfer.IsRunning());
+  runner.End(0, 0);
+  EXPECT_FALSE(transfer.IsRunning());
+  EXPECT_FALSE(transfer.Succeeded());
 
   setenv(kLogPortVariable, "9084", 1);
   auto mail = Open<CMailLogQueryDlg>();

@@ -35,7 +35,7 @@ class AlarmQuery : public CWarnLogQueryDlg {
   std::function<void()> whileOpen;
 
  protected:
-  void OpenViewer(const LogCondition&) override {
+  void OpenViewer(const LogCondition&, std::shared_ptr<const CLogTransfer>) override {
     QDialog window(this);
     viewer = &window;
     if (whileOpen) QTimer::singleShot(0, &window, whileOpen);

@@ -48,7 +48,8 @@ class FluxStatsTest : public ::testing::Test {
   static std::vector<FluxRow> Scan(const LogCondition& condition) {
     CFluxStats stats(condition);
     std::vector<FluxRow> rows;
-    stats.Scan([&rows](std::vector<FluxRow>&& batch) { rows.insert(rows.end(), batch.begin(), batch.end()); });
+    auto add = [&rows](std::vector<FluxRow>&& batch) { rows.insert(rows.end(), batch.begin(), batch.end()); };
+    stats.Scan(add, add);
     return rows;
   }
   static std::vector<std::string> Addresses(const std::vector<FluxRow>& rows) {

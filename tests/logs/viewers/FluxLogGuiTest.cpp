@@ -1,7 +1,9 @@
 // The flux statistics window over day files written by the stand-in's writer: the texts of its cells, the sort
-// by number and by text, the close that waits for the reader, and its text and workbook exports.
+// by number and by text, the close that waits for the reader, a transfer that still fills the folder, and its
+// text and workbook exports.
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -17,12 +19,15 @@
 #include "console/controls/ControlId.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
+#include "console/session/ConsoleSettings.h"
 #include "logs/models/FluxModel.h"
 #include "logs/records/LogFilter.h"
+#include "logs/transfer/LogTransfer.h"
 #include "logs/viewers/FluxLogDlg.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
 #include "sim/DayFiles.h"
+#include "tests/logs/FakeTransferRunner.h"
 #include "tests/support/BoxLog.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
@@ -65,7 +70,7 @@ class FluxLogTest : public ::testing::Test {
   }
   // The window, shown, once its reader has ended.
   std::unique_ptr<CFluxLogDlg> Open() {
-    auto window = std::make_unique<CFluxLogDlg>(nullptr, Query());
+    auto window = std::make_unique<CFluxLogDlg>(nullptr, Query(), nullptr);
     QSignalSpy ended(&window->Model(), &CFluxModel::readerEnded);
     window->show();
     EXPECT_TRUE(ended.wait(20000));
@@ -155,7 +160,7 @@ TEST_F(FluxLogTest, NumbersSortAsNumbersAndTheFirstClickOnTheSerialTurnsItRound)
 
 TEST_F(FluxLogTest, ClosingAndSortingWaitForTheReader) {
   ASSERT_TRUE(m_days.WriteFlux("20240115", {Stat("10.0.0.1", "a", 1, 1, 1)}));
-  CFluxLogDlg window(nullptr, Query());
+  CFluxLogDlg window(nullptr, Query(), nullptr);
   window.show();
   // The reader's end reaches the window only through its event loop: until then it counts as reading.
   ASSERT_TRUE(window.Model().IsReading());
@@ -167,6 +172,65 @@ TEST_F(FluxLogTest, ClosingAndSortingWaitForTheReader) {
   EXPECT_EQ(Column(window, 0), (QStringList{"0", "1", "2"}));
   window.reject();
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FluxLogTest, WhileATransferFillsTheFolderADayThatArrivesLateJoinsTheTotalsOnceAndTheWindowSaysHowItEnded) {
+  FakeTransferRunner runner;
+  CConsoleSettings settings(FromUtf8(m_target.Path()), FromUtf8(m_target.Path()));
+  // A day as a transfer brings it: written elsewhere, then moved into the folder whole.
+  auto arrive = [&](const char* day, const FluxStat& stat) {
+    TempFolder scratch;
+    ASSERT_TRUE(CDayFiles(scratch.Path()).WriteFlux(day, {stat}));
+    std::filesystem::rename(std::filesystem::path(scratch.Path()) / day, std::filesystem::path(m_folder.Path()) / day);
+  };
+  const struct {
+    const char* name;
+    int code;
+    uint32_t end;  // the window's text once the transfer has ended
+    qsizetype boxes;
+  } cases[] = {{"a transfer that succeeds", 0, IDS_LOG_TRANSFER_DONE, 0},
+               {"a transfer that fails", 3, IDS_LOG_TRANSFER_FAILED, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_boxes.Clear();
+    for (const char* day : {"20240114", "20240115"})
+      std::filesystem::remove_all(std::filesystem::path(m_folder.Path()) / day);
+    arrive("20240114", Stat("10.0.0.1", "front", 1024, 7, 60'000));
+    TransferRequest request;
+    request.folder = FromUtf8(m_folder.Path());
+    const size_t start = runner.Starts().size();
+    const std::shared_ptr<const CLogTransfer> transfer = CLogTransfer::Start(nullptr, settings, {request});
+    ASSERT_TRUE(transfer);
+    CFluxLogDlg window(nullptr, Query(), transfer);
+    QSignalSpy ended(&window.Model(), &CFluxModel::readerEnded);
+    window.show();
+    auto* state = FindById<QLabel>(&window, IDC_LOG_TRANSFER_STATE);
+
+    // Before the late day: the first day and its totals, which the window does not give out as complete.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().rowCount() == 3; }, 20000));
+    EXPECT_EQ(Column(window, 5), (QStringList{"7", "", "7"}));
+    EXPECT_EQ(state->text(), Str(IDS_LOG_TRANSFER_RUNNING));
+    window.reject();  // closing still waits for the reader
+    EXPECT_TRUE(window.isVisible());
+
+    arrive("20240115", Stat("10.0.0.1", "front", 2048, 3, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().rowCount() == 4; }, 20000));
+    EXPECT_EQ(Column(window, 5), (QStringList{"7", "3", "", "10"}));
+    EXPECT_EQ(state->text(), Str(IDS_LOG_TRANSFER_RUNNING));
+    EXPECT_TRUE(window.Model().IsReading());
+
+    runner.End(start, c.code);
+    ASSERT_TRUE(ended.wait(20000));
+    // The reader walked the folder again and again; each day counts once.
+    EXPECT_EQ(Column(window, 0), (QStringList{"0", "1", "2", "3"}));
+    EXPECT_EQ(Column(window, 4), (QStringList{"0 G: 0M:1 K", "0 G: 0M:2 K", "", "0 G: 0M:3 K"}));
+    EXPECT_EQ(Column(window, 5), (QStringList{"7", "3", "", "10"}));
+    EXPECT_EQ(Column(window, 7), (QStringList{"20240114", "20240115", "", "20240114~20240115"}));
+    EXPECT_EQ(state->text(), Str(c.end));
+    EXPECT_EQ(m_boxes.Texts().size(), c.boxes);
+    window.reject();
+    EXPECT_FALSE(window.isVisible());
+  }
 }
 
 TEST_F(FluxLogTest, TheExportsWriteTheListInItsOrder) {

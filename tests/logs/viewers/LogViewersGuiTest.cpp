@@ -32,8 +32,9 @@
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
 #include "console/session/ExternalProgram.h"
+#include "logs/records/DayFolders.h"
 #include "logs/records/LogViewerKind.h"
-#include "logs/records/RecordFileReader.h"
+#include "logs/transfer/LogTransfer.h"
 #include "logs/viewers/FileLogLookDlg.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "logs/viewers/MailLogLookDlg.h"
@@ -129,7 +130,7 @@ class ViewerTest : public ::testing::Test {
   // The viewer, shown, once its reader has ended.
   template <typename Viewer, typename... Args>
   std::unique_ptr<Viewer> Open(Args... args) {
-    auto viewer = std::make_unique<Viewer>(nullptr, args..., Condition());
+    auto viewer = std::make_unique<Viewer>(nullptr, args..., Condition(), nullptr);
     QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
     viewer->show();
     EXPECT_TRUE(ended.wait(20000));
@@ -206,13 +207,15 @@ TEST_F(ViewerTest, TheViewerSaysHowItsQueryStandsAndListsWhatATransferBringsAfte
     m_boxes.clear();
     std::filesystem::remove_all(m_folder.Path() / "20240115");
     const size_t start = runner.Starts().size();
+    std::shared_ptr<const CLogTransfer> transfer;
     if (c.transfer) {
       Write({at(stored::kNoon)});
       TransferRequest request;
       request.folder = m_folder.Path().u16string();
-      ASSERT_TRUE(StartLogTransfer(nullptr, m_context.m_settings, request));
+      transfer = CLogTransfer::Start(nullptr, m_context.m_settings, {request});
+      ASSERT_TRUE(transfer);
     }
-    auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition());
+    auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition(), transfer);
     QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
     viewer->show();
     auto* state = FindById<QLabel>(viewer.get(), IDC_LOG_TRANSFER_STATE);
@@ -319,7 +322,7 @@ TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> opening{false};
-    SetRecordFileOpener([&, released, openHangs](const std::filesystem::path& path) {
+    SetDayFileOpener([&, released, openHangs](const std::filesystem::path& path) {
       opening = true;
       if (openHangs) released.wait();
       // Reads that wait while the test's end is open, and see the end once it is closed.
@@ -327,7 +330,7 @@ TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
       ::fcntl(fd, F_SETFL, O_RDONLY);
       return fd;
     });
-    auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition());
+    auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition(), nullptr);
     QPointer<CLogViewerCore> core(&viewer->Core());
     viewer->show();
     if (openHangs)
@@ -347,7 +350,7 @@ TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
     release.set_value();
     ::close(writer);
     EXPECT_TRUE(QTest::qWaitFor([&] { return core.isNull(); }, 20000));
-    SetRecordFileOpener({});
+    SetDayFileOpener({});
   }
 }
 
@@ -422,7 +425,7 @@ TEST_F(ViewerTest, TimeAddressAndMacColumnsShowTheirWholeTextsAndTheViewersOpenO
     EXPECT_GE(checked, 3) << GetControlId(viewer);
   }
   // Where no window manager maximises it, a viewer still opens over the screen: its place before it is shown.
-  const CLookLogDlg unshown(nullptr, false, Condition());
+  const CLookLogDlg unshown(nullptr, false, Condition(), nullptr);
   EXPECT_EQ(unshown.geometry(), screen);
 }
 

@@ -45,8 +45,8 @@ TEST(StoredStandInRecords, EveryRecordOfTheStandInIsListedUnderItsMachine) {
 
   const LogCondition condition = stored::WholeDay(folder.Path());
 
-  CLookLogDlg viewer(nullptr, false, condition);
-  CWarnLogLookDlg alarmViewer(nullptr, condition);
+  CLookLogDlg viewer(nullptr, false, condition, nullptr);
+  CWarnLogLookDlg alarmViewer(nullptr, condition, nullptr);
   QSignalSpy viewerEnded(&viewer.Core(), &CLogViewerCore::readerEnded);
   QSignalSpy alarmsEnded(&alarmViewer.Core(), &CLogViewerCore::readerEnded);
   ASSERT_TRUE(QTest::qWaitFor([&] { return viewerEnded.size() == 1 && alarmsEnded.size() == 1; }, 20000));
