@@ -32,6 +32,7 @@ class CFluxModel : public QAbstractTableModel, public CReaderOwner {
   // Start.
   void FollowTransfer() { m_following.store(true, std::memory_order_release); }
   void TransferEnded() { m_following.store(false, std::memory_order_release); }
+  bool IsFollowing() const { return m_following.load(std::memory_order_acquire); }
   // Starts the reader once, on the query's day folders.
   void Start(const LogCondition& condition);
   // Until the reader's end has reached the model.

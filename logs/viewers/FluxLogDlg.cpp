@@ -79,6 +79,9 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition, std::shared_pt
     m_model->FollowTransfer();
     connect(m_transfer.get(), &CLogTransfer::ended, m_model.get(), &CFluxModel::TransferEnded);
   }
+  connect(m_model.get(), &CFluxModel::readerEnded, this, [this] {
+    if (m_closeWhenRead) QDialog::done(*m_closeWhenRead);
+  });
   m_model->Start(m_condition);
 }
 
@@ -123,6 +126,13 @@ void CFluxLogDlg::OnPreview() {
 }
 
 void CFluxLogDlg::done(int result) {
-  // The close box, Esc and button 1 wait for the reader.
-  if (!m_model->IsReading()) QDialog::done(result);
+  // The close box, Esc and button 1 wait for the reader. One that follows a running transfer would keep the
+  // window until the transfer ends, which may be never: the close ends the following instead, and the window
+  // closes as soon as the reader has read what is there.
+  if (!m_model->IsReading()) {
+    QDialog::done(result);
+  } else if (m_model->IsFollowing()) {
+    m_closeWhenRead = result;
+    m_model->TransferEnded();
+  }
 }

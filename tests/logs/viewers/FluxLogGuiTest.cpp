@@ -210,8 +210,6 @@ TEST_F(FluxLogTest, WhileATransferFillsTheFolderADayThatArrivesLateJoinsTheTotal
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().rowCount() == 3; }, 20000));
     EXPECT_EQ(Column(window, 5), (QStringList{"7", "", "7"}));
     EXPECT_EQ(state->text(), Str(IDS_LOG_TRANSFER_RUNNING));
-    window.reject();  // closing still waits for the reader
-    EXPECT_TRUE(window.isVisible());
 
     arrive("20240115", Stat("10.0.0.1", "front", 2048, 3, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().rowCount() == 4; }, 20000));
@@ -231,6 +229,27 @@ TEST_F(FluxLogTest, WhileATransferFillsTheFolderADayThatArrivesLateJoinsTheTotal
     window.reject();
     EXPECT_FALSE(window.isVisible());
   }
+}
+
+TEST_F(FluxLogTest, ClosingWhileATransferRunsEndsTheFollowingAndTheWindowClosesOnceTheReaderHasEnded) {
+  FakeTransferRunner runner;
+  CConsoleSettings settings(FromUtf8(m_target.Path()), FromUtf8(m_target.Path()));
+  ASSERT_TRUE(m_days.WriteFlux("20240114", {Stat("10.0.0.1", "front", 1024, 7, 60'000)}));
+  TransferRequest request;
+  request.folder = FromUtf8(m_folder.Path());
+  const std::shared_ptr<const CLogTransfer> transfer = CLogTransfer::Start(nullptr, settings, {request});
+  ASSERT_TRUE(transfer);
+  CFluxLogDlg window(nullptr, Query(), transfer);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().rowCount() == 3; }, 20000));
+  ASSERT_TRUE(window.Model().IsReading());
+
+  window.reject();
+  // The transfer still runs; the reader stops following it and the window goes with its end.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
+  EXPECT_EQ(window.result(), QDialog::Rejected);
+  EXPECT_TRUE(transfer->IsRunning());
+  runner.End(runner.Starts().size() - 1, 0);
 }
 
 TEST_F(FluxLogTest, TheExportsWriteTheListInItsOrder) {
