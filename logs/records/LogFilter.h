@@ -48,6 +48,7 @@ class CLogFilter {
   // The range's dates as "%04d%02d%02d", the bounds of the day folders.
   const std::string& StartText() const { return m_startText; }
   const std::string& EndText() const { return m_endText; }
+  // Kept as the filter's own form of the folder rule; the day-folder walk applies it to the two texts itself.
   bool IsDateFolderInRange(std::string_view name) const;
 
   // The name of a service code in the ANSI code page; false and "UnKnow" for a code without a name.
