@@ -13,9 +13,11 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -324,6 +326,10 @@ struct Trigger {
   std::function<void(CMainFrame& frame)> fire;
 };
 
+// ctest and the failure messages name a case by its trigger and its window, not by the structs' bytes.
+void PrintTo(const Opener& opener, std::ostream* out) { *out << opener.name; }
+void PrintTo(const Trigger& trigger, std::ostream* out) { *out << trigger.name; }
+
 const Trigger kTriggers[] = {
     {"TrayExit", true, [](CMainFrame& frame) { frame.OnCommand(ID_TRAY_EXIT); }},
     // Without a notification area closing the frame ends the program.
@@ -341,16 +347,32 @@ class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInte
   // Logged in as admin; every later login dialog is answered OK with the stored login.
   std::unique_ptr<CMainFrame> Console() {
     StoreLogin(u"admin", u"");
+    const size_t requests = server->Server().RequestLog().size();
     auto frame = MakeFrame();
     EXPECT_TRUE(frame->StartMachineDocument([this](QWidget*) {
       ++logins;
       return true;
     }));
     EXPECT_TRUE(WaitLoggedIn(*frame));
+    EXPECT_TRUE(WaitLoadChainEnded(requests));
     RegisterEditorDialogs(*frame);
     const Opener& opener = std::get<1>(GetParam());
     if (opener.install) opener.install(*frame);
     return frame;
+  }
+  // Until the stand-in has the last request of the load chain (4368) that follows request number from. The
+  // title shows the login while the library requests still go out; one of them still on its way when the
+  // trigger fires would reach the stand-in after it, as if the old session had sent it.
+  bool WaitLoadChainEnded(size_t from) {
+    return QTest::qWaitFor(
+        [&] {
+          const std::vector<CSimServer::LogEntry> log = server->Server().RequestLog();
+          return std::any_of(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end(),
+                             [](const CSimServer::LogEntry& entry) {
+                               return entry.link == CSimServer::Link::kCommand && entry.type == MSG_LIBRARIES_LOADED;
+                             });
+        },
+        10000);
   }
   // The window opened by its command and ended again from the innermost window.
   void OpenAndCancel(CMainFrame& frame, const Opener& opener) {
@@ -436,6 +458,7 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return logins == 1 && !after().empty(); }, 5000));
     EXPECT_EQ(after().front(), MSG_LOGIN);
     ASSERT_TRUE(WaitLoggedIn(*frame));
+    ASSERT_TRUE(WaitLoadChainEnded(requestsBefore));
   }
   // An export cut off by the teardown is not told as done.
   const std::vector<uint32_t> shown =
