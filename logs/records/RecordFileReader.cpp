@@ -94,6 +94,8 @@ RecordFileOpener& Opener() {
 
 void SetRecordFileOpener(RecordFileOpener opener) { Opener() = std::move(opener); }
 
+int OpenRecordFile(const std::filesystem::path& path) { return Opener() ? Opener()(path) : OpenRegularFile(path); }
+
 uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
   BlockFile file(fd, sink);
   while (!sink.StopRequested()) {
@@ -119,7 +121,7 @@ uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
 
 bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset) {
   sink.FileCall(true);
-  const int fd = Opener() ? Opener()(path) : OpenRegularFile(path);
+  const int fd = OpenRecordFile(path);
   sink.FileCall(false);
   if (fd < 0) return false;
   if (offset && *offset > 0 && ::lseek(fd, static_cast<off_t>(*offset), SEEK_SET) < 0) {

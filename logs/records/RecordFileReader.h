@@ -43,7 +43,9 @@ uint64_t ReadRecordFile(int fd, IRecordSink& sink);
 // false when the file cannot be opened or is not a regular file (a FIFO or a device would hold the reader up).
 bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset = nullptr);
 
-// Opens a record file for reading: the descriptor, or -1. Tests put an opener of their own in its place to stand
-// for a share that hangs; an empty one puts the regular one back.
+// Opens a file of a log folder for reading (a record file, or any file the log export copies): the descriptor,
+// or -1. Tests put an opener of their own in its place to stand for a share that hangs; an empty one puts the
+// regular one back, OpenRegularFile.
 using RecordFileOpener = std::function<int(const std::filesystem::path& path)>;
 void SetRecordFileOpener(RecordFileOpener opener);
+int OpenRecordFile(const std::filesystem::path& path);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -38,6 +39,7 @@
 #include "editors/simplerule/IPRuleSetDlg.h"
 #include "logs/Register.h"
 #include "logs/export/ExportLogDlg.h"
+#include "logs/export/core/LogFolderCopy.h"
 #include "logs/models/FluxModel.h"
 #include "logs/query/LogQueryBaseDlg.h"
 #include "logs/viewers/FluxLogDlg.h"
@@ -50,6 +52,7 @@
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/logs/FakeTransferRunner.h"
+#include "tests/logs/HeldLogOpens.h"
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/FrameTestUtil.h"
 #include "tests/support/TempFolder.h"
@@ -131,6 +134,8 @@ struct Opener {
   std::function<void(CMainFrame& frame)> install = {};
   // The boxes until the trigger are real boxes with loops of their own (else only box 163 is).
   bool realBoxes = false;
+  // What the case checks and puts back once it has ended, whether it passed or not.
+  std::function<void()> end = {};
 };
 
 // Stored records enough that the viewers' readers are still at work when the trigger fires.
@@ -185,6 +190,32 @@ std::string ExportTarget() {
   static const TempFolder targets;
   static int exports = 0;
   return targets / std::to_string(++exports);
+}
+
+// A share that hangs under the server's log folder, which holds the export's copies in the file system, and the
+// copies it has held.
+std::optional<HeldLogOpens>& HeldShare() {
+  static std::optional<HeldLogOpens> held;
+  return held;
+}
+std::vector<QPointer<CLogFolderCopy>>& HeldCopies() {
+  static std::vector<QPointer<CLogFolderCopy>> copies;
+  return copies;
+}
+
+// The export's copy of the server's log folder started in the dialog.
+void StartLogExport(ModalScript& script) {
+  script.Add(Is<CExportLogDlg>(), [](QWidget& window) {
+    CExportLogDlg& dialog = dynamic_cast<CExportLogDlg&>(window);
+    FindById<QLineEdit>(&dialog, IDC_EXPORT_LOG_FOLDER)->setText(QString::fromStdString(ExportTarget()));
+    Press(dialog, IDC_EXPORT_LOG_START);
+    EXPECT_TRUE(dialog.IsExporting());
+    HeldCopies().push_back(dialog.Copy());
+  });
+}
+void InstallLogExport(CMainFrame& frame) {
+  EXPECT_EQ(frame.ConsoleOnServer(), 1);
+  RegisterLogDialogs(frame);
 }
 
 // The sheet's first page with the unsaved rule added and shown, then an action on the page.
@@ -305,18 +336,25 @@ const Opener kOpeners[] = {
      },
      [](CMainFrame& frame) { RegisterLogDialogs(frame); }},
     // On the server's machine the export copies the server's log folder on a thread of its own.
-    {"LogExportCopying", ID_EXPORT_LOG,
+    {"LogExportCopying", ID_EXPORT_LOG, StartLogExport, InstallLogExport},
+    // The copy held in an open by a share that hangs: the teardown lets it go and does not wait for it; it goes
+    // once the share lets go.
+    {"LogExportHeldByTheFileSystem", ID_EXPORT_LOG,
      [](ModalScript& script) {
-       script.Add(Is<CExportLogDlg>(), [](QWidget& window) {
-         CExportLogDlg& dialog = dynamic_cast<CExportLogDlg&>(window);
-         FindById<QLineEdit>(&dialog, IDC_EXPORT_LOG_FOLDER)->setText(QString::fromStdString(ExportTarget()));
-         Press(dialog, IDC_EXPORT_LOG_START);
-         EXPECT_TRUE(dialog.IsExporting());
-       });
+       StartLogExport(script);
+       script.Add([](QWidget&) { return HeldShare()->Holding(); }, [](QWidget&) {});
      },
      [](CMainFrame& frame) {
-       EXPECT_EQ(frame.ConsoleOnServer(), 1);
-       RegisterLogDialogs(frame);
+       if (!HeldShare()) HeldShare().emplace();
+       InstallLogExport(frame);
+     },
+     false,
+     [] {
+       if (!HeldShare()) return;
+       EXPECT_FALSE(HeldShare()->Release()) << "the console waited for the held copy";
+       for (const QPointer<CLogFolderCopy>& copy : HeldCopies())
+         EXPECT_TRUE(QTest::qWaitFor([&] { return copy.isNull(); }, 20000));
+       HeldShare().reset();
      }},
 };
 
@@ -344,6 +382,12 @@ const Trigger kTriggers[] = {
 
 class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInterface<std::tuple<Trigger, Opener>> {
  protected:
+  void TearDown() override {
+    const Opener& opener = std::get<1>(GetParam());
+    if (opener.end) opener.end();
+    HeldCopies().clear();
+    FrameTest::TearDown();
+  }
   // Logged in as admin; every later login dialog is answered OK with the stored login.
   std::unique_ptr<CMainFrame> Console() {
     StoreLogin(u"admin", u"");
