@@ -1,13 +1,18 @@
 #include "common/TextHelpers.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "common/AnsiCodec.h"
+#include "common/RegularFile.h"
 
 namespace {
 
@@ -350,12 +355,41 @@ bool CreateDirectoryTree(const std::string& path) {
 
 namespace {
 
+// Copies the file open at in onto to, made or emptied, with the source's permission bits. The target is opened
+// without blocking and must be a regular file other than the source: a FIFO there would hold the copy in
+// open(), and the source itself would be emptied.
+bool CopyOpenFile(int in, const std::filesystem::path& to) {
+  struct stat source {};
+  if (::fstat(in, &source) != 0) return false;
+  const mode_t mode = source.st_mode & 07777;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode | S_IWUSR);
+  if (out < 0) return false;
+  struct stat target {};
+  bool ok = ::fstat(out, &target) == 0 && S_ISREG(target.st_mode) &&
+            (target.st_dev != source.st_dev || target.st_ino != source.st_ino) && ::ftruncate(out, 0) == 0;
+  std::vector<char> buffer(ok ? 256 * 1024 : 0);
+  while (ok) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    ok = got >= 0;
+    if (got <= 0) break;
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t written = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+      if (written < 0 && errno == EINTR) continue;
+      ok = written > 0;
+      if (ok) done += written;
+    }
+  }
+  ok = ok && ::fchmod(out, mode) == 0;
+  return ::close(out) == 0 && ok;
+}
+
 // root is the destination of the outermost call: a destination inside the source would otherwise be
 // copied into itself without end. False when a folder or a file could not be read, made or copied, or is no
 // plain file or folder; each such entry goes into missed, relative to the outermost source.
 bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& destination,
               const std::filesystem::path& root, const std::filesystem::path& relative,
-              std::vector<std::string>* missed, const std::atomic<bool>* stop) {
+              std::vector<std::string>* missed, const std::atomic<bool>* stop, const CopySourceOpener& open) {
   namespace fs = std::filesystem;
   // The destination itself needs no name: the caller knows it.
   auto miss = [missed](const fs::path& entry) {
@@ -379,11 +413,15 @@ bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& 
       whole = miss(name);
     } else if (fs::is_directory(status)) {
       if (!fs::equivalent(from, root, entryError))
-        whole = CopyTree(from, destination / from.filename(), root, name, missed, stop) && whole;
-    } else if (!fs::is_regular_file(status) ||
-               !fs::copy_file(from, destination / from.filename(), fs::copy_options::overwrite_existing, entryError) ||
-               entryError) {
+        whole = CopyTree(from, destination / from.filename(), root, name, missed, stop, open) && whole;
+    } else if (!fs::is_regular_file(status)) {
       whole = miss(name);
+    } else {
+      // Opened as a regular file only, checked on its handle: what was listed may have been swapped since.
+      const int in = open ? open(from) : OpenRegularFile(from);
+      const bool copied = in >= 0 && CopyOpenFile(in, destination / from.filename());
+      if (in >= 0) ::close(in);
+      if (!copied) whole = miss(name);
     }
   }
   return whole;
@@ -392,8 +430,8 @@ bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& 
 }  // namespace
 
 bool CopyDirectoryTree(const std::string& source, const std::string& destination, std::vector<std::string>* missed,
-                       const std::atomic<bool>* stop) {
-  return CopyTree(source, destination, destination, {}, missed, stop);
+                       const std::atomic<bool>* stop, const CopySourceOpener& open) {
+  return CopyTree(source, destination, destination, {}, missed, stop, open);
 }
 
 std::string IpToString(uint32_t addressNetworkOrder) {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -66,13 +68,18 @@ std::optional<size_t> FindAnsiNoCase(std::string_view text, std::string_view nee
 
 // Folders. Paths use '/' on this platform.
 bool CreateDirectoryTree(const std::string& path);
+// Opens a file that a tree copy reads: a read-only descriptor of a regular file, or -1.
+using CopySourceOpener = std::function<int(const std::filesystem::path& path)>;
 // Copies every file and folder of source into destination, replacing files of the same name; a destination
 // inside source is left out. True when every file was copied: links and special files are not copied, and
 // count as not copied like a file that could not be read or written. missed receives the paths, relative to
 // source, of what was not copied (a folder that could not be read or made stands for its content). A copy whose
-// stop is set ends before its next entry, as not whole.
+// stop is set ends before its next entry, as not whole. Files are read through open, OpenRegularFile when none
+// is given; no file is opened in a way that waits (for a FIFO at the target, or put in a file's place after the
+// listing), and a target that is the source itself is left alone.
 bool CopyDirectoryTree(const std::string& source, const std::string& destination,
-                       std::vector<std::string>* missed = nullptr, const std::atomic<bool>* stop = nullptr);
+                       std::vector<std::string>* missed = nullptr, const std::atomic<bool>* stop = nullptr,
+                       const CopySourceOpener& open = {});
 
 // Dotted IPv4 forms of addresses kept in network byte order.
 std::string IpToString(uint32_t addressNetworkOrder);

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <new>
-#include <system_error>
 
 #include "common/AnsiCodec.h"
+#include "common/AtomicFile.h"
 #include "common/XMLparse/XmlElement.h"
 #include "common/XmlValues.h"
 #include "common/codec/Blowfish.h"
@@ -169,27 +168,7 @@ bool CUserManager::WriteFileOrThrow(const std::u16string& path) {
   std::string body;
   if (!EncryptBody(xml, body) || body.size() > UINT32_MAX) return false;
 
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  fs::path temporary = target;
-  temporary += ".tmp";
-  std::error_code error;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    const std::string header = FileHeader(static_cast<uint32_t>(body.size()));
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temporary, error);
-      return false;
-    }
-  }
-  fs::rename(temporary, target, error);
-  if (error) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  return true;
+  // The file holds password digests: for the user alone.
+  return WriteFileAtomically(std::filesystem::path(path).string(),
+                             FileHeader(static_cast<uint32_t>(body.size())) + body, 0600);
 }

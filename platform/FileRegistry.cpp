@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "common/AnsiCodec.h"
-#include "platform/AtomicFile.h"
+#include "common/AtomicFile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/AtomicFile.h"
+#include "common/AtomicFile.h"
 
 namespace {
 

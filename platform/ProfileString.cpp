@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/AtomicFile.h"
+#include "common/AtomicFile.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "res/StringTable.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 // Generated from res/strings/*.txt.
 extern const char* const kBuiltInStringTables[];
@@ -109,13 +107,5 @@ bool CStringTable::Parse(std::string_view text, std::unordered_map<uint32_t, std
 }
 
 bool CStringTable::Merge(std::string_view text) { return Parse(text, texts_); }
-
-bool CStringTable::MergeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return Merge(content.str());
-}
 
 const std::u16string& LoadStr(uint32_t id) { return CStringTable::Instance().Get(id); }

@@ -18,7 +18,6 @@ class CStringTable {
 
   // Reads a table in the text form of res/strings/*.txt; false (nothing changed) on a malformed line.
   bool Merge(std::string_view text);
-  bool MergeFile(const std::string& path);
   // Back to the built-in texts only.
   void Reset();
 

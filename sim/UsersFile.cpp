@@ -1,20 +1,19 @@
 #include "sim/UsersFile.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <vector>
 
+#include "common/AtomicFile.h"
 #include "common/UserManager.h"
 #include "common/XMLparse/XmlElement.h"
 #include "common/codec/Blowfish.h"
 #include "link/PacketHeader.h"
 
 bool ReadUsersFile(const std::string& path, std::string_view key, CUserManager& users) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ReadUsersBytes(bytes.data(), bytes.size(), key, users);
+  // A FIFO or a device in the file's place is refused, not waited on.
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  return bytes && ReadUsersBytes(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), key, users);
 }
 
 bool ReadUsersBytes(const uint8_t* bytes, size_t size, std::string_view key, CUserManager& users) {

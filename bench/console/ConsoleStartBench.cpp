@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/AtomicFile.h"
 #include "console/session/ConsoleSettings.h"
 #include "console/session/RegistryHelper.h"
 #include "console/shell/ConsoleApp.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileRegistry.h"
 #include "tests/support/LargeRegistry.h"
 #include "tests/support/TempFolder.h"

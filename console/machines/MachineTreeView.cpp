@@ -1,12 +1,12 @@
 #include "console/machines/MachineTreeView.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSaveFile>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -497,9 +497,10 @@ bool CMachineTreeView::ExportTreeTo(const QString& path) const {
     for (const CColumnTreeItem* machine : Children(group)) machines.push_back(machine->text(0).toStdU16String());
   }
   const std::string text = TreeExportText(outline);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+  // Written beside the path and renamed over it: a FIFO at the path is replaced, never opened and waited on.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.commit();
 }
 
 // New login

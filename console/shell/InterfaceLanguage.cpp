@@ -4,11 +4,12 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "common/AnsiCodec.h"
+#include "common/AtomicFile.h"
 #include "console/session/ConsoleSettings.h"
 #include "res/StringTable.h"
 
@@ -40,17 +41,17 @@ std::string LanguageFilePath(std::u16string_view programFolder, std::u16string_v
 
 bool LanguageFileLoads(std::u16string_view programFolder, std::u16string_view fileCode) {
   if (fileCode.empty()) return false;
-  std::ifstream in(LanguageFilePath(programFolder, fileCode), std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read on the UI thread: a FIFO in the file's place is refused, not waited on.
+  const std::optional<std::string> text = ReadWholeFile(LanguageFilePath(programFolder, fileCode));
   std::unordered_map<uint32_t, std::u16string> parsed;
-  return CStringTable::Parse(text, parsed);
+  return text && CStringTable::Parse(*text, parsed);
 }
 
 bool LoadInterfaceLanguage(const CConsoleSettings& settings) {
   const std::u16string code = LanguageFileCode(settings.Language);
   if (code.empty()) return false;
-  return CStringTable::Instance().MergeFile(LanguageFilePath(settings.Path, code));
+  const std::optional<std::string> text = ReadWholeFile(LanguageFilePath(settings.Path, code));
+  return text && CStringTable::Instance().Merge(*text);
 }
 
 bool InstallQtTranslation(std::u16string_view fileCode) {

@@ -19,6 +19,7 @@
 #include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
 #include "logs/export/core/LogExportTarget.h"
+#include "logs/export/core/LogFolderCopy.h"
 #include "logs/transfer/TransferRunner.h"
 #include "res/StringTable.h"
 #include "res/ids/LogExportIds.h"
@@ -105,9 +106,7 @@ CExportLogDlg::CExportLogDlg(const ConsoleContext& context)
   connect(cancel, &QPushButton::clicked, this, &CExportLogDlg::reject);
 }
 
-CExportLogDlg::~CExportLogDlg() {
-  if (m_copy.joinable()) m_copy.join();
-}
+CExportLogDlg::~CExportLogDlg() { LetCopyGo(); }
 
 void CExportLogDlg::OnBrowse() {
   const QString folder = AskFolderPath(this, Str(ids::IDS_EXPORT_LOG_BROWSE_TITLE), m_folder->text());
@@ -157,24 +156,15 @@ void CExportLogDlg::OnExport() {
 
 void CExportLogDlg::CopyServerFolder(const QString& serverFolder, const QString& target) {
   SetExporting(true);
-  m_copying = true;
-  if (m_copy.joinable()) m_copy.join();
-  m_stopCopy = false;
-  m_copy = std::thread([this, source = serverFolder.toStdString(), destination = target.toStdString(), target] {
-    std::vector<std::string> missed;
-    const bool whole = CopyDirectoryTree(source, destination, &missed, &m_stopCopy);
-    QStringList names;
-    for (const std::string& name : missed) names << QString::fromStdString(name);
-    names.sort();
-    QMetaObject::invokeMethod(
-        this, [this, whole, target, names] { OnCopied(whole, target, names); }, Qt::QueuedConnection);
-  });
+  m_copy = std::make_unique<CLogFolderCopy>(serverFolder.toStdString(), target.toStdString());
+  connect(m_copy.get(), &CLogFolderCopy::copied, this,
+          [this, target](bool whole, const QStringList& missed) { OnCopied(whole, target, missed); });
+  m_copy->Start();
 }
 
 void CExportLogDlg::OnCopied(bool whole, const QString& target, const QStringList& missed) {
-  if (!m_copying) return;  // cancelled: the copy was joined then
-  m_copy.join();
-  m_copying = false;
+  // Its thread has ended; the copy goes once its signal has returned.
+  m_copy.release()->deleteLater();
   if (whole && missed.isEmpty()) {
     Succeeded();
     return;
@@ -213,15 +203,19 @@ void CExportLogDlg::Succeeded() {
   accept();
 }
 
+void CExportLogDlg::LetCopyGo() {
+  if (!m_copy) return;
+  m_copy->Abandon();
+  m_copy.release()->DeleteWhenEnded();
+}
+
 void CExportLogDlg::CancelNow() {
-  m_stopCopy = true;
-  if (m_copy.joinable()) m_copy.join();
-  m_copying = false;
+  LetCopyGo();
   SetExporting(false);
   QDialog::done(Rejected);
 }
 
 void CExportLogDlg::done(int result) {
-  if (m_copying) return;
+  if (m_copy) return;
   QDialog::done(result);
 }

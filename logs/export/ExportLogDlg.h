@@ -3,16 +3,17 @@
 // transfer program fetches the days of the picked range, every kind (SUBTYPE:ALL), into target/<server>. Success
 // (box 184) is reported only once every file was copied or the program ended with code 0; the dialog then
 // closes. A copy that left files out (links, special files, files that could not be read) names them. The export needs
-// the right to read the logs of every group (else box 416).
+// the right to read the logs of every group (else box 416). A copy that the dialog is ended under is let go, never
+// waited for: a share that hangs may hold it in the file system for good.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <thread>
+#include <memory>
 
+class CLogFolderCopy;
 struct ConsoleContext;
 struct TransferEnd;
 class QDateTimeEdit;
@@ -26,15 +27,17 @@ class CExportLogDlg : public QDialog {
  public:
   // The dialog reads the context's console-on-server flag as it opens.
   explicit CExportLogDlg(const ConsoleContext& context);
-  // Waits for a copy that still runs.
+  // Lets a copy that still runs go on without the dialog.
   ~CExportLogDlg() override;
 
   void OnBrowse();
   void OnExport();
   // A copy or a transfer is under way.
   bool IsExporting() const { return m_exporting; }
-  // Ends the dialog as Cancel at once, for a new login or the exit: a copy stops at its next file and is joined,
-  // and is not told as done.
+  // The copy under way, or null.
+  CLogFolderCopy* Copy() const { return m_copy.get(); }
+  // Ends the dialog as Cancel at once, for a new login or the exit: a copy is let go (it stops at its next
+  // file, or once the file system lets go of it) and is not told as done.
   Q_INVOKABLE void CancelNow();
 
  protected:
@@ -44,6 +47,7 @@ class CExportLogDlg : public QDialog {
  private:
   void CopyServerFolder(const QString& serverFolder, const QString& target);
   void OnCopied(bool whole, const QString& target, const QStringList& missed);
+  void LetCopyGo();
   void OnTransferEnded(const TransferEnd& end, const QString& target);
   void SetExporting(bool exporting);
   void Succeeded();
@@ -57,7 +61,5 @@ class CExportLogDlg : public QDialog {
   QPushButton* m_start = nullptr;
   QPushButton* m_browse = nullptr;
   bool m_exporting = false;
-  bool m_copying = false;
-  std::atomic<bool> m_stopCopy = false;
-  std::thread m_copy;
+  std::unique_ptr<CLogFolderCopy> m_copy;
 };

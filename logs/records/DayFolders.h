@@ -42,9 +42,9 @@ bool WalkDayFolders(const std::filesystem::path& folder, std::string_view start,
                     const DayWalk& walk, const std::function<void(const std::string& name)>& visit,
                     const std::function<void()>& walked = {});
 
-// Opens a day's file for reading: a descriptor of a regular file, opened without blocking, or -1 (as
-// OpenRegularFile). Tests put an opener of their own in its place to stand for a share that hangs; an empty one
-// puts the regular one back.
+// Opens a file of a log folder for reading (a day's file, or any file the log export copies): a descriptor of a
+// regular file, opened without blocking, or -1 (as OpenRegularFile). Tests put an opener of their own in its
+// place to stand for a share that hangs; an empty one puts the regular one back.
 int OpenDayFile(const std::filesystem::path& path);
 using DayFileOpener = std::function<int(const std::filesystem::path& path)>;
 void SetDayFileOpener(DayFileOpener opener);

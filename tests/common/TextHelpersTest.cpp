@@ -8,11 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/AnsiCodec.h"
+#include "tests/support/FifoTrap.h"
 
 namespace {
 
@@ -314,6 +317,35 @@ TEST_F(DirectoryTree, CopyDirectoryTree) {
   missed.clear();
   EXPECT_TRUE(CopyDirectoryTree((root_ / "src").string(), (root_ / "out4").string(), &missed));
   EXPECT_TRUE(missed.empty());
+}
+
+TEST_F(DirectoryTree, WhatWouldHoldTheCopyOrHarmItsSourceIsLeftOut) {
+  namespace fs = std::filesystem;
+  const fs::path source = root_ / "src";
+  fs::create_directories(source);
+  Write(source / "a.data", "a");
+  std::optional<FifoTrap> trap;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& target)> stage;  // what stands at the target before the copy
+  };
+  const Case cases[] = {
+      {"a FIFO", [&](const fs::path& target) { trap.emplace(target / "a.data"); }},
+      {"the source itself",
+       [&](const fs::path& target) { fs::create_hard_link(source / "a.data", target / "a.data"); }},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const fs::path target = root_ / ("dst" + std::to_string(i));
+    fs::create_directories(target);
+    cases[i].stage(target);
+    std::vector<std::string> missed;
+    EXPECT_FALSE(CopyDirectoryTree(source.string(), target.string(), &missed));
+    EXPECT_EQ(missed, std::vector<std::string>{"a.data"});
+    if (trap) EXPECT_FALSE(trap->Release()) << "the copy waited on the FIFO";
+    trap.reset();
+    EXPECT_EQ(Read(source / "a.data"), "a");
+  }
 }
 
 TEST(IpText, DottedForms) {

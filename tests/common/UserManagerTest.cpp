@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/AnsiCodec.h"
 #include "common/XMLparse/XmlElement.h"
 #include "common/codec/Blowfish.h"
+#include "tests/support/FifoTrap.h"
 #include "tests/support/XmlSame.h"
 
 namespace {
@@ -247,8 +250,27 @@ TEST_F(TempDir, SaveWritesOnlyWithANameAndReportsFailure) {
   // The target is a folder: the rename fails, the temporary file is removed.
   fs::create_directory(dir_ / "taken");
   EXPECT_FALSE(users.WriteFile(Path("taken")));
-  EXPECT_FALSE(fs::exists(dir_ / "taken.tmp"));
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"taken", "users.dat"}));
   EXPECT_EQ(ReadAll(dir_ / "users.dat"), saved);
+}
+
+TEST_F(TempDir, AFifoBesideTheFileHoldsNoWrite) {
+  // Left where a write might put its temporary file, or in the file's own place.
+  for (const char* name : {"users.dat.tmp", "users.dat"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    FifoTrap trap(dir_ / name);
+    ASSERT_TRUE(trap.Made());
+    CUserManager users;
+    users.AddOrReplace(User(1, "a"));
+    EXPECT_TRUE(users.WriteFile(Path("users.dat")));
+    EXPECT_FALSE(trap.Release()) << "the write waited on the FIFO";
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "users.dat"));
+  }
 }
 
 }  // namespace

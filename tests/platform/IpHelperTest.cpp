@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "platform/FakeIpHelper.h"
 #include "platform/IpHelper.h"
 

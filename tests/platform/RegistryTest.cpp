@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "common/AnsiCodec.h"
-#include "platform/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "platform/FileRegistry.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ProfileString.h"

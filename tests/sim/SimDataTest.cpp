@@ -20,6 +20,7 @@
 #include "sim/SimHandlers.h"
 #include "sim/SplitPacker.h"
 #include "sim/UsersFile.h"
+#include "tests/support/FifoTrap.h"
 
 using ::testing::ElementsAre;
 using ::testing::SizeIs;
@@ -351,6 +352,14 @@ TEST_F(UsersFileTest, TheWrittenUsersReadBackOnlyWithTheSameKey) {
   std::filesystem::resize_file(path_, std::filesystem::file_size(path_) - 8);
   EXPECT_FALSE(ReadUsersFile(path_.string(), CUserManager::kDefaultUsersFileKey, other));
   EXPECT_FALSE(ReadUsersFile((path_.string() + ".missing"), CUserManager::kDefaultUsersFileKey, other));
+}
+
+TEST_F(UsersFileTest, AFifoInTheFilesPlaceIsRefusedWithoutWaitingForAWriter) {
+  FifoTrap trap(path_);
+  ASSERT_TRUE(trap.Made());
+  CUserManager read;
+  EXPECT_FALSE(ReadUsersFile(path_.string(), CUserManager::kDefaultUsersFileKey, read));
+  EXPECT_FALSE(trap.Release()) << "the read waited on the FIFO";
 }
 
 }  // namespace

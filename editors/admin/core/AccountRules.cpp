@@ -1,14 +1,12 @@
 #include "editors/admin/core/AccountRules.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <random>
 
 #include "common/AccountManager.h"
 #include "common/AnsiCodec.h"
+#include "common/AtomicFile.h"
 #include "common/TextHelpers.h"
 #include "res/ids/AdminIds.h"
 
@@ -99,15 +97,7 @@ std::string AccountExportBytes(const std::vector<AccountExportRow>& rows) {
 }
 
 bool WriteAccountExport(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return false;
-  // A file that existed keeps its mode on open; the accounts must not stay readable by others.
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-  while (ok && !bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    ok = written > 0;
-    if (ok) bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return ::close(fd) == 0 && ok;
+  // A new file each time: one that existed may have been readable by others, and a FIFO in its place would
+  // hold the dialog in open().
+  return WriteFileAtomically(path, bytes, S_IRUSR | S_IWUSR);
 }

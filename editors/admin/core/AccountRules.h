@@ -54,6 +54,6 @@ struct AccountExportRow {
   std::u16string password;
 };
 std::string AccountExportBytes(const std::vector<AccountExportRow>& rows);
-// Creates or truncates path, readable and writable by its owner only (it hands out passwords), and writes
-// bytes; false when any step fails.
+// Writes bytes as the file at path, readable and writable by its owner only (it hands out passwords), in place
+// of what was there; false when any step fails, with what was there left as it was.
 bool WriteAccountExport(const std::string& path, std::string_view bytes);

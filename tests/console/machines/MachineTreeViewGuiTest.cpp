@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "link/RequestComposer.h"
 #include "link/ServerLink.h"
 #include "res/ids/MachineTreeIds.h"
+#include "tests/support/FifoTrap.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/LinkTestUtil.h"
 #include "tests/support/PacketTestUtil.h"
@@ -710,6 +712,14 @@ TEST_F(MachineTreeViewTest, ExportWritesTheTreeAsIndentedCodePageLines) {
   view.SetSavePathPicker([](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
   EXPECT_FALSE(view.ExportTree());
   EXPECT_FALSE(view.ExportTreeTo(QString::fromStdString(folder / "missing/dir/x.txt")));
+
+  // A FIFO at the chosen path is replaced by the file, not opened and waited on.
+  const std::string pipe = folder / "pipe.txt";
+  FifoTrap trap(pipe);
+  ASSERT_TRUE(trap.Made());
+  EXPECT_TRUE(view.ExportTreeTo(QString::fromStdString(pipe)));
+  EXPECT_FALSE(trap.Release()) << "the export waited on the FIFO";
+  EXPECT_TRUE(std::filesystem::is_regular_file(pipe));
 }
 
 // Polls

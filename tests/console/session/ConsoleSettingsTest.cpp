@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "common/AnsiCodec.h"
+#include "common/AtomicFile.h"
 #include "console/session/RegistryHelper.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileRegistry.h"
 #include "platform/MemoryRegistry.h"
 #include "tests/support/LargeRegistry.h"

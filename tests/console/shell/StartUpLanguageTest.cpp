@@ -4,6 +4,7 @@
 
 #include "console/shell/InterfaceLanguage.h"
 #include "res/ids/MainFrameIds.h"
+#include "tests/support/FifoTrap.h"
 #include "tests/support/FrameTestUtil.h"
 
 namespace {
@@ -14,14 +15,17 @@ TEST_F(ConsoleTest, InterfaceLanguageAtStartUpComesFromTheLanguageFile) {
   std::filesystem::create_directories(folder / "program/lang");
   std::ofstream(folder / "program/lang/en.txt") << "# English\n346\tLanwarden Console\n182\tAlready running\n";
   std::ofstream(folder / "program/lang/ko.txt") << "not a table\n";
+  FifoTrap pipe(folder / "program/lang/big5.txt");
+  ASSERT_TRUE(pipe.Made());
   struct Case {
     const char16_t* language;
     const char* caption;  // null: the program's own
   };
   const Case cases[] = {
-      {u"gb", nullptr}, {u"CN", nullptr}, {u"EN", "Lanwarden Console"}, {u"fr", "Lanwarden Console"},
-      {u"jp", nullptr},  // no file
-      {u"ko", nullptr},  // a file that does not read
+      {u"gb", nullptr},   {u"CN", nullptr}, {u"EN", "Lanwarden Console"}, {u"fr", "Lanwarden Console"},
+      {u"jp", nullptr},    // no file
+      {u"ko", nullptr},    // a file that does not read
+      {u"big5", nullptr},  // a FIFO, which is not waited on
   };
   const QString own = Str(IDS_CAPTION);
   for (const Case& c : cases) {
@@ -32,6 +36,10 @@ TEST_F(ConsoleTest, InterfaceLanguageAtStartUpComesFromTheLanguageFile) {
     EXPECT_EQ(Str(IDS_CAPTION), c.caption ? QString(c.caption) : own);
     EXPECT_EQ(Str(IDS_GATE_NO_RIGHT).isEmpty(), false);  // texts the file lacks stay
   }
+  // The language menu's probe reads the same files.
+  EXPECT_TRUE(LanguageFileLoads(settings->Path, u"en"));
+  EXPECT_FALSE(LanguageFileLoads(settings->Path, u"big5"));
+  EXPECT_FALSE(pipe.Release()) << "a read waited on the FIFO";
 }
 
 }  // namespace

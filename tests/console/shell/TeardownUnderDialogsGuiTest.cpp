@@ -17,11 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -43,6 +46,7 @@
 #include "editors/simplerule/IPRuleSetDlg.h"
 #include "logs/Register.h"
 #include "logs/export/ExportLogDlg.h"
+#include "logs/export/core/LogFolderCopy.h"
 #include "logs/models/FluxModel.h"
 #include "logs/query/LogQueryBaseDlg.h"
 #include "logs/records/DayFolders.h"
@@ -56,6 +60,7 @@
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/logs/FakeTransferRunner.h"
+#include "tests/logs/HeldLogOpens.h"
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/FrameTestUtil.h"
 #include "tests/support/TempFolder.h"
@@ -139,6 +144,8 @@ struct Opener {
   bool realBoxes = false;
   // Once the windows have gone after the trigger.
   std::function<void()> afterTrigger = {};
+  // What the case checks and puts back once it has ended, whether it passed or not.
+  std::function<void()> end = {};
 };
 
 // Stored records enough that the viewers' readers are still at work when the trigger fires.
@@ -265,6 +272,32 @@ std::string ExportTarget() {
   static const TempFolder targets;
   static int exports = 0;
   return targets / std::to_string(++exports);
+}
+
+// A share that hangs under the server's log folder, which holds the export's copies in the file system, and the
+// copies it has held.
+std::optional<HeldLogOpens>& HeldShare() {
+  static std::optional<HeldLogOpens> held;
+  return held;
+}
+std::vector<QPointer<CLogFolderCopy>>& HeldCopies() {
+  static std::vector<QPointer<CLogFolderCopy>> copies;
+  return copies;
+}
+
+// The export's copy of the server's log folder started in the dialog.
+void StartLogExport(ModalScript& script) {
+  script.Add(Is<CExportLogDlg>(), [](QWidget& window) {
+    CExportLogDlg& dialog = dynamic_cast<CExportLogDlg&>(window);
+    FindById<QLineEdit>(&dialog, IDC_EXPORT_LOG_FOLDER)->setText(QString::fromStdString(ExportTarget()));
+    Press(dialog, IDC_EXPORT_LOG_START);
+    EXPECT_TRUE(dialog.IsExporting());
+    HeldCopies().push_back(dialog.Copy());
+  });
+}
+void InstallLogExport(CMainFrame& frame) {
+  EXPECT_EQ(frame.ConsoleOnServer(), 1);
+  RegisterLogDialogs(frame);
 }
 
 // The sheet's first page with the unsaved rule added and shown, then an action on the page.
@@ -400,18 +433,27 @@ const Opener kOpeners[] = {
      },
      [](CMainFrame& frame) { RegisterLogDialogs(frame); }},
     // On the server's machine the export copies the server's log folder on a thread of its own.
-    {"LogExportCopying", ID_EXPORT_LOG,
+    {"LogExportCopying", ID_EXPORT_LOG, StartLogExport, InstallLogExport},
+    // The copy held in an open by a share that hangs: the teardown lets it go and does not wait for it; it goes
+    // once the share lets go.
+    {"LogExportHeldByTheFileSystem",
+     ID_EXPORT_LOG,
      [](ModalScript& script) {
-       script.Add(Is<CExportLogDlg>(), [](QWidget& window) {
-         CExportLogDlg& dialog = dynamic_cast<CExportLogDlg&>(window);
-         FindById<QLineEdit>(&dialog, IDC_EXPORT_LOG_FOLDER)->setText(QString::fromStdString(ExportTarget()));
-         Press(dialog, IDC_EXPORT_LOG_START);
-         EXPECT_TRUE(dialog.IsExporting());
-       });
+       StartLogExport(script);
+       script.Add([](QWidget&) { return HeldShare()->Holding(); }, [](QWidget&) {});
      },
      [](CMainFrame& frame) {
-       EXPECT_EQ(frame.ConsoleOnServer(), 1);
-       RegisterLogDialogs(frame);
+       if (!HeldShare()) HeldShare().emplace();
+       InstallLogExport(frame);
+     },
+     false,
+     {},
+     [] {
+       if (!HeldShare()) return;
+       EXPECT_FALSE(HeldShare()->Release()) << "the console waited for the held copy";
+       for (const QPointer<CLogFolderCopy>& copy : HeldCopies())
+         EXPECT_TRUE(QTest::qWaitFor([&] { return copy.isNull(); }, 20000));
+       HeldShare().reset();
      }},
 };
 
@@ -420,6 +462,10 @@ struct Trigger {
   bool exits;
   std::function<void(CMainFrame& frame)> fire;
 };
+
+// ctest and the failure messages name a case by its trigger and its window, not by the structs' bytes.
+void PrintTo(const Opener& opener, std::ostream* out) { *out << opener.name; }
+void PrintTo(const Trigger& trigger, std::ostream* out) { *out << trigger.name; }
 
 const Trigger kTriggers[] = {
     {"TrayExit", true, [](CMainFrame& frame) { frame.OnCommand(ID_TRAY_EXIT); }},
@@ -435,19 +481,41 @@ const Trigger kTriggers[] = {
 
 class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInterface<std::tuple<Trigger, Opener>> {
  protected:
+  void TearDown() override {
+    const Opener& opener = std::get<1>(GetParam());
+    if (opener.end) opener.end();
+    HeldCopies().clear();
+    FrameTest::TearDown();
+  }
   // Logged in as admin; every later login dialog is answered OK with the stored login.
   std::unique_ptr<CMainFrame> Console() {
     StoreLogin(u"admin", u"");
+    const size_t requests = server->Server().RequestLog().size();
     auto frame = MakeFrame();
     EXPECT_TRUE(frame->StartMachineDocument([this](QWidget*) {
       ++logins;
       return true;
     }));
     EXPECT_TRUE(WaitLoggedIn(*frame));
+    EXPECT_TRUE(WaitLoadChainEnded(requests));
     RegisterEditorDialogs(*frame);
     const Opener& opener = std::get<1>(GetParam());
     if (opener.install) opener.install(*frame);
     return frame;
+  }
+  // Until the stand-in has the last request of the load chain (4368) that follows request number from. The
+  // title shows the login while the library requests still go out; one of them still on its way when the
+  // trigger fires would reach the stand-in after it, as if the old session had sent it.
+  bool WaitLoadChainEnded(size_t from) {
+    return QTest::qWaitFor(
+        [&] {
+          const std::vector<CSimServer::LogEntry> log = server->Server().RequestLog();
+          return std::any_of(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end(),
+                             [](const CSimServer::LogEntry& entry) {
+                               return entry.link == CSimServer::Link::kCommand && entry.type == MSG_LIBRARIES_LOADED;
+                             });
+        },
+        10000);
   }
   // The window opened by its command and ended again from the innermost window.
   void OpenAndCancel(CMainFrame& frame, const Opener& opener) {
@@ -534,6 +602,7 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return logins == 1 && !after().empty(); }, 5000));
     EXPECT_EQ(after().front(), MSG_LOGIN);
     ASSERT_TRUE(WaitLoggedIn(*frame));
+    ASSERT_TRUE(WaitLoadChainEnded(requestsBefore));
   }
   // An export cut off by the teardown is not told as done.
   const std::vector<uint32_t> shown =

@@ -22,6 +22,7 @@
 #include "editors/admin/core/SettingsRules.h"
 #include "editors/admin/core/UserRules.h"
 #include "res/ids/AdminIds.h"
+#include "tests/support/FifoTrap.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -139,6 +140,15 @@ TEST(AccountRulesTest, TheExportFileIsWrittenForItsOwnerOnly) {
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_FALSE(WriteAccountExport(folder.Path() + "/missing/Account.txt", "  "));
+
+  // A FIFO at the chosen path is replaced by the file, not opened and waited on.
+  const std::string pipe = folder.Path() + "/pipe.txt";
+  FifoTrap trap(pipe);
+  ASSERT_TRUE(trap.Made());
+  EXPECT_TRUE(WriteAccountExport(pipe, "  x"));
+  EXPECT_FALSE(trap.Release()) << "the export waited on the FIFO";
+  ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
 TEST(AccountRulesTest, AnAccountIsFoundByItsKey) {

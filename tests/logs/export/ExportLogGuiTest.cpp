@@ -3,6 +3,7 @@
 // folder, the same folder and a folder inside it; the log right it needs.
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
@@ -20,8 +23,10 @@
 #include "console/controls/Str.h"
 #include "logs/export/ExportLogDlg.h"
 #include "logs/export/core/LogExportTarget.h"
+#include "logs/export/core/LogFolderCopy.h"
 #include "res/ids/LogExportIds.h"
 #include "tests/logs/FakeTransferRunner.h"
+#include "tests/logs/HeldLogOpens.h"
 #include "tests/support/BoxLog.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/Screenshot.h"
@@ -182,6 +187,35 @@ TEST_F(ExportLogTest, OnTheServersMachineTheLogFolderIsCopiedUnlessTheTargetIsIt
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<std::string>{"20240115", "20240115/15.data", "20240116", "20240116/16.flux"}));
   EXPECT_TRUE(m_runner.Starts().empty());
+}
+
+TEST_F(ExportLogTest, ACopyHeldByTheFileSystemIsLetGoWhenTheDialogEnds) {
+  // Ended for a new login or the exit, or destroyed under its copy.
+  const std::function<void(std::unique_ptr<CExportLogDlg>&)> ends[] = {
+      [](std::unique_ptr<CExportLogDlg>& dialog) {
+        dialog->CancelNow();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+      },
+      [](std::unique_ptr<CExportLogDlg>& dialog) { dialog.reset(); },
+  };
+  for (size_t i = 0; i < std::size(ends); ++i) {
+    SCOPED_TRACE(i);
+    m_boxes.Clear();
+    HeldLogOpens held;
+    auto dialog = Open(1);
+    Export(*dialog, Target("held" + std::to_string(i)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.Holding(); }, 20000));
+    QPointer<CLogFolderCopy> copy(dialog->Copy());
+    ASSERT_FALSE(copy.isNull());
+    ends[i](dialog);
+    EXPECT_FALSE(copy.isNull()) << "the copy is still held";
+
+    // Once the file system lets go, the copy ends and goes, and nothing is told.
+    EXPECT_FALSE(held.Release()) << "the dialog waited for the held copy";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copy.isNull(); }, 20000));
+    EXPECT_TRUE(m_boxes.Texts().isEmpty());
+  }
 }
 
 TEST_F(ExportLogTest, OnlyAUserWhoReadsTheLogsOfEveryGroupExports) {

@@ -1,19 +1,22 @@
-#include "platform/AtomicFile.h"
+#include "common/AtomicFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "common/RegularFile.h"
+
 std::optional<std::string> ReadWholeFile(const std::string& path, struct stat* info) {
-  // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A FIFO in the file's place cannot hold the caller.
+  const int fd = OpenRegularFile(path);
   if (fd < 0) return std::nullopt;
   struct stat status {};
   std::optional<std::string> content;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+  if (fstat(fd, &status) == 0) {
     content.emplace();
     content->reserve(static_cast<size_t>(status.st_size));
     char buffer[64 * 1024];

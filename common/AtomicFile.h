@@ -9,8 +9,8 @@
 
 struct stat;
 
-// The file's content, or nullopt when it cannot be read (missing, a folder, no right to read). With info, also
-// the status of the file that was read.
+// The file's content, or nullopt when it cannot be read (missing, not a regular file, no right to read). With info,
+// also the status of the file that was read.
 std::optional<std::string> ReadWholeFile(const std::string& path, struct stat* info = nullptr);
 // Writes content to a temporary file beside path, flushes it to disk and renames it over path.
 // On failure path is left as it was and no temporary file remains.
