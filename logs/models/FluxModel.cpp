@@ -66,6 +66,7 @@ void CFluxModel::StopAndJoin() {
 void CFluxModel::Start(const LogCondition& condition) {
   if (m_reading || m_reader.joinable()) return;
   m_reading = true;
+  m_running.store(true, std::memory_order_release);
   m_reader = std::thread([this, stats = CFluxStats(condition)]() mutable {
     auto handOver = [this](void (CFluxModel::*take)(std::vector<FluxRow> &&)) {
       return [this, take](std::vector<FluxRow>&& rows) {
@@ -78,6 +79,7 @@ void CFluxModel::Start(const LogCondition& condition) {
                        [this](bool begins) { m_inFileCall.store(begins, std::memory_order_release); }};
     stats.Scan(handOver(&CFluxModel::AppendDays), handOver(&CFluxModel::ShowTotals), walk);
     QMetaObject::invokeMethod(this, &CFluxModel::OnReaderEnded, Qt::QueuedConnection);
+    m_running.store(false, std::memory_order_release);
   });
 }
 

@@ -37,8 +37,10 @@ class CFluxModel : public QAbstractTableModel, public CReaderOwner {
   void Start(const LogCondition& condition);
   // Until the reader's end has reached the model.
   bool IsReading() const override { return m_reading; }
+  bool ReaderRunning() const override { return m_running.load(std::memory_order_acquire); }
   // The reader is held in a call into the file system (a FIFO, a hung share), which no stop can cut short.
   bool ReaderInFileCall() const override { return m_reading && m_inFileCall.load(std::memory_order_acquire); }
+  void RequestStop() override { m_stop.store(true, std::memory_order_release); }
   // Stops the reader between files and waits for it; what it read last is not listed.
   void StopAndJoin() override;
 
@@ -72,5 +74,6 @@ class CFluxModel : public QAbstractTableModel, public CReaderOwner {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_following{false};
   std::atomic<bool> m_inFileCall{false};
+  std::atomic<bool> m_running{false};  // set before the thread starts, cleared as its last act
   std::thread m_reader;
 };

@@ -47,8 +47,10 @@ class CLogViewerCore : public QObject, public CReaderOwner {
   void Start();
   // The reader's handle is set: closing the viewer must wait.
   bool IsReading() const override { return m_scan.IsRunning(); }
+  bool ReaderRunning() const override { return m_scan.IsRunning(); }
   // Asks the reader to stop; it finishes the record at hand.
   void Stop() { m_filter.RequestStop(); }
+  void RequestStop() override { Stop(); }
   // The reader is held in a call into the file system (a hung share), which no stop can cut short.
   bool ReaderInFileCall() const override { return m_scan.IsRunning() && m_scan.InFileCall(); }
   void StopAndJoin() override;

@@ -2,11 +2,21 @@
 
 #include <QObject>
 
+#include <chrono>
+#include <thread>
+
 void CReaderOwner::EndNow() {
-  if (ReaderInFileCall())
-    Abandon();
-  else
-    StopAndJoin();
+  RequestStop();
+  // Between its calls into the file system the reader comes to the stop soon; inside one it may wait for good.
+  // So this waits only until it has ended or is seen inside such a call.
+  while (ReaderRunning()) {
+    if (ReaderInFileCall()) {
+      Abandon();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  StopAndJoin();
 }
 
 void CReaderOwner::Abandon() {

@@ -19,12 +19,17 @@ class CReaderOwner {
 
   // The reader has not yet ended: closing the window must wait.
   virtual bool IsReading() const = 0;
-  // The reader is held in a call into the file system.
+  // The reader's thread has not yet come to its end (seen from any thread).
+  virtual bool ReaderRunning() const = 0;
+  // The reader is held in a call into the file system; it marks each such call before making it.
   virtual bool ReaderInFileCall() const = 0;
+  // Asks the reader to stop at its next look; it may be inside a call into the file system.
+  virtual void RequestStop() = 0;
   // Stops the reader and waits for it.
   virtual void StopAndJoin() = 0;
 
-  // A new login or the exit: a reader held in the file system is let go, any other stopped and joined.
+  // A new login or the exit: a reader held in the file system is let go, any other stopped and joined. A reader
+  // that was about to make such a call when the stop came is seen inside it and let go, not waited for.
   void EndNow();
   // Asks the reader to stop and lets the window go while the reader is held: nothing more reaches the window.
   void Abandon();
