@@ -18,8 +18,8 @@
 #include "console/controls/SectionPicker.h"
 #include "console/session/ConsoleContext.h"
 #include "console/session/ConsoleSettings.h"
+#include "logs/export/LogFolderCopy.h"
 #include "logs/export/core/LogExportTarget.h"
-#include "logs/export/core/LogFolderCopy.h"
 #include "logs/transfer/TransferRunner.h"
 #include "res/StringTable.h"
 #include "res/ids/LogExportIds.h"
@@ -205,8 +205,10 @@ void CExportLogDlg::Succeeded() {
 
 void CExportLogDlg::LetCopyGo() {
   if (!m_copy) return;
-  m_copy->Abandon();
-  m_copy.release()->DeleteWhenEnded();
+  // A running copy counts as held by the file system: it is let go, never waited for.
+  m_copy->EndNow();
+  CReaderOwner::LeaveWindow(m_copy);
+  m_copy.reset();
 }
 
 void CExportLogDlg::CancelNow() {
