@@ -342,7 +342,9 @@ TEST_F(DirectoryTree, WhatWouldHoldTheCopyOrHarmItsSourceIsLeftOut) {
     std::vector<std::string> missed;
     EXPECT_FALSE(CopyDirectoryTree(source.string(), target.string(), &missed));
     EXPECT_EQ(missed, std::vector<std::string>{"a.data"});
-    if (trap) EXPECT_FALSE(trap->Release()) << "the copy waited on the FIFO";
+    if (trap) {
+      EXPECT_FALSE(trap->Release()) << "the copy waited on the FIFO";
+    }
     trap.reset();
     EXPECT_EQ(Read(source / "a.data"), "a");
   }
