@@ -20,7 +20,6 @@ class IQXCapDriver {
 
   // Auto-reset events, not signalled when created; a null name makes an unnamed one. Handles are never 0.
   virtual uint32_t CreateEvent(const char16_t* name) = 0;
-  virtual uint32_t OpenEvent(const char16_t* name) = 0;
   virtual bool SetEvent(uint32_t event) = 0;
   // The index of the event whose signal was taken, kCapWaitTimeout or kCapWaitFailed (CapEvent.h).
   virtual int WaitEvents(const uint32_t* events, uint32_t count, uint32_t timeoutMs) = 0;

@@ -102,7 +102,6 @@ class CEmuDevice : public IQXCapDriver {
                uint32_t* returned) override;
   void Close(uint32_t device) override;
   uint32_t CreateEvent(const char16_t* name) override { return events_.Create(name); }
-  uint32_t OpenEvent(const char16_t* name) override { return events_.Open(name); }
   bool SetEvent(uint32_t event) override { return events_.Set(event); }
   int WaitEvents(const uint32_t* events, uint32_t count, uint32_t timeoutMs) override {
     return events_.Wait(events, count, timeoutMs);
