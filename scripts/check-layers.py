@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a tracked source includes a file against the order of the rooms, or when folders include each other.
 
-The order (design.md, section 2), lowest first:
+Arrows run one way, from a room to the rooms below it, so that each room builds and is tested without those above.
+The order, lowest first:
   common/ (with XMLparse/ and codec/), res/ (which includes nothing else)  <-  link/, platform/  <-  console/  <-  editors/, logs/  <-  app/
   console/:  controls/ <- session/ <- machines/ and live/ (neither includes the other) <- shell/
   editors/:  kit/ <- the families (one another, without loops) <- editors/Register.*

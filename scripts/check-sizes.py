@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a tracked source file outside tests/ has more than 800 lines (design.md, section 2): such a file is to
-be split along its concerns. Test files carry no size rule; fuzz corpora are not source.
+"""Fails when a tracked source file outside tests/ has more than 800 lines: a file that long holds more than one
+concern, and is to be split along them. Test files carry no size rule; fuzz corpora are not source.
 
 Each fault names the file and its line count.
 """
