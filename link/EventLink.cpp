@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "res/StringTable.h"
+#include "res/ids/LinkIds.h"
 
 CEventLink::CEventLink(QObject* parent)
     : CLinkSocket(kDefaultPort, parent),
@@ -122,7 +123,7 @@ void CEventLink::OnClosed() {
   const bool refused = m_registered && Parser().QueuedTotal() == m_framedAtRegistration;
   Close();
   std::u16string text = LoadStr(StatusTextId(5));
-  if (refused) text += LoadStr(kClosedUnregisteredText);
+  if (refused) text += LoadStr(ids::IDS_CLOSED_UNREGISTERED);
   emit statusReport(5, QString::fromStdU16String(text));
 }
 

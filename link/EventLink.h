@@ -31,9 +31,6 @@ class CEventLink : public CLinkSocket {
   static constexpr uint16_t kDefaultPort = 8083;
   // The routed kinds: web, mail, chat, QQ, game, file transfer, alarm. Every other kind is dropped.
   static constexpr std::array<uint32_t, 7> kRoutedKinds = {4930, 4946, 4962, 4963, 4978, 4994, 5010};
-  // Joins the text of status 5 when the server closed the link before it sent anything after the
-  // registration: the registration may have been refused (another program registered the user's id first).
-  static constexpr uint32_t kClosedUnregisteredText = 52976;
   // Records framed but not yet routed at which the link stops reading, so that a peer faster than the
   // sinks is held back by the connection instead of filling memory (a few megabytes at most); reading
   // resumes at half of it. Half of it is still several runs for each decoding thread.

@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "res/StringTable.h"
+#include "res/ids/LinkGateIds.h"
+#include "res/ids/LinkIds.h"
 
 CLinkSocket::CLinkSocket(uint16_t defaultPort, QObject* parent)
     : QObject(parent), m_port(defaultPort), m_buffer(kReceiveBufferSize) {
@@ -33,17 +35,17 @@ void CLinkSocket::SetTransportFactory(LinkTransportFactory factory) { m_factory 
 uint32_t CLinkSocket::StatusTextId(int code) {
   switch (code) {
     case 0:
-      return 140;
+      return ids::IDS_LINK_DOWN;
     case 2:
-      return 216;
+      return ids::IDS_LINK_CONNECTED;
     case 3:
-      return 218;
+      return ids::IDS_LINK_CHECKING_PASSWORD;
     case 4:
-      return 217;
+      return ids::IDS_LINK_WORKING;
     case 5:
-      return 406;
+      return ids::IDS_EVENT_LINK_DOWN;
     default:
-      return 215;
+      return ids::IDS_LINK_CONNECTING;
   }
 }
 

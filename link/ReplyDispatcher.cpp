@@ -21,6 +21,7 @@
 #include "link/RequestComposer.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
+#include "res/ids/LinkIds.h"
 
 namespace {
 
@@ -205,8 +206,8 @@ void CReplyDispatcher::OnLoginOk(CMachineManager& store, const FieldList& fields
   m_views.ClearViews();
   store.RemoveAllMachines();
   store.CreateDefaultGroups();
-  const bool read =
-      ForEachXml(fields, kBoxRightsFailed, [&](const CXmlElement& element) { store.GetPurView()->FromXml(&element); });
+  const bool read = ForEachXml(fields, ids::IDS_RIGHTS_FAILED,
+                               [&](const CXmlElement& element) { store.GetPurView()->FromXml(&element); });
   if (!read) return;
   m_link.Composer().SetSessionUserId(UserId(store));
   m_link.ReportLinkStatus(kStatusPasswordChecked);
@@ -327,7 +328,7 @@ void CReplyDispatcher::OnAllowedIps(CMachineManager& store, const FieldList& fie
   if (!fields.empty() && KeyIs(fields.front(), "xml")) {
     const std::unique_ptr<CXmlElement> element = Parse(fields.front().value);
     if (!element) {
-      Box(kBoxAllowedIpsFailed);
+      Box(ids::IDS_ALLOWED_IPS_FAILED);
     } else if (!Predates(EditedPart::kNeverBlocked, 0)) {
       store.GetNeverBlocked().FromXml(element.get());
     }
@@ -385,7 +386,7 @@ void CReplyDispatcher::OnGroupList(CMachineManager& store, const FieldList& fiel
 }
 
 void CReplyDispatcher::OnGlobalRule(CMachineManager& store, const FieldList& fields) {
-  ForEachXml(fields, kBoxRuleFailed, [&](const CXmlElement& element) {
+  ForEachXml(fields, ids::IDS_RULE_FAILED, [&](const CXmlElement& element) {
     if (CRule* global = store.GetGlobalRule()) ReadRuleSet(*global, kWholeNetwork, element);
   });
   Send([id = UserId(store)](CRequestComposer& c, std::string& out) { return c.ComposeGetGroupRules(id, out); });
@@ -399,7 +400,7 @@ void CReplyDispatcher::OnGroupRule(CMachineManager& store, const FieldList& fiel
       index = FieldInt32(field.value);
     } else if (KeyIs(field, "xml")) {
       element = Parse(field.value);
-      if (!element) Box(kBoxRuleFailed);
+      if (!element) Box(ids::IDS_RULE_FAILED);
       break;
     }
   }
@@ -428,7 +429,7 @@ void CReplyDispatcher::OnAdvancedRule(CMachineManager& store, const FieldList& f
   const std::string* rid = FindField("rid", fields);
   const std::string* xml = FindField("xml", fields);
   if (!xml) {
-    Box(kBoxAdvancedRuleFailed);
+    Box(ids::IDS_ADVANCED_RULE_FAILED);
     return;
   }
   const int32_t kind = rtype ? FieldInt32(*rtype) : 0;
@@ -443,7 +444,7 @@ void CReplyDispatcher::OnAdvancedRule(CMachineManager& store, const FieldList& f
   if (!rule || !rule->GetAdvRules() || Predates(EditedPart::kRuleList, target)) return;
   const std::unique_ptr<CXmlElement> element = Parse(*xml);
   if (!element) {
-    Box(kBoxAdvancedRuleFailed);
+    Box(ids::IDS_ADVANCED_RULE_FAILED);
     return;
   }
   rule->GetAdvRules()->FromXml(element.get());
@@ -462,7 +463,7 @@ void CReplyDispatcher::OnLibrary(CMachineManager& store, const FieldList& fields
     }
   }
   if (!element) {
-    Box(kBoxLibraryFailed);
+    Box(ids::IDS_LIBRARY_FAILED);
     return;
   }
   CStringLib* library = store.GetWordLibraries().ForLibType(libtype);
@@ -477,7 +478,7 @@ void CReplyDispatcher::OnLibrary(CMachineManager& store, const FieldList& fields
   }
 }
 
-void CReplyDispatcher::OnLibraryFailed(CMachineManager&, const FieldList&) { Box(kBoxLibraryFailed); }
+void CReplyDispatcher::OnLibraryFailed(CMachineManager&, const FieldList&) { Box(ids::IDS_LIBRARY_FAILED); }
 
 // Administration objects
 
@@ -485,7 +486,7 @@ void CReplyDispatcher::OnSettings(CMachineManager&, const FieldList& fields) {
   const std::string* xml = FindFirstField("xml", fields);
   const std::unique_ptr<CXmlElement> element = xml ? Parse(*xml) : nullptr;
   if (!element) {
-    Box(kBoxSettingsFailed);
+    Box(ids::IDS_SETTINGS_FAILED);
     return;
   }
   if (!Predates(EditedPart::kSettings, 0)) {
@@ -504,7 +505,7 @@ void CReplyDispatcher::OnSettingsUpdate(CMachineManager&, const FieldList& field
 }
 
 void CReplyDispatcher::OnUsers(CMachineManager&, const FieldList& fields) {
-  ForEachXml(fields, kBoxSettingsFailed, [&](const CXmlElement& element) {
+  ForEachXml(fields, ids::IDS_SETTINGS_FAILED, [&](const CXmlElement& element) {
     if (!Predates(EditedPart::kUsers, 0)) {
       m_admin.users.RemoveAll();
       m_admin.users.FromXml(&element);
@@ -514,14 +515,14 @@ void CReplyDispatcher::OnUsers(CMachineManager&, const FieldList& fields) {
 }
 
 void CReplyDispatcher::OnPortDefine(CMachineManager&, const FieldList& fields) {
-  ForEachXml(fields, kBoxSettingsFailed, [&](const CXmlElement& element) {
+  ForEachXml(fields, ids::IDS_SETTINGS_FAILED, [&](const CXmlElement& element) {
     if (!Predates(EditedPart::kPorts, 0)) m_admin.ports.FromXml(&element);
     Send([](CRequestComposer& c, std::string& out) { return c.ComposeSessionCommand(MSG_GET_ACCOUNTS, out); });
   });
 }
 
 void CReplyDispatcher::OnAccounts(CMachineManager& store, const FieldList& fields) {
-  ForEachXml(fields, kBoxSettingsFailed, [&](const CXmlElement& element) {
+  ForEachXml(fields, ids::IDS_SETTINGS_FAILED, [&](const CXmlElement& element) {
     if (!Predates(EditedPart::kAccounts, 0)) {
       m_admin.accounts.Clear();
       m_admin.accounts.FromXml(&element);

@@ -39,14 +39,6 @@ struct AdminObjects {
 
 class CReplyDispatcher {
  public:
-  // Message boxes of the replies (string-table ids).
-  static constexpr uint32_t kBoxLibraryFailed = 168;
-  static constexpr uint32_t kBoxSettingsFailed = 253;
-  static constexpr uint32_t kBoxRightsFailed = 312;
-  static constexpr uint32_t kBoxAdvancedRuleFailed = 314;
-  static constexpr uint32_t kBoxAllowedIpsFailed = 315;
-  static constexpr uint32_t kBoxRuleFailed = 318;
-
   // All three must outlive the dispatcher.
   CReplyDispatcher(IReplyLink& link, IReplyViews& views, const AdminObjects& admin);
   CReplyDispatcher(const CReplyDispatcher&) = delete;

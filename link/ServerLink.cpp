@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "res/StringTable.h"
+#include "res/ids/LinkIds.h"
 
 CServerLink::CServerLink(QObject* parent) : CLinkSocket(kDefaultPort, parent), m_worker(*this) {
   connect(this, &CServerLink::reconnectWanted, this, &CServerLink::Reconnect, Qt::QueuedConnection);
@@ -102,6 +103,6 @@ void CServerLink::OnHardSendError() {
 void CServerLink::ReportLinkLoss() {
   std::u16string text = LoadStr(StatusTextId(0));
   // Requests such as 274 or 55 have no answer: only an answer to a later request shows that the server read them.
-  if (Composer().Edits().HasUnansweredEdit()) text += LoadStr(kUnansweredEditsText);
+  if (Composer().Edits().HasUnansweredEdit()) text += LoadStr(ids::IDS_UNANSWERED_EDITS);
   emit statusReport(0, QString::fromStdU16String(text));
 }

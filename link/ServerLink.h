@@ -22,8 +22,6 @@ class CServerLink : public CLinkSocket {
   static constexpr uint32_t kLoggedIn = 4;
   // Retries after a failed first attempt, so a connect makes at most five attempts.
   static constexpr int kMaxRetries = 4;
-  // Joins the link-loss text when an edit sent before the loss has had no answer after it.
-  static constexpr uint32_t kUnansweredEditsText = 52975;
 
   explicit CServerLink(QObject* parent = nullptr);
   // Stops the worker first, then closes the socket.

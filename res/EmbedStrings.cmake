@@ -1,10 +1,21 @@
-# Writes a C++ source that holds every res/strings/*.txt file as one raw string literal.
+# Writes a C++ source that holds every res/strings/*.txt file as one raw string literal. An id that two lines
+# give, in one table or in two, stops the build: at run time the later line would silently replace the earlier.
 file(GLOB tables ${SOURCE_DIR}/strings/*.txt)
 list(SORT tables)
 set(body "// Generated from res/strings/*.txt; do not edit.\n#include <cstddef>\nextern const char* const kBuiltInStringTables[] = {\n")
 set(count 0)
 foreach(table ${tables})
   file(READ ${table} content)
+  get_filename_component(name ${table} NAME)
+  string(REGEX MATCHALL "\n[0-9]+\t" lines "\n${content}")
+  foreach(line ${lines})
+    string(STRIP "${line}" id)
+    math(EXPR id "${id}")
+    if(DEFINED table_of_${id})
+      message(FATAL_ERROR "String ${id} is given twice: in ${table_of_${id}} and in ${name}")
+    endif()
+    set(table_of_${id} ${name})
+  endforeach()
   string(APPEND body "R\"LWSTRINGS(${content})LWSTRINGS\",\n")
   math(EXPR count "${count} + 1")
 endforeach()

@@ -1,5 +1,6 @@
-// The console's string table: id -> UTF-16 text. The program's own (Simplified Chinese) table is built in;
-// a language file of the same form, loaded at start, replaces the texts it holds under the same ids.
+// The console's string table: id -> UTF-16 text. The program's own (Simplified Chinese) table is built in, each
+// id in one of res/strings/*.txt (the build stops on an id given twice); a language file of the same form, loaded
+// at start, replaces the texts it holds under the same ids.
 #pragma once
 
 #include <cstdint>

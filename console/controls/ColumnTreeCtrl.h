@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/controls/core/ColumnTreeModel.h"
+#include "res/ids/SharedIds.h"
 
 class CMachineControl;
 class CPolicyStore;
@@ -156,7 +157,7 @@ class CColumnTreeCtrl : public QTreeView, private CColumnTreeModel::IView {
   // Rebuilds from the store: the root (string rootStringId), one item per group 0 to 98 in use with the
   // machines that the machine tree shows (not deleted, not retired) whose group rule set is that group;
   // group 0 and the root are expanded. Returns the root.
-  CColumnTreeItem* RebuildFromStore(const CPolicyStore& store, uint32_t rootStringId = 117,
+  CColumnTreeItem* RebuildFromStore(const CPolicyStore& store, uint32_t rootStringId = ids::IDS_ALL_MACHINES,
                                     const CColumnTreeModel::RebuildStyle& style = {});
   // "%s[机器名 %s][标记名 %s][Mac %s]" of the record.
   static QString MachineLabel(const CMachineControl& record);

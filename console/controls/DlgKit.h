@@ -7,7 +7,7 @@
 //   };
 //   auto* layout = new QVBoxLayout(this);
 //   layout->addLayout(MakeForm(this, rows));
-//   layout->addWidget(MakeOkCancel(this, ids::IDS_LOGIN_OK, ids::IDS_LOGIN_CANCEL, &CLoginDlg::OnOK));
+//   layout->addWidget(MakeOkCancel(this, ids::IDS_OK_TEXT, ids::IDS_CANCEL_TEXT, &CLoginDlg::OnOK));
 #pragma once
 
 #include <QDialog>

@@ -19,6 +19,7 @@
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
 #include "res/ids/MachineTreeExIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ QTreeWidgetItem* CMachineTreeEx::BeginFill() {
   setItemsExpandable(true);
   setDragDropMode(QAbstractItemView::NoDragDrop);
   root_ = new CMachineTreeExItem(kRootItem);
-  root_->setText(0, Str(ids::IDS_TREEEX_ALL_MACHINES));
+  root_->setText(0, Str(ids::IDS_ALL_MACHINES));
   root_->setIcon(0, images_.value(kImageRoot));
   addTopLevelItem(root_);
   return root_;
@@ -339,7 +340,7 @@ void CMachineTreeEx::OnFindMachine() {
   int kind = kFindIp;
   std::u16string text;
   if (!m_findDialog || !m_findDialog(this, kind, text)) return;
-  if (!FindMachine(kind, text)) ShowStringBox(this, ids::IDS_TREEEX_NOT_FOUND);
+  if (!FindMachine(kind, text)) ShowStringBox(this, ids::IDS_MACHINE_NOT_FOUND);
 }
 
 void CMachineTreeEx::contextMenuEvent(QContextMenuEvent* event) {

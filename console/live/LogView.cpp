@@ -8,10 +8,9 @@
 #include "console/controls/ConsoleIcons.h"
 #include "console/controls/ControlId.h"
 #include "res/ids/LiveIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
-
-constexpr uint32_t kRootString = 117;  // "所有机器"
 
 QString Wide(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -28,7 +27,7 @@ CLogView::CLogView(const std::vector<Column>& columns, QWidget* parent)
   m_tree->SetImageList({ConsoleIcon(148), ConsoleIcon(273)});
   for (size_t i = 0; i < columns.size(); ++i)
     m_tree->InsertColumn(static_cast<int>(i), columns[i].title, columns[i].alignment, columns[i].width);
-  m_tree->InsertItemFromResource(kRootString, 0);
+  m_tree->InsertItemFromResource(ids::IDS_ALL_MACHINES, 0);
 }
 
 CLogView::~CLogView() = default;
@@ -44,7 +43,7 @@ void CLogView::ResetTree(const CPolicyStore& store) {
   RebuildTree(store);
 }
 
-void CLogView::RebuildTree(const CPolicyStore& store) { m_tree->RebuildFromStore(store, kRootString); }
+void CLogView::RebuildTree(const CPolicyStore& store) { m_tree->RebuildFromStore(store, ids::IDS_ALL_MACHINES); }
 
 void CLogView::ExpandDefaultGroup() { m_tree->ExpandGroup(0); }
 

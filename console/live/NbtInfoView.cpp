@@ -6,6 +6,7 @@
 #include "common/TextHelpers.h"
 #include "console/controls/ColumnTreeCtrl.h"
 #include "res/ids/LiveIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using namespace ids;
 
 std::vector<CLogView::Column> StatisticsColumns() {
   constexpr int right = CColumnTreeCtrl::kAlignRight;
-  return {{117, 150},
+  return {{IDS_ALL_MACHINES, 150},
           {IDS_COL_TODAY_TRAFFIC, 120, right},
           {IDS_COL_TODAY_ONLINE, 120, right},
           {IDS_COL_TODAY_RATE, 120, right},

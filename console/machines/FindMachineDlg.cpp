@@ -9,6 +9,7 @@
 #include "console/controls/MessageBox.h"
 #include "console/machines/core/MachineDlgChecks.h"
 #include "res/ids/MachineDlgIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct KindButton {
 constexpr std::array<KindButton, 4> kKindButtons = {{
     {ids::IDC_FIND_BY_ADDRESS, ids::IDS_FIND_BY_ADDRESS, kFindByAddress},
     {ids::IDC_FIND_BY_MAC, ids::IDS_FIND_BY_MAC, kFindByMac},
-    {ids::IDC_FIND_BY_NAME, ids::IDS_FIND_BY_NAME, kFindByName},
+    {ids::IDC_FIND_BY_NAME, ids::IDS_BY_MACHINE_NAME, kFindByName},
     {ids::IDC_FIND_BY_MARK, ids::IDS_FIND_BY_MARK, kFindByMark},
 }};
 

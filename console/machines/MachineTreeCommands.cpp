@@ -24,6 +24,8 @@
 #include "link/RequestComposer.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
+#include "res/ids/LinkGateIds.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/TreeCommandIds.h"
 
 namespace {
@@ -313,20 +315,20 @@ void CMachineTreeCommands::OnRClick(const QPoint& at) {
 uint32_t CMachineTreeCommands::UserId() const { return static_cast<uint32_t>(m_context.m_rights.m_nUserId); }
 
 std::u16string CMachineTreeCommands::GroupName(int32_t group) const {
-  if (group == kAllGroups) return LoadStr(ids::IDS_TREE_ALL_MACHINES);
+  if (group == kAllGroups) return LoadStr(ids::IDS_ALL_MACHINES);
   const CRule* rule = m_context.m_store.GetGroupRule(CPolicyStore::NormalGroup(group));
   return rule ? FromAnsi(rule->GetName()) : std::u16string();
 }
 
 bool CMachineTreeCommands::CheckRule(int32_t group) {
   if (view_.CanManageGroup(GroupName(group), group)) return true;
-  ShowStringBox(&view_, ids::IDS_TREE_NO_RIGHT);
+  ShowStringBox(&view_, ids::IDS_NO_RIGHT);
   return false;
 }
 
 bool CMachineTreeCommands::CheckLog(int32_t group) {
   if (view_.CanQueryGroup(GroupName(group), group)) return true;
-  ShowStringBox(&view_, ids::IDS_TREE_NO_RIGHT);
+  ShowStringBox(&view_, ids::IDS_NO_RIGHT);
   return false;
 }
 
@@ -460,7 +462,7 @@ void CMachineTreeCommands::FindMachine() {
       break;
   }
   if (!found) {
-    ShowStringBox(&view_, ids::IDS_TREE_NOT_FOUND);
+    ShowStringBox(&view_, ids::IDS_MACHINE_NOT_FOUND);
     return;
   }
   view_.Tree().setCurrentItem(found);
@@ -530,7 +532,7 @@ void CMachineTreeCommands::DeleteGroupMachines() {
   if (view_.GetItemLevel(item) != CMachineTreeView::kLevelGroup) return;
   const int32_t group = view_.GroupOfItem(item);
   if (m_context.m_rights.m_nOPGid != kAllGroups || !view_.CanManageGroup(GroupName(group), group)) {
-    ShowStringBox(&view_, ids::IDS_TREE_NO_RIGHT);
+    ShowStringBox(&view_, ids::IDS_NO_RIGHT);
     return;
   }
   if (!CheckLink()) return;
@@ -554,11 +556,11 @@ void CMachineTreeCommands::DeleteGroup() {
   if (view_.GetItemLevel(item) != CMachineTreeView::kLevelGroup) return;
   const int32_t group = view_.GroupOfItem(item);
   if (m_context.m_rights.m_nOPGid != kAllGroups || !view_.CanManageGroup(GroupName(group), group)) {
-    ShowStringBox(&view_, ids::IDS_TREE_NO_RIGHT);
+    ShowStringBox(&view_, ids::IDS_NO_RIGHT);
     return;
   }
   if (group == 0) {
-    ShowStringBox(&view_, ids::IDS_TREE_GROUP0_KEPT);
+    ShowStringBox(&view_, ids::IDS_GROUP0_KEPT);
     return;
   }
   if (!m_context.m_link.IsLoggedIn()) return;

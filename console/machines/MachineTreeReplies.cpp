@@ -24,7 +24,7 @@
 #include "link/EventLink.h"
 #include "link/PollTimers.h"
 #include "link/ServerLink.h"
-#include "res/ids/MachineTreeIds.h"
+#include "res/ids/SharedIds.h"
 
 using machine_tree_view::Children;
 using machine_tree_view::Q;

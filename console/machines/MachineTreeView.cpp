@@ -39,7 +39,9 @@
 #include "link/PollTimers.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/MachineTreeIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 

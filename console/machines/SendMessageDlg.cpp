@@ -16,6 +16,7 @@
 #include "console/session/ConsoleContext.h"
 #include "console/session/NoteMessenger.h"
 #include "res/ids/SendMessageIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void CSendMsgDlg::SetTickSource(TickSource source) { tick_ = source ? std::move(
 
 uint32_t CSendMsgDlg::CheckTexts(std::u16string_view sender, std::u16string_view receiver, std::u16string_view text) {
   auto badName = [](std::u16string_view name) { return name.empty() || name.size() > kMaxNickname; };
-  if (badName(sender) || badName(receiver)) return ids::IDS_SEND_BAD_NAME;
+  if (badName(sender) || badName(receiver)) return ids::IDS_BAD_NAME;
   if (text.empty() || text.size() > kMaxText) return ids::IDS_SEND_BAD_TEXT;
   return 0;
 }
@@ -94,7 +95,7 @@ void CSendMsgDlg::OnSend() {
   std::vector<uint32_t> addresses;
   tree_->GetCheckedIps(addresses);
   if (addresses.empty()) {
-    ShowStringBox(this, ids::IDS_SEND_NO_MACHINE);
+    ShowStringBox(this, ids::IDS_NOTHING_CHOSEN);
     return;
   }
   const std::u16string sender = sender_->text().toStdU16String();

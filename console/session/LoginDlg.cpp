@@ -10,6 +10,7 @@
 #include "console/session/ConsoleSettings.h"
 #include "console/session/LoginCheck.h"
 #include "res/ids/LoginIds.h"
+#include "res/ids/SharedIds.h"
 
 CLoginDlg::CLoginDlg(QWidget* parent, CConsoleSettings& settings)
     : QDialog(parent),
@@ -28,7 +29,7 @@ CLoginDlg::CLoginDlg(QWidget* parent, CConsoleSettings& settings)
   };
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(MakeForm(this, rows));
-  layout->addWidget(MakeOkCancel(this, ids::IDS_LOGIN_OK, ids::IDS_LOGIN_CANCEL, &CLoginDlg::OnOK));
+  layout->addWidget(MakeOkCancel(this, ids::IDS_OK_TEXT, ids::IDS_CANCEL_TEXT, &CLoginDlg::OnOK));
   OnInitDialog();
 }
 

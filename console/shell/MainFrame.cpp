@@ -50,7 +50,9 @@
 #include "link/ReplyQueue.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/MainFrameIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -286,12 +288,12 @@ bool CMainFrame::CheckConnectedAndAdmin() {
   CMachineManager* manager = GetMachineManager();
   const CServerLink* link = GetServerLink();
   if (!manager || !link || !link->IsLoggedIn()) {
-    ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
+    ShowStringBox(this, ids::IDS_NOT_LOGGED_IN);
     return false;
   }
   const CPurViewManager* user = manager->GetPurView();
-  if (!user || user->GetOPGid() != -1 || !manager->CanManageGroup(LoadStr(ids::IDS_APP_ALL_MACHINES), -1)) {
-    ShowStringBox(this, ids::IDS_GATE_NO_RIGHT);
+  if (!user || user->GetOPGid() != -1 || !manager->CanManageGroup(LoadStr(ids::IDS_ALL_MACHINES), -1)) {
+    ShowStringBox(this, ids::IDS_NO_RIGHT);
     return false;
   }
   return true;
@@ -491,7 +493,7 @@ bool CMainFrame::SendSettingsXml(const CXmlElement& element) {
 
 bool CMainFrame::CheckLinkAgain() {
   if (GetServerLink()) return PassLinkGate(this, GetServerLink());
-  ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
+  ShowStringBox(this, ids::IDS_NOT_LOGGED_IN);
   return false;
 }
 
@@ -521,7 +523,7 @@ void CMainFrame::OnFactoryRules() {
   if (!CheckLinkAgain()) return;
   CMachineManager* manager = GetMachineManager();
   if (!manager) {
-    ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
+    ShowStringBox(this, ids::IDS_NOT_LOGGED_IN);
     return;
   }
   SendSessionCommand(MSG_RESTORE_FACTORY_RULES);
@@ -532,15 +534,15 @@ void CMainFrame::OnRightsView() {
   CMachineManager* manager = GetMachineManager();
   const CPurViewManager* user = manager ? manager->GetPurView() : nullptr;
   if (!user) {
-    ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
+    ShowStringBox(this, ids::IDS_NOT_LOGGED_IN);
     return;
   }
   const int32_t limit = user->GetOPGid();
-  std::u16string groupText = LoadStr(ids::IDS_APP_ALL_MACHINES);
+  std::u16string groupText = LoadStr(ids::IDS_ALL_MACHINES);
   if (limit != -1) {
     const CMachineGroup* group = manager->GetGroupRule(limit);
     if (!group) {
-      ShowStringBox(this, ids::IDS_GATE_NOT_LOGGED_IN);
+      ShowStringBox(this, ids::IDS_NOT_LOGGED_IN);
       return;
     }
     groupText = FromUtf8(std::to_string(limit) + " [] ") + FromAnsi(group->GetName());

@@ -15,6 +15,7 @@
 #include "console/controls/ToolBarEx.h"
 #include "console/shell/MainFrameCommandRow.h"
 #include "res/ids/MainFrameIds.h"
+#include "res/ids/SharedIds.h"
 
 void CMainFrame::BuildCommandTable() {
   using namespace ids;
@@ -49,13 +50,13 @@ void CMainFrame::BuildCommandTable() {
   builtIn(ID_APP_EXIT, 52823, false, [this] { OnHide(); });
 
   // 日志管理
-  dialog(ID_LOG_QUERY, 52830, false, -1, true);
+  dialog(ID_LOG_QUERY, IDS_LOG_QUERY_CAPTION, false, -1, true);
   dialog(ID_WARN_QUERY, 52831, false);
   dialog(ID_CHAT_QUERY, 52832, false);
-  dialog(ID_MAIL_QUERY, 52833, false);
-  dialog(ID_HTTP_FILE_QUERY, 52834, false);
+  dialog(ID_MAIL_QUERY, IDS_MAIL_QUERY_CAPTION, false);
+  dialog(ID_HTTP_FILE_QUERY, IDS_HTTP_QUERY_CAPTION, false);
   dialog(ID_FTP_FILE_QUERY, 52835, false, -1, true);
-  dialog(ID_WEB_PAGE_QUERY, 52836, false);
+  dialog(ID_WEB_PAGE_QUERY, IDS_WEB_PAGE_QUERY_CAPTION, false);
   dialog(ID_FLUX_QUERY, 52837, false);
   dialog(ID_EXPORT_LOG, 52838, false);
 

@@ -16,6 +16,7 @@
 #include "editors/values/ValueDlgs.h"
 #include "link/ServerLink.h"
 #include "res/ids/PolicyEditorIds.h"
+#include "res/ids/SharedIds.h"
 
 CIdleIPSectMgrDlg::CIdleIPSectMgrDlg(const ConsoleContext& context)
     : QDialog(context.m_parent), m_context(context), m_list(MakeEntryList(this, ids::IDC_IDLE_LIST)) {
@@ -37,7 +38,7 @@ CIdleIPSectMgrDlg::CIdleIPSectMgrDlg(const ConsoleContext& context)
 
 void CIdleIPSectMgrDlg::OnAdd() {
   if (static_cast<size_t>(m_list->count()) >= kMaxIdleRanges) {
-    ShowStringBox(this, ids::IDS_IDLE_FULL);
+    ShowStringBox(this, ids::IDS_RANGES_FULL);
     return;
   }
   CAddIPSectDlg dialog(this);

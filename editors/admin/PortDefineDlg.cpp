@@ -18,6 +18,7 @@
 #include "editors/admin/core/SettingsRules.h"
 #include "editors/values/ValueDlgs.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ void CPortDefineDlg::OnAddPort(CIntManager& set, QListWidget* list) {
 void CPortDefineDlg::OnDeletePort(CIntManager& set, QListWidget* list) {
   QListWidgetItem* line = list->currentItem();
   if (list->count() == 0 || !line || !line->isSelected()) return;
-  if (ShowMessageBox(this, StrWith(ids::IDS_ADMIN_DELETE_QUESTION, line->text()), BoxButtons::YesNo) !=
-      QMessageBox::Yes)
+  if (ShowMessageBox(this, StrWith(ids::IDS_DELETE_QUESTION, line->text()), BoxButtons::YesNo) != QMessageBox::Yes)
     return;
   set.Remove(LeadingNumber(line->text().toStdU16String()));
   delete line;

@@ -16,6 +16,7 @@
 #include "editors/admin/AdminKit.h"
 #include "editors/admin/core/UserRules.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void CUserManagerSetDlg::OnDelete() {
   int32_t id = 0;
   if (!SelectedUser(row, id)) return;
   if (id == kSuperAdministrator) {
-    ShowStringBox(this, ids::IDS_ADMIN_DELETE_SUPER_USER);
+    ShowStringBox(this, ids::IDS_GROUP0_KEPT);
     return;
   }
   m_nChange = 1;

@@ -16,6 +16,7 @@
 #include "editors/values/ValueDlgs.h"
 #include "res/StringTable.h"
 #include "res/ids/AdvRuleIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ void CAdvPartDlg::OnDelete(size_t box, bool allowed) {
   QListWidget& list = *m_boxes[box].lists[allowed ? 0 : 1].list;
   QListWidgetItem* item = list.currentItem();
   if (!item || !item->isSelected()) return;
-  const std::u16string question = FormatText(LoadStr(ids::IDS_AR_DELETE_QUESTION), {item->text().toStdU16String()});
+  const std::u16string question = FormatText(LoadStr(ids::IDS_DELETE_QUESTION), {item->text().toStdU16String()});
   if (ShowMessageBox(this, QString::fromStdU16String(question), BoxButtons::YesNo) != QMessageBox::Yes) return;
   const std::vector<PartBoxRef> parts = Parts();
   if (parts.empty()) return;

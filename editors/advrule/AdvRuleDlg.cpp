@@ -32,6 +32,7 @@
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
 #include "res/ids/AdvRuleIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ void CAdvRuleDlg::OnDeleteRule() {
   m_current.reset();
   QListWidgetItem* selected = SelectedEntry();
   if (!selected) return;
-  const std::u16string question = FormatText(LoadStr(ids::IDS_AR_DELETE_QUESTION), {selected->text().toStdU16String()});
+  const std::u16string question = FormatText(LoadStr(ids::IDS_DELETE_QUESTION), {selected->text().toStdU16String()});
   if (ShowMessageBox(this, QString::fromStdU16String(question), BoxButtons::YesNo) != QMessageBox::Yes) return;
   m_bModified = true;
   // The rule of the entry goes, found by the name it was listed from.
@@ -322,7 +323,7 @@ void CAdvRuleDlg::OnEndTimeChange() {
     m_bModified = true;
     return;
   }
-  ShowStringBox(this, ids::IDS_AR_END_BEFORE_START);
+  ShowStringBox(this, ids::IDS_BAD_TIME_RANGE);
   // The picker shows what the rule keeps; the box ran a loop of its own, so the rule is looked up again.
   rule = CurrentRule();
   if (!rule) return;

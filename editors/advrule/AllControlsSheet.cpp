@@ -12,6 +12,7 @@
 #include "editors/advrule/core/AdvRulePages.h"
 #include "link/ServerLink.h"
 #include "res/ids/AdvRuleIds.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/MainFrameIds.h"
 
 CAllControlsSheet::CAllControlsSheet(QWidget* parent, const ConsoleContext& context, int firstPage)
@@ -49,7 +50,7 @@ void CAllControlsSheet::closeEvent(QCloseEvent* event) {
 void RunAllControlsSheet(const ConsoleContext& context) {
   CAllControlsSheet sheet(context.m_parent, context);
   if (sheet.PageCount() == 0) {
-    ShowStringBox(context.m_parent, context.m_link.IsLoggedIn() ? ids::IDS_AR_NO_RIGHT : ids::IDS_AR_NOT_LOGGED_IN);
+    ShowStringBox(context.m_parent, context.m_link.IsLoggedIn() ? ids::IDS_NO_RIGHT : ids::IDS_NOT_LOGGED_IN);
     return;
   }
   sheet.exec();

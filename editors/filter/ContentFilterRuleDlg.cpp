@@ -20,6 +20,7 @@
 #include "editors/values/ValueDlgs.h"
 #include "link/ServerLink.h"
 #include "res/ids/PolicyEditorIds.h"
+#include "res/ids/SharedIds.h"
 
 CContentFilterRuleDlg::CContentFilterRuleDlg(const ConsoleContext& context, int32_t kind)
     : CRuleTreeDlg(context.m_parent, context, ids::IDD_CONTENT_FILTER_RULE, FilterCaptionId(kind), new QWidget),
@@ -97,7 +98,7 @@ CContentFilterManager::Category* CContentFilterRuleDlg::CurrentForEdit() {
   Tree()->GetCheckedGroups(groups, names);
   CContentFilterManager::Category* current = m_group ? GetFilterCategory(m_context.m_store, m_kind, *m_group) : nullptr;
   if (!current || groups.empty()) {
-    ShowStringBox(this, ids::IDS_FILTER_NO_GROUP);
+    ShowStringBox(this, ids::IDS_NO_GROUP_CHECKED);
     return nullptr;
   }
   return current;

@@ -11,7 +11,7 @@
 #include "console/controls/DlgKit.h"
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
-#include "res/ids/PolicyEditorIds.h"
+#include "res/ids/SharedIds.h"
 
 QListWidget* MakeEntryList(QWidget* parent, int id) {
   auto* list = new QListWidget(parent);

@@ -15,6 +15,7 @@
 #include "editors/kit/EditorLink.h"
 #include "link/ServerLink.h"
 #include "res/ids/EditorKitIds.h"
+#include "res/ids/SharedIds.h"
 
 CRuleTreeDlg::CRuleTreeDlg(QWidget* parent, const ConsoleContext& context, int templateId, uint32_t captionId,
                            QWidget* page)
@@ -106,7 +107,7 @@ void CRuleTreeDlg::FillMachines(int32_t group, uint32_t address, bool checkFirst
 std::vector<uint32_t> CRuleTreeDlg::CheckedMachines() {
   std::vector<uint32_t> addresses;
   m_tree->GetCheckedIps(addresses);
-  if (addresses.empty()) ShowStringBox(this, ids::IDS_RULE_NO_MACHINE_CHECKED);
+  if (addresses.empty()) ShowStringBox(this, ids::IDS_NOTHING_CHOSEN);
   return addresses;
 }
 

@@ -6,6 +6,7 @@
 #include "editors/simplerule/SimpleRulePage.h"
 #include "editors/simplerule/core/SimpleRuleRequests.h"
 #include "link/ServerLink.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/SwitchMaskIds.h"
 
 CGroupRuleSetDlg::CGroupRuleSetDlg(const ConsoleContext& context, int32_t group)
@@ -20,7 +21,7 @@ void CGroupRuleSetDlg::OnOK() {
   std::vector<std::string> names;
   Tree()->GetCheckedGroups(groups, names);
   if (groups.empty()) {
-    ShowStringBox(this, ids::IDS_SR_NO_GROUP_CHECKED);
+    ShowStringBox(this, ids::IDS_NO_GROUP_CHECKED);
     return;
   }
   if (!Confirm(GroupConfirmText(groups, names)) || !LinkReady()) return;

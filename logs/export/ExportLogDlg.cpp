@@ -23,6 +23,7 @@
 #include "logs/transfer/TransferRunner.h"
 #include "res/StringTable.h"
 #include "res/ids/LogExportIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void CExportLogDlg::OnExport() {
   if (m_exporting) return;
   const CPurViewManager& rights = m_context.m_rights;
   if (rights.m_bReadLog != 1 || rights.GetOPGid() != -1) {
-    ShowStringBox(this, ids::IDS_EXPORT_LOG_NO_RIGHT);
+    ShowStringBox(this, ids::IDS_LOG_NO_RIGHT);
     return;
   }
   const QString target = m_folder->text();

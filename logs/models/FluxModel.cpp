@@ -9,12 +9,13 @@
 #include "res/StringTable.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
 constexpr uint32_t kTotalsText = ids::IDS_FLUX_TOTALS;
 constexpr uint32_t kHeadings[CFluxModel::kColumns] = {
-    ids::IDS_LOG_COL_SERIAL,   ids::IDS_LOG_COL_IP,      ids::IDS_LOG_COL_HOST,    ids::IDS_LOG_COL_MAC,
+    ids::IDS_COLUMN_SERIAL,    ids::IDS_LOG_COL_IP,      ids::IDS_LOG_COL_HOST,    ids::IDS_LOG_COL_MAC,
     ids::IDS_FLUX_COL_TRAFFIC, ids::IDS_FLUX_COL_CLICKS, ids::IDS_FLUX_COL_ONLINE, ids::IDS_LOG_COL_TIME};
 
 enum Column { kSerial, kIp, kName, kMac, kTraffic, kClicks, kOnline, kDate };

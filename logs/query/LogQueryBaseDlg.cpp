@@ -29,6 +29,7 @@
 #include "logs/query/SelectAccountDlg.h"
 #include "logs/transfer/LogTransfer.h"
 #include "res/ids/LogQueryIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ constexpr uint64_t kFileTimeUnixEpoch = 116444736000000000ULL;
 constexpr std::array<std::pair<int, uint32_t>, 6> kChooseBy = {{
     {ids::IDC_QUERY_BY_IP, ids::IDS_QUERY_BY_IP_TEXT},
     {ids::IDC_QUERY_BY_MAC, ids::IDS_QUERY_BY_MAC_TEXT},
-    {ids::IDC_QUERY_BY_NAME, ids::IDS_QUERY_BY_NAME_TEXT},
+    {ids::IDC_QUERY_BY_NAME, ids::IDS_BY_MACHINE_NAME},
     {ids::IDC_QUERY_BY_MARK, ids::IDS_QUERY_BY_MARK_TEXT},
     {ids::IDC_QUERY_BY_ACCOUNT, ids::IDS_QUERY_BY_ACCOUNT_TEXT},
     {ids::IDC_QUERY_BY_KEYWORD, ids::IDS_QUERY_BY_KEYWORD_TEXT},
@@ -109,8 +110,8 @@ CLogQueryBaseDlg::CLogQueryBaseDlg(const ConsoleContext& context, int32_t preset
 
   auto* start = MakeControl<QPushButton>(
       this, m_form.startButton,
-      m_form.startButton == ids::IDC_QUERY_START ? ids::IDS_QUERY_START_TEXT : ids::IDS_QUERY_OK_TEXT);
-  auto* cancel = MakeControl<QPushButton>(this, m_form.cancelButton, ids::IDS_QUERY_CANCEL_TEXT);
+      m_form.startButton == ids::IDC_QUERY_START ? ids::IDS_QUERY_START_TEXT : ids::IDS_OK_TEXT);
+  auto* cancel = MakeControl<QPushButton>(this, m_form.cancelButton, ids::IDS_CANCEL_TEXT);
   start->setDefault(true);
   connect(start, &QPushButton::clicked, this, &CLogQueryBaseDlg::OnStartQuery);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -335,7 +336,7 @@ void CLogQueryBaseDlg::OnStartQuery() {
   std::string endDay;
   ReadRange(condition, startDay, endDay);
   if (condition.end < condition.start) {
-    ShowStringBox(this, ids::IDS_QUERY_BAD_RANGE);
+    ShowStringBox(this, ids::IDS_BAD_TIME_RANGE);
     return;
   }
   condition.serviceMask = ServiceMask(m_form.kind, CheckedBoxes());

@@ -8,6 +8,7 @@
 #include "logs/viewers/MailLogLookDlg.h"
 #include "logs/viewers/WarnLogLookDlg.h"
 #include "res/ids/LogQueryIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 

@@ -10,14 +10,15 @@
 #include "console/controls/ReportList.h"
 #include "res/ids/AdminIds.h"
 #include "res/ids/LogQueryIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
 constexpr ReportColumn kColumns[] = {
-    {ids::IDS_ACCOUNT_COL_SERIAL, 50},
-    {ids::IDS_ACCOUNT_COL_NAME, 100},
+    {ids::IDS_COLUMN_SERIAL, 50},
+    {ids::IDS_COLUMN_ACCOUNT, 100},
     {ids::IDS_ACCOUNT_COL_PASSWORD, 100},
-    {ids::IDS_ACCOUNT_COL_REMARK, 300},
+    {ids::IDS_COLUMN_REMARK, 300},
 };
 
 }  // namespace
@@ -28,8 +29,8 @@ CSelectAccountDlg::CSelectAccountDlg(QWidget* parent, const CAccountManager& acc
   setWindowTitle(Str(ids::IDS_SELECT_ACCOUNT_CAPTION));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_list);
-  layout->addWidget(MakeOkCancel<CSelectAccountDlg>(this, ids::IDS_QUERY_OK_TEXT, ids::IDS_QUERY_CANCEL_TEXT,
-                                                    &CSelectAccountDlg::OnOK));
+  layout->addWidget(
+      MakeOkCancel<CSelectAccountDlg>(this, ids::IDS_OK_TEXT, ids::IDS_CANCEL_TEXT, &CSelectAccountDlg::OnOK));
   m_list->horizontalHeader()->setSectionsClickable(true);
   connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CSelectAccountDlg::OnColumnClick);
 

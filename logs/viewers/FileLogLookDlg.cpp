@@ -7,6 +7,7 @@
 #include "res/ids/LiveIds.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ CLogViewerDlg::ViewerDefinition FileViewerDefinition() {
   return {IDD_FILE_LOG,
           IDS_FILE_VIEWER_CAPTION,
           &kFileViewer,
-          {{IDS_LOG_COL_SERIAL, 50, true, u"序号:%s\r\n"},
+          {{IDS_COLUMN_SERIAL, 50, true, u"序号:%s\r\n"},
            {IDS_LOG_COL_IP, 60, false, u"内部IP:%s\r\n"},
            {IDS_LOG_COL_HOST, 60, false, u"机器名:%s\r\n"},
            {IDS_LOG_COL_MAC, 50, false, u"MAC地址:%s\r\n"},
-           {IDS_LOG_COL_ACCOUNT, 50, false, u"帐号:%s\r\n"},
+           {IDS_COLUMN_ACCOUNT, 50, false, u"帐号:%s\r\n"},
            {IDS_LOG_COL_DST_IP, 70, false, u"目的IP:%s\r\n"},
            {IDS_LOG_COL_SERVICE, 70, false, u"服务类型:%s\r\n"},
            {IDS_LOG_COL_FILE_NAME, 100, false, u"文件名:%s\r\n"},
@@ -30,7 +31,7 @@ CLogViewerDlg::ViewerDefinition FileViewerDefinition() {
            {IDS_LOG_COL_TIME, 100, false, u"时间:%s\r\n"},
            {IDS_LOG_COL_SRC_PORT, 70, true, u"源端口:%s\r\n"},
            {IDS_LOG_COL_DST_PORT, 70, true, u"目的端口:%s \r\n"},
-           {IDS_LOG_COL_REMARK, 100, false, u"备注:%s \r\n"}},
+           {IDS_COLUMN_REMARK, 100, false, u"备注:%s \r\n"}},
           {{ID_OPEN_PAGE, IDS_MENU_OPEN_PAGE},
            {ID_OPEN_FOLDER, IDS_LOG_OPEN_FOLDER},
            {ID_OPEN_BACKUP, IDS_LOG_OPEN_BACKUP}},

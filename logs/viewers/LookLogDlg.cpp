@@ -4,6 +4,7 @@
 #include "res/ids/LiveIds.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogViewerIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -12,11 +13,11 @@ CLogViewerDlg::ViewerDefinition RecordViewerDefinition(bool hideTitle) {
   return {IDD_LOOK_LOG,
           IDS_RECORD_VIEWER_CAPTION,
           &kRecordViewer,
-          {{IDS_LOG_COL_SERIAL, 50, true, u"序号:%s\r\n"},
+          {{IDS_COLUMN_SERIAL, 50, true, u"序号:%s\r\n"},
            {IDS_LOG_COL_IP, 60, false, u"内部IP:%s\r\n"},
            {IDS_LOG_COL_HOST, 60, false, u"机器名:%s\r\n"},
            {IDS_LOG_COL_MAC, 50, false, u"MAC地址:%s\r\n"},
-           {IDS_LOG_COL_ACCOUNT, 80, false, u"帐号:%s\r\n"},
+           {IDS_COLUMN_ACCOUNT, 80, false, u"帐号:%s\r\n"},
            {IDS_LOG_COL_SRC_IP, 70, false, u"源IP:%s\r\n"},
            {IDS_LOG_COL_DST_IP, 70, false, u"目的IP:%s\r\n"},
            {IDS_LOG_COL_SERVICE, 70, false, u"服务类型:%s\r\n"},
@@ -31,7 +32,7 @@ CLogViewerDlg::ViewerDefinition RecordViewerDefinition(bool hideTitle) {
            {IDS_LOG_COL_DST_PORT, 70, true, u"目的端口:%s\r\n"},
            {IDS_LOG_COL_SRC_MAC, 70, false, u"源MAC地址:%s\r\n"},
            {IDS_LOG_COL_DST_MAC, 70, false, u"目的MAC地址:%s\r\n"},
-           {IDS_LOG_COL_REMARK, 300, false, u"备注:%s\r\n"}},
+           {IDS_COLUMN_REMARK, 300, false, u"备注:%s\r\n"}},
           {{ID_OPEN_PAGE, IDS_MENU_OPEN_PAGE}},
           ID_OPEN_PAGE,
           IDS_LOG_TEXT_FILTER};

@@ -106,12 +106,7 @@ inline constexpr int IDC_ADMIN_OK = 1;
 inline constexpr int IDC_ADMIN_CANCEL = 2;
 
 // The administration dialogs' texts in the string table.
-inline constexpr int IDS_ADMIN_ALL_MACHINES = 117;
 inline constexpr int IDS_ADMIN_USER_NAME_HEADER = 129;
-inline constexpr int IDS_ADMIN_BAD_NAME = 133;
-inline constexpr int IDS_ADMIN_BAD_PORT = 148;
-inline constexpr int IDS_ADMIN_DELETE_QUESTION = 149;  // 您确定要删除 %s 吗?
-inline constexpr int IDS_ADMIN_DELETE_SUPER_USER = 174;
 inline constexpr int IDS_ADMIN_RIGHT_YES = 223;
 inline constexpr int IDS_ADMIN_RIGHT_NO = 224;
 inline constexpr int IDS_ADMIN_SEND_QUESTION = 231;

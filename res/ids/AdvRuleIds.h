@@ -57,12 +57,8 @@ inline constexpr int IDC_MAIL_R_ALLOWED = 1214, IDC_MAIL_R_ADD = 1258, IDC_MAIL_
 inline constexpr int IDC_MAIL_R_BLOCKED = 1215, IDC_MAIL_R_ADD_BLOCKED = 1260, IDC_MAIL_R_DELETE_BLOCKED = 1261;
 
 // Boxes and the sheet's caption.
-inline constexpr int IDS_AR_ALL_MACHINES = 117;     // 所有机器
-inline constexpr int IDS_AR_SHEET_CAPTION = 121;    // 高级规则设置
-inline constexpr int IDS_AR_DELETE_QUESTION = 149;  // 您确定要删除 %s 吗?
-inline constexpr int IDS_AR_NO_EXTENSION = 150;     // mode 1 without a file extension
-inline constexpr int IDS_AR_RANGES_FULL = 151;      // 注意:添加的段不能超过20个!
-inline constexpr int IDS_AR_IP_RANGE_TAKEN = 152;
+inline constexpr int IDS_AR_SHEET_CAPTION = 121;  // 高级规则设置
+inline constexpr int IDS_AR_NO_EXTENSION = 150;   // mode 1 without a file extension
 inline constexpr int IDS_AR_NO_ADDRESS = 153;
 inline constexpr int IDS_AR_NO_SITE = 154;
 inline constexpr int IDS_AR_PORT_RANGE_TAKEN = 155;
@@ -73,10 +69,6 @@ inline constexpr int IDS_AR_NO_RULE = 159;         // 请先选一个规则,或�
 inline constexpr int IDS_AR_NAME_TAKEN = 160;      // 规则名不能重复
 inline constexpr int IDS_AR_TOO_MANY_RULES = 161;  // 规则总数量不能超过20条
 inline constexpr int IDS_AR_CLOSE_MODIFIED = 162;  // closing while the page is modified
-inline constexpr int IDS_AR_END_BEFORE_START = 163;
-inline constexpr int IDS_AR_NO_RIGHT = 143;
-inline constexpr int IDS_AR_NOT_LOGGED_IN = 172;
-inline constexpr int IDS_AR_BUILD_FAILED = 319;  // 错误:生成规则串失败!
 
 // Texts of our own: the part editors' captions, radios, group boxes, buttons and notes.
 inline constexpr int IDS_AR_CAPTION_IP = 61500;

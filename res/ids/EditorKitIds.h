@@ -6,7 +6,6 @@ namespace ids {
 
 inline constexpr int IDC_RULE_TREE = 1025;  // the check-box machine tree
 
-inline constexpr int IDS_RULE_NO_MACHINE_CHECKED = 164;  // "您没有选择任何机器/帐号/关键词!"
-inline constexpr int IDS_RULE_APPLY_TO = 181;            // "您确定要把选定的规则应用到:\r\n"
+inline constexpr int IDS_RULE_APPLY_TO = 181;  // "您确定要把选定的规则应用到:\r\n"
 
 }  // namespace ids

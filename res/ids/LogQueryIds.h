@@ -43,25 +43,9 @@ inline constexpr int IDC_QUERY_ONLY_BLOCKED = 1104;  // the log and chat queries
 // The account picker's list.
 inline constexpr int IDC_SELECT_ACCOUNT_LIST = 1484;
 
-// The query dialogs' boxes in the string table.
-inline constexpr int IDS_QUERY_BAD_MAC = 138;
-inline constexpr int IDS_QUERY_BAD_RANGE = 163;
-inline constexpr int IDS_QUERY_NOTHING_CHOSEN = 164;
-inline constexpr int IDS_QUERY_NO_RIGHT = 416;
-// The account picker's column titles.
-inline constexpr int IDS_ACCOUNT_COL_SERIAL = 200;
-inline constexpr int IDS_ACCOUNT_COL_NAME = 410;
+// The account picker's column title of its own; its others, the query dialogs' boxes, the captions that the
+// menus' texts give and the buttons' texts are shared (res/ids/SharedIds.h).
 inline constexpr int IDS_ACCOUNT_COL_PASSWORD = 411;
-inline constexpr int IDS_ACCOUNT_COL_REMARK = 122;
-
-// Captions that the menus' texts give.
-inline constexpr int IDS_LOG_QUERY_CAPTION = 52830;       // 日志查询
-inline constexpr int IDS_MAIL_QUERY_CAPTION = 52833;      // 邮件查询
-inline constexpr int IDS_HTTP_QUERY_CAPTION = 52834;      // HTTP文件查询
-inline constexpr int IDS_WEB_PAGE_QUERY_CAPTION = 52836;  // 完整页面查询
-inline constexpr int IDS_QUERY_BY_NAME_TEXT = 52664;      // 通过机器名
-inline constexpr int IDS_QUERY_OK_TEXT = 52604;           // 确定
-inline constexpr int IDS_QUERY_CANCEL_TEXT = 52605;       // 取消
 
 // Texts of our own.
 inline constexpr int IDS_TRANSFER_FAILED = 61900;  // "%d": the exit code

@@ -36,7 +36,6 @@ inline constexpr int ID_OPEN_MAIL_FOLDER = 33308;
 inline constexpr int ID_OPEN_BACKUP = 57601;
 
 // Column titles.
-inline constexpr int IDS_LOG_COL_REMARK = 122;
 inline constexpr int IDS_LOG_COL_SRC_IP = 188;
 inline constexpr int IDS_LOG_COL_DST_IP = 189;
 inline constexpr int IDS_LOG_COL_SRC_PORT = 190;
@@ -48,7 +47,6 @@ inline constexpr int IDS_LOG_COL_SERVICE = 195;
 inline constexpr int IDS_LOG_COL_SENDER = 196;
 inline constexpr int IDS_LOG_COL_RECEIVER = 197;
 inline constexpr int IDS_LOG_COL_ACTION = 199;
-inline constexpr int IDS_LOG_COL_SERIAL = 200;
 inline constexpr int IDS_LOG_COL_IP = 201;
 inline constexpr int IDS_LOG_COL_MAC = 202;
 inline constexpr int IDS_LOG_COL_TITLE = 203;
@@ -63,7 +61,6 @@ inline constexpr int IDS_LOG_COL_FILE_SIZE = 221;
 inline constexpr int IDS_LOG_COL_CC = 354;
 inline constexpr int IDS_LOG_COL_BCC = 355;
 inline constexpr int IDS_LOG_COL_ALARM = 360;
-inline constexpr int IDS_LOG_COL_ACCOUNT = 410;
 
 // Boxes and the counter.
 inline constexpr int IDS_LOG_SORT_MANY = 177;  // "日志条数超过1000,排序可能需要一段时间，您确定要排序吗?"

@@ -24,7 +24,5 @@ inline constexpr int IDS_LOGIN_CAPTION = 52600;         // "登陆"
 inline constexpr int IDS_LOGIN_USER_LABEL = 52601;      // "用户名:"
 inline constexpr int IDS_LOGIN_PASSWORD_LABEL = 52602;  // "密码:"
 inline constexpr int IDS_LOGIN_SERVER_LABEL = 52603;    // "监控服务器地址:"
-inline constexpr int IDS_LOGIN_OK = 52604;              // "确定"
-inline constexpr int IDS_LOGIN_CANCEL = 52605;          // "取消"
 
 }  // namespace ids

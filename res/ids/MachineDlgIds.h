@@ -40,13 +40,9 @@ inline constexpr int IDC_MACHINE_OK = 1;
 inline constexpr int IDC_MACHINE_CANCEL = 2;
 
 // Boxes.
-inline constexpr int IDS_MACHINE_BAD_NAME = 133;
-inline constexpr int IDS_MACHINE_RANGE_REVERSED = 134;
 inline constexpr int IDS_MACHINE_EMPTY_ADDRESS = 136;
 inline constexpr int IDS_MACHINE_QUERY_FAILED = 137;
-inline constexpr int IDS_MACHINE_BAD_MAC = 138;
 inline constexpr int IDS_MACHINE_ZERO_MAC = 139;
-inline constexpr int IDS_MACHINE_NO_RIGHT = 143;
 inline constexpr int IDS_MACHINE_MOVE_RANGE = 145;  // Yes/No, formatted with the start and the end address
 inline constexpr int IDS_MACHINE_MARK_TOO_LONG = 171;
 inline constexpr int IDS_MACHINE_ADDRESS_TAKEN = 52674;  // the new address is 0 or another machine's
@@ -66,7 +62,6 @@ inline constexpr int IDS_ADD_RANGE = 52660;
 inline constexpr int IDS_FIND_CAPTION = 52661;
 inline constexpr int IDS_FIND_BY_ADDRESS = 52662;
 inline constexpr int IDS_FIND_BY_MAC = 52663;
-inline constexpr int IDS_FIND_BY_NAME = 52664;
 inline constexpr int IDS_FIND_BY_MARK = 52665;
 inline constexpr int IDS_MODIFY_CAPTION = 52666;
 inline constexpr int IDS_MODIFY_MARK_LABEL = 52667;

@@ -10,9 +10,6 @@ inline constexpr int IDI_TREEEX_ROOT = 138;
 inline constexpr int IDI_TREEEX_GROUP = 273;
 inline constexpr int IDI_TREEEX_MACHINE = 148;
 inline constexpr int IDI_TREEEX_OFFLINE = 141;
-inline constexpr int IDS_TREEEX_ALL_MACHINES = 117;         // "所有机器"
-inline constexpr int IDS_TREEEX_MACHINE_LABEL = 230;        // "%s[机器名 %s][标记名 %s][Mac %s]"
-inline constexpr int IDS_TREEEX_NOT_FOUND = 175;            // "没有找到指定机器"
 inline constexpr int IDS_TREEEX_MENU_FIND = 60113;          // the menu's title "查找"
 inline constexpr int IDS_TREEEX_MENU_FIND_MACHINE = 60114;  // its entry "查找机器"
 

@@ -125,11 +125,7 @@ inline constexpr int ID_INDICATOR_SCRL = 59139;
 
 // Boxes and texts of the string table.
 inline constexpr int IDS_FACTORY_RULES_QUESTION = 1;
-inline constexpr int IDS_APP_ALL_MACHINES = 117;
-inline constexpr int IDS_GATE_NO_RIGHT = 143;
-inline constexpr int IDS_GATE_NOT_LOGGED_IN = 172;
 inline constexpr int IDS_ALREADY_RUNNING = 182;
-inline constexpr int IDS_BUILD_XML_FAILED = 319;
 inline constexpr int IDS_CAPTION = 346;
 inline constexpr int IDS_NO_LANGUAGE = 362;
 inline constexpr int IDS_STOP_SERVICE_QUESTION = 393;

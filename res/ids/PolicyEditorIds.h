@@ -6,7 +6,6 @@ namespace ids {
 
 // Shared by the list editors.
 inline constexpr int IDC_ENTRY_LIST = 1045;      // the sorted list of a library, a category or the addresses
-inline constexpr int IDS_DELETE_QUESTION = 149;  // 您确定要删除 %s 吗?
 inline constexpr int IDS_EDITOR_ADD = 61602;     // 添加
 inline constexpr int IDS_EDITOR_DELETE = 61603;  // 删除
 inline constexpr int IDS_EDITOR_BLOCK = 61604;   // 阻挡
@@ -51,8 +50,6 @@ inline constexpr int IDD_IDLE_IP_SECT_MGR = 263;  // 空闲IP段管理
 inline constexpr int IDC_IDLE_LIST = 1175;
 inline constexpr int IDC_IDLE_ADD = 1055;
 inline constexpr int IDC_IDLE_DELETE = 1112;
-inline constexpr int IDS_IDLE_FULL = 151;        // 注意:添加的段不能超过20个!
-inline constexpr int IDS_IDLE_SAME_START = 152;  // 新添加的IP段的开始IP不能和原来的IP段的开始IP重复
 inline constexpr int IDS_IDLE_CAPTION = 61633;
 inline constexpr int IDS_IDLE_GROUP = 61634;  // 空闲的IP段列表
 inline constexpr int IDS_IDLE_NOTE = 61635;
@@ -98,7 +95,6 @@ inline constexpr int IDC_FILTER_ADD = 1110;
 inline constexpr int IDC_FILTER_DELETE = 1053;
 inline constexpr int IDC_FILTER_CAPTION = 1456;
 inline constexpr int IDS_FILTER_NO_ACTION = 111;  // 错误!您没有选择任何操作!
-inline constexpr int IDS_FILTER_NO_GROUP = 183;   // 您没有选择任何组,请在左边,选择一个或多个组
 inline constexpr int IDS_FILTER_WORDS = 61660;    // 过滤关键词
 inline constexpr int IDS_FILTER_ACTIONS = 61661;
 

@@ -80,7 +80,6 @@ inline constexpr int IDC_SR_BLOCK_OTHER_FILE_RECEIVE = 1481;  // 62
 
 // Strings.
 inline constexpr int IDS_SR_GLOBAL_CONFIRM = 165;      // "任何禁止功能都将导致..."
-inline constexpr int IDS_SR_NO_GROUP_CHECKED = 183;    // "您没有选择任何组,..."
 inline constexpr int IDS_SR_BOX_TEXT_FIRST = 61100;    // + bit: the text of the box of that bit
 inline constexpr int IDS_SR_GROUP_TEXT_FIRST = 61170;  // + position: the texts of the seven group boxes
 inline constexpr int IDS_SR_CAPTION_GLOBAL = 61180;

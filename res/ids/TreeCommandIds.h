@@ -74,11 +74,7 @@ inline constexpr int ID_TREE_MOVE_LAST = 33530;
 inline constexpr int ID_TREE_FILE_OPEN = 57601;
 
 // Strings.
-inline constexpr int IDS_TREE_ALL_MACHINES = 117;     // "所有机器"
 inline constexpr int IDS_TREE_DELETE_GROUP = 135;     // Yes/No before request 114
-inline constexpr int IDS_TREE_NO_RIGHT = 143;         // "错误:您的用户权限不够!..."
-inline constexpr int IDS_TREE_GROUP0_KEPT = 174;      // "错误:对不起,00组不能删除!"
-inline constexpr int IDS_TREE_NOT_FOUND = 175;        // "没有找到指定机器"
 inline constexpr int IDS_TREE_NEW_GROUP = 250;        // "新组"
 inline constexpr int IDS_TREE_RESET_BOUND_IPS = 403;  // Yes/No before request 4385
 inline constexpr int IDS_TREE_MOVE_TO = 409;          // "移动到"

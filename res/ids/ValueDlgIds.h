@@ -29,11 +29,8 @@ inline constexpr int IDC_SUBNET = 1130;
 inline constexpr int IDC_SUBNET_MASK = 1131;
 
 // Boxes.
-inline constexpr int IDS_VALUE_BAD_TEXT = 133;        // a name, word, site or extension refused
-inline constexpr int IDS_VALUE_RANGE_REVERSED = 134;  // the start address lies above the end
-inline constexpr int IDS_VALUE_BAD_MAIL = 146;        // a mail-server domain refused
-inline constexpr int IDS_VALUE_ADD_CONFIRM = 147;     // 您确定要添 %s 吗?
-inline constexpr int IDS_VALUE_BAD_PORT = 148;        // a port or port range refused
+inline constexpr int IDS_VALUE_BAD_MAIL = 146;     // a mail-server domain refused
+inline constexpr int IDS_VALUE_ADD_CONFIRM = 147;  // 您确定要添 %s 吗?
 
 // Captions, in the order of the templates above.
 inline constexpr int IDS_VALUE_CAPTION_ADV_RULE = 61400;

@@ -22,6 +22,7 @@
 #include "editors/simplerule/GroupRuleSetDlg.h"
 #include "editors/simplerule/IPRuleSetDlg.h"
 #include "res/ids/PolicyEditorIds.h"
+#include "res/ids/SharedIds.h"
 #include "tests/editors/EditorGuiTest.h"
 #include "tests/support/DialogAnswerer.h"
 
@@ -99,7 +100,7 @@ TEST_F(GroupLimitTest, TheContentFilterRootShowsNoCategoryAndRefusesToEditOrCopy
   for (const int button : {ids::IDC_FILTER_ADD, ids::IDC_FILTER_DELETE, 1}) {
     SCOPED_TRACE(button);
     Click(dialog, button);
-    EXPECT_EQ(Boxes(), Box(ids::IDS_FILTER_NO_GROUP));
+    EXPECT_EQ(Boxes(), Box(ids::IDS_NO_GROUP_CHECKED));
   }
   EXPECT_EQ(dialog.result(), 0);
   EXPECT_TRUE(Sent().empty());

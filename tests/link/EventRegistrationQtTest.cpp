@@ -11,6 +11,7 @@
 #include "link/EventLink.h"
 #include "link/MessageTypes.h"
 #include "res/StringTable.h"
+#include "res/ids/LinkIds.h"
 #include "tests/support/LinkTestUtil.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST(EventRegistrationTest, ACloseBeforeAnyRecordIsARefusedRegistration) {
     c.run(wire);
     EXPECT_EQ(!wire.written.empty(), c.registers);
     EXPECT_EQ(registrations, c.registers ? 1 : 0);
-    const std::u16string text = c.warned ? lost + LoadStr(CEventLink::kClosedUnregisteredText) : lost;
+    const std::u16string text = c.warned ? lost + LoadStr(ids::IDS_CLOSED_UNREGISTERED) : lost;
     EXPECT_EQ(statuses, (std::vector<std::pair<int, std::u16string>>{{5, text}}));
   }
 }

@@ -13,6 +13,7 @@
 #include "link/ReplyQueue.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
+#include "res/ids/LinkIds.h"
 #include "tests/support/LinkTestUtil.h"
 
 namespace {
@@ -63,7 +64,7 @@ class LinkLossTest : public testing::Test {
 
 TEST_F(LinkLossTest, TheLossTextWarnsOfEditsThatNoLaterAnswerFollowed) {
   const std::u16string lost = LoadStr(CLinkSocket::StatusTextId(0));
-  const std::u16string warned = lost + LoadStr(CServerLink::kUnansweredEditsText);
+  const std::u16string warned = lost + LoadStr(ids::IDS_UNANSWERED_EDITS);
   struct Case {
     const char* name;
     std::function<void(FakeWire&)> before;

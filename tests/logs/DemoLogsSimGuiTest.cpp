@@ -30,6 +30,7 @@
 #include "res/ids/LogExportIds.h"
 #include "res/ids/LogQueryIds.h"
 #include "res/ids/LogViewerIds.h"
+#include "res/ids/SharedIds.h"
 #include "sim/PasswordDigest.h"
 #include "sim/SimData.h"
 #include "tests/support/DialogAnswerer.h"
@@ -249,7 +250,7 @@ TEST_F(DemoLogsTest, AUserWithoutTheLogRightGetsTheRefusalAndNoViewer) {
   ASSERT_TRUE(frame);
   EXPECT_FALSE(Run(*frame, kData, true, false));
   ASSERT_FALSE(boxes.texts.empty());
-  EXPECT_TRUE(boxes.texts[0] == Str(IDS_QUERY_NO_RIGHT) || boxes.texts[0] == Str(IDS_QUERY_NOTHING_CHOSEN))
+  EXPECT_TRUE(boxes.texts[0] == Str(IDS_LOG_NO_RIGHT) || boxes.texts[0] == Str(IDS_NOTHING_CHOSEN))
       << boxes.texts[0].toStdString();
 }
 

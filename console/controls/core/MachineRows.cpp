@@ -7,10 +7,9 @@
 #include "common/MachineControl.h"
 #include "common/TextHelpers.h"
 #include "res/StringTable.h"
+#include "res/ids/ControlsIds.h"
 
 namespace {
-
-constexpr uint32_t kMachineLabel = 230;  // "%s[机器名 %s][标记名 %s][Mac %s]"
 
 // Replaces each "%s" of format in turn with the next argument; surplus markers stay empty, so a language file
 // with a wrong count of markers cannot read past the arguments.
@@ -46,8 +45,8 @@ void CMachineRows::RemoveObserver(IObserver* observer) { std::erase(m_observers,
 std::u16string CMachineRows::FormatLabel(const CMachineControl& record) {
   std::u16string mac;
   MacToString(record.m_mac, mac);
-  return FormatMarkers(LoadStr(kMachineLabel), {IpToWide(record.m_dwIp), FromAnsi(record.GetMachineName()),
-                                                FromAnsi(record.GetMarkName()), mac});
+  return FormatMarkers(LoadStr(ids::IDS_MACHINE_LABEL), {IpToWide(record.m_dwIp), FromAnsi(record.GetMachineName()),
+                                                         FromAnsi(record.GetMarkName()), mac});
 }
 
 uint64_t CMachineRows::IdentityOf(const CMachineControl& record) {

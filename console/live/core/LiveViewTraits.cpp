@@ -1,13 +1,13 @@
 #include "console/live/core/LiveViewTraits.h"
 
 #include "res/ids/LiveIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
 using T = BodyText;
 using namespace ids;
 
-constexpr uint32_t kAllMachines = 117;
 // The layouts, named after the columns between the addresses and the protocol.
 // The service, then two of the record's own texts: web, chat behaviour and games.
 constexpr LiveRowLayout kServiceAndTwoColumns{3, 6, 7, 8, 9, 10, 11};
@@ -22,7 +22,7 @@ const LiveViewTraits& LiveViewTraits::Web() {
   static const LiveViewTraits traits{
       kRecordWeb,
       IDS_WEB_LOG_CAPTION,
-      {{kAllMachines, 150},
+      {{IDS_ALL_MACHINES, 150},
        {IDS_COL_SRC_IP, 80},
        {IDS_COL_DST_IP, 1},
        {IDS_COL_SERVICE, 80},
@@ -44,7 +44,7 @@ const LiveViewTraits& LiveViewTraits::Web() {
 const LiveViewTraits& LiveViewTraits::Chat() {
   static const LiveViewTraits traits{kRecordChat,
                                      IDS_CHAT_LOG_CAPTION,
-                                     {{kAllMachines, 150},
+                                     {{IDS_ALL_MACHINES, 150},
                                       {IDS_COL_SRC_IP, 100},
                                       {IDS_COL_DST_IP, 80},
                                       {IDS_COL_SERVICE, 30},
@@ -68,7 +68,7 @@ const LiveViewTraits& LiveViewTraits::Chat() {
 const LiveViewTraits& LiveViewTraits::QQ() {
   static const LiveViewTraits traits{kRecordQQ,
                                      IDS_QQ_LOG_CAPTION,
-                                     {{kAllMachines, 150},
+                                     {{IDS_ALL_MACHINES, 150},
                                       {IDS_COL_SRC_IP, 100},
                                       {IDS_COL_DST_IP, 80},
                                       {IDS_COL_SERVICE, 30},
@@ -89,7 +89,7 @@ const LiveViewTraits& LiveViewTraits::QQ() {
 const LiveViewTraits& LiveViewTraits::Game() {
   static const LiveViewTraits traits{kRecordGame,
                                      IDS_GAME_LOG_CAPTION,
-                                     {{kAllMachines, 150},
+                                     {{IDS_ALL_MACHINES, 150},
                                       {IDS_COL_SRC_IP, 100},
                                       {IDS_COL_DST_IP, 80},
                                       {IDS_COL_SERVICE, 100},
@@ -110,7 +110,7 @@ const LiveViewTraits& LiveViewTraits::Game() {
 const LiveViewTraits& LiveViewTraits::UpDown() {
   static const LiveViewTraits traits{kRecordFile,
                                      IDS_UPDOWN_CAPTION,
-                                     {{kAllMachines, 150},
+                                     {{IDS_ALL_MACHINES, 150},
                                       {IDS_COL_SRC_IP, 100},
                                       {IDS_COL_DST_IP, 80},
                                       {IDS_COL_SERVICE, 80},
@@ -133,7 +133,7 @@ const LiveViewTraits& LiveViewTraits::Mail() {
   static const LiveViewTraits traits{
       kRecordMail,
       IDS_MAIL_LOG_CAPTION,
-      {{kAllMachines, 150},
+      {{IDS_ALL_MACHINES, 150},
        {IDS_COL_SRC_IP, 100},
        {IDS_COL_DST_IP, 80},
        {IDS_COL_MAIL_FROM, 150},

@@ -12,7 +12,9 @@
 #include "link/RequestComposer.h"
 #include "link/ServerLink.h"
 #include "res/StringTable.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/MachineDlgIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -62,13 +64,13 @@ uint32_t QueryMachineMac(std::u16string_view addressText, NbtNodeStatus& status,
 uint32_t AddMachine(const CMachineManager& manager, CServerLink& link, const AddMachineEntry& entry) {
   if (IsEmptyAddress(entry.address)) return ids::IDS_MACHINE_EMPTY_ADDRESS;
   const uint32_t address = AddressOf(entry.address);
-  if (entry.mac.size() != 17) return ids::IDS_MACHINE_BAD_MAC;
+  if (entry.mac.size() != 17) return ids::IDS_BAD_MAC;
   uint8_t mac[6] = {};
   StringToMac(mac, entry.mac);
   if (IsMacZero(mac)) return ids::IDS_MACHINE_ZERO_MAC;
-  if (HasForbiddenChar(entry.mac)) return ids::IDS_MACHINE_BAD_MAC;
-  if (entry.host.empty() || HasForbiddenChar(entry.host)) return ids::IDS_MACHINE_BAD_NAME;
-  if (!manager.CanManageGroup(u"", entry.group)) return ids::IDS_MACHINE_NO_RIGHT;
+  if (HasForbiddenChar(entry.mac)) return ids::IDS_BAD_MAC;
+  if (entry.host.empty() || HasForbiddenChar(entry.host)) return ids::IDS_BAD_NAME;
+  if (!manager.CanManageGroup(u"", entry.group)) return ids::IDS_NO_RIGHT;
   if (const uint32_t box = CheckLinkReady(link)) return box;
 
   std::u16string macText;
@@ -83,12 +85,12 @@ uint32_t AddMachine(const CMachineManager& manager, CServerLink& link, const Add
 uint32_t CheckIpRange(const CMachineManager& manager, int32_t dialogGroup, const IpRangeEntry& entry, IpRange& range) {
   const CPurViewManager* user = manager.GetPurView();
   if (!user || user->GetOPGid() != -1 || !manager.CanManageGroup(u"", dialogGroup)) {
-    return ids::IDS_MACHINE_NO_RIGHT;
+    return ids::IDS_NO_RIGHT;
   }
   if (IsEmptyAddress(entry.start) || IsEmptyAddress(entry.end)) return ids::IDS_MACHINE_EMPTY_ADDRESS;
   const uint32_t first = ntohl(AddressOf(entry.start));
   const uint32_t last = ntohl(AddressOf(entry.end));
-  if (first > last) return ids::IDS_MACHINE_RANGE_REVERSED;
+  if (first > last) return ids::IDS_RANGE_REVERSED;
   range = {first, last};
   return 0;
 }
@@ -106,12 +108,12 @@ bool SendIpRange(CServerLink& link, const IpRange& range, int32_t group) {
 uint32_t CheckFindEntry(int kind, std::u16string_view text) {
   switch (kind) {
     case kFindByMac:
-      return text.size() == 17 ? 0 : ids::IDS_MACHINE_BAD_MAC;
+      return text.size() == 17 ? 0 : ids::IDS_BAD_MAC;
     case kFindByAddress:
       // A blank box reads "0.0.0.0": empty, as in the add-machine dialog.
       return text.size() >= 5 && !IsEmptyAddress(text) ? 0 : ids::IDS_MACHINE_EMPTY_ADDRESS;
     default:
-      return text.empty() ? ids::IDS_MACHINE_BAD_NAME : 0;
+      return text.empty() ? ids::IDS_BAD_NAME : 0;
   }
 }
 
@@ -135,11 +137,11 @@ uint32_t CMachineInfoEdit::Apply(CServerLink& link, const MachineInfoEntry& entr
   CMachineItem* record = m_manager.FindMachineByIp(m_address);
   if (!record) return 0;  // the machine is gone: nothing to change or send
 
-  if (entry.mac.size() != 17) return ids::IDS_MACHINE_BAD_MAC;
+  if (entry.mac.size() != 17) return ids::IDS_BAD_MAC;
   uint8_t typedMac[6] = {};
-  if (m_rtype == kChangeTypedMac && !StringToMac(typedMac, entry.mac)) return ids::IDS_MACHINE_BAD_MAC;
+  if (m_rtype == kChangeTypedMac && !StringToMac(typedMac, entry.mac)) return ids::IDS_BAD_MAC;
   if (entry.mark.size() > kMarkMaxChars) return ids::IDS_MACHINE_MARK_TOO_LONG;
-  if (HasForbiddenChar(entry.mark)) return ids::IDS_MACHINE_BAD_NAME;
+  if (HasForbiddenChar(entry.mark)) return ids::IDS_BAD_NAME;
 
   const uint32_t address = AddressOf(entry.address);
   const uint32_t bound = AddressOf(entry.bound);

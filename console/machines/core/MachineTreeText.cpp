@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "res/StringTable.h"
 #include "res/ids/MachineTreeIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 

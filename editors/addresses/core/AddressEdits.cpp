@@ -9,7 +9,7 @@
 #include "link/FieldList.h"
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
-#include "res/ids/PolicyEditorIds.h"
+#include "res/ids/SharedIds.h"
 
 bool AddNeverBlocked(CIPMangager& set, uint32_t address, CRequestComposer& composer, const PacketSender& send) {
   std::string packet;
@@ -29,7 +29,7 @@ bool RemoveNeverBlocked(CIPMangager& set, uint32_t address, CRequestComposer& co
 }
 
 uint32_t AddIdleRange(CIPSectManager& ranges, uint32_t start, uint32_t end) {
-  if (ranges.Contains(start)) return ids::IDS_IDLE_SAME_START;
+  if (ranges.Contains(start)) return ids::IDS_RANGE_START_TAKEN;
   ranges.Add(start, end);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "common/AtomicFile.h"
 #include "common/TextHelpers.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::u16string CutToKey(std::u16string_view name) { return FromAnsi(AnsiPrefix(T
 
 uint32_t CheckAccountName(std::u16string_view name) {
   // A character the code page cannot hold becomes '?' in the key, so two such names would share one account.
-  if (!FitsAnsi(name)) return ids::IDS_ADMIN_BAD_NAME;
+  if (!FitsAnsi(name)) return ids::IDS_BAD_NAME;
   return ToAnsi(name).size() > kAccountNameBytes ? ids::IDS_ADMIN_ACCOUNT_TOO_LONG : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "common/TextHelpers.h"
 #include "res/StringTable.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/SharedIds.h"
 
 const std::array<ModeLine, 3> kWorkModeLines = {{{0, ids::IDS_ADMIN_WORK_MODE_BYPASS},
                                                  {2, ids::IDS_ADMIN_WORK_MODE_FIREWALL},
@@ -36,7 +37,7 @@ int NetworkModeLineIndex(uint32_t networkMode) { return networkMode == 0 ? 0 : 1
 
 uint32_t CheckProxyPort(std::u16string_view typed, int32_t& port) {
   port = LeadingNumber(typed);
-  return port < 0 || port > kMaxProxyPort ? ids::IDS_ADMIN_BAD_PORT : 0;
+  return port < 0 || port > kMaxProxyPort ? ids::IDS_BAD_PORT : 0;
 }
 
 uint32_t DecimalValue(std::u16string_view typed) { return static_cast<uint32_t>(std::max(0, LeadingNumber(typed))); }

@@ -10,13 +10,13 @@
 #include "common/codec/Md5.h"
 #include "res/StringTable.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
 // The record keeps 20 bytes: a longer name would be cut and could merge with another user's.
 uint32_t CheckName(std::u16string_view name) {
-  if (name.empty() || !FitsAnsi(name) || ToAnsi(name).size() > CPurViewManager::kNameBytes)
-    return ids::IDS_ADMIN_BAD_NAME;
+  if (name.empty() || !FitsAnsi(name) || ToAnsi(name).size() > CPurViewManager::kNameBytes) return ids::IDS_BAD_NAME;
   return 0;
 }
 
@@ -78,7 +78,7 @@ uint32_t EditUser(CUserManager& users, int32_t id, const UserEntry& entry) {
 }
 
 std::u16string UserGroupText(int32_t group) {
-  if (group == -1) return LoadStr(ids::IDS_ADMIN_ALL_MACHINES);
+  if (group == -1) return LoadStr(ids::IDS_ALL_MACHINES);
   return FormatText(LoadStr(ids::IDS_ADMIN_GROUP_MACHINES), {FromUtf8(std::to_string(group))});
 }
 

@@ -6,6 +6,7 @@
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
 #include "res/ids/AdvRuleIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -108,10 +109,10 @@ bool IsPartSetEmpty(const PartSet& set) {
 uint32_t CheckRangeRoom(const PartSet& set) {
   return std::visit(Overloaded{
                         [](CIPSectManager* ranges) -> uint32_t {
-                          return ranges->Count() >= kMaxPartRanges ? ids::IDS_AR_RANGES_FULL : 0;
+                          return ranges->Count() >= kMaxPartRanges ? ids::IDS_RANGES_FULL : 0;
                         },
                         [](CIntSectManager* ranges) -> uint32_t {
-                          return ranges->Count() >= kMaxPartRanges ? ids::IDS_AR_RANGES_FULL : 0;
+                          return ranges->Count() >= kMaxPartRanges ? ids::IDS_RANGES_FULL : 0;
                         },
                         [](auto) -> uint32_t { return 0; },
                     },
@@ -126,7 +127,7 @@ PartAdd AddPartValue(const PartSet& set, const PartValue& value) {
                         [&](CIPMangager* addresses) { return AddValue(*addresses, address, IpToString(address)); },
                         [&](CIPSectManager* ranges) {
                           return AddRange(*ranges, address, static_cast<uint32_t>(value.second),
-                                          ids::IDS_AR_IP_RANGE_TAKEN, &AppendIp);
+                                          ids::IDS_RANGE_START_TAKEN, &AppendIp);
                         },
                         [&](CIntManager* ports) { return AddValue(*ports, port, std::to_string(port)); },
                         [&](CIntSectManager* ranges) {

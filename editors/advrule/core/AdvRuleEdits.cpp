@@ -5,7 +5,7 @@
 #include "common/AdvRuleManager.h"
 #include "common/XMLparse/XmlElement.h"
 #include "link/RequestComposer.h"
-#include "res/ids/AdvRuleIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ uint32_t ComposeRuleList(const CAdvRuleManager& list, int32_t rtype, int32_t rid
                          CRequestComposer& composer, std::string& packet) {
   const std::unique_ptr<CXmlElement> element = list.ToXml();
   if (!element || composer.ComposeAdvancedRule(userId, rtype, rid, *element, packet) == 0) {
-    return ids::IDS_AR_BUILD_FAILED;
+    return ids::IDS_BUILD_XML_FAILED;
   }
   return 0;
 }

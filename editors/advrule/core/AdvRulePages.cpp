@@ -4,7 +4,7 @@
 #include "common/AnsiCodec.h"
 #include "common/MachineManager.h"
 #include "res/StringTable.h"
-#include "res/ids/AdvRuleIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<AdvRulePageKey> AdvRulePages(const CMachineManager& store) {
   const CPurViewManager* rights = store.GetPurView();
   if (!rights) return pages;
   if (rights->m_nOPGid == kAllMachinesRuleId && rights->m_bSetRule == 1) {
-    pages.push_back({PageTitle(LoadStr(ids::IDS_AR_ALL_MACHINES)), CRule::kGlobal, kAllMachinesRuleId});
+    pages.push_back({PageTitle(LoadStr(ids::IDS_ALL_MACHINES)), CRule::kGlobal, kAllMachinesRuleId});
   }
   for (int32_t g = 0; g < kListedGroups && static_cast<size_t>(g) < store.GetGroupCount(); ++g) {
     const CMachineGroup* group = store.GetGroupRule(g);

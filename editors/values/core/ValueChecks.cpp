@@ -7,6 +7,7 @@
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
 #include "res/StringTable.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/ValueDlgIds.h"
 
 namespace {
@@ -26,10 +27,10 @@ constexpr std::u16string_view kWordForbidden = u"\\/<>\t\n?\r#(*!";
 
 // In the order of ValueTextKind.
 constexpr TextRule kTextRules[] = {
-    {1, 60, true, u"\\/<>\t\n?#*\"", {}, {}, 0, ids::IDS_VALUE_BAD_TEXT},
-    {1, 10, true, u"\\/<>\t\n?\r#.*!,", {}, {}, 0, ids::IDS_VALUE_BAD_TEXT},
-    {1, 60, true, kWordForbidden, {}, {}, 0, ids::IDS_VALUE_BAD_TEXT},
-    {1, 100, false, kWordForbidden, {}, u"www.", 3, ids::IDS_VALUE_BAD_TEXT},
+    {1, 60, true, u"\\/<>\t\n?#*\"", {}, {}, 0, ids::IDS_BAD_NAME},
+    {1, 10, true, u"\\/<>\t\n?\r#.*!,", {}, {}, 0, ids::IDS_BAD_NAME},
+    {1, 60, true, kWordForbidden, {}, {}, 0, ids::IDS_BAD_NAME},
+    {1, 100, false, kWordForbidden, {}, u"www.", 3, ids::IDS_BAD_NAME},
     {3, 30, true, u"/", u".", {}, 0, ids::IDS_VALUE_BAD_MAIL},
 };
 static_assert(std::size(kTextRules) == static_cast<size_t>(ValueTextKind::kMailDomain) + 1);
@@ -61,21 +62,21 @@ uint32_t CheckValueText(ValueTextKind kind, std::u16string_view typed, std::u16s
 
 uint32_t CheckPort(std::u16string_view typed, int32_t& port) {
   const int32_t number = LeadingNumber(typed);
-  if (number < kMinPort || number > kMaxPort) return ids::IDS_VALUE_BAD_PORT;
+  if (number < kMinPort || number > kMaxPort) return ids::IDS_BAD_PORT;
   port = number;
   return 0;
 }
 
 uint32_t CheckPortRange(std::u16string_view start, std::u16string_view end, int32_t& first, int32_t& last) {
   int32_t from = 0, to = 0;
-  if (CheckPort(start, from) != 0 || CheckPort(end, to) != 0 || from > to) return ids::IDS_VALUE_BAD_PORT;
+  if (CheckPort(start, from) != 0 || CheckPort(end, to) != 0 || from > to) return ids::IDS_BAD_PORT;
   first = from;
   last = to;
   return 0;
 }
 
 uint32_t CheckAddressRange(uint32_t startNetworkOrder, uint32_t endNetworkOrder) {
-  return ntohl(startNetworkOrder) > ntohl(endNetworkOrder) ? ids::IDS_VALUE_RANGE_REVERSED : 0;
+  return ntohl(startNetworkOrder) > ntohl(endNetworkOrder) ? ids::IDS_RANGE_REVERSED : 0;
 }
 
 std::u16string AddAddressQuestion(std::u16string_view dotted) {

@@ -4,7 +4,7 @@
 #include "common/PolicyStore.h"
 #include "common/TextHelpers.h"
 #include "logs/records/LogFilter.h"
-#include "res/ids/LogQueryIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ bool BuildCondition(const QueryInput& input, const CPolicyStore& store, LogCondi
       if (text.size() == kMacTextLength && StringToMac(mac, text)) {
         condition.macs.insert(MacToKey(mac));
       } else if (!text.empty()) {
-        boxes.push_back(ids::IDS_QUERY_BAD_MAC);
+        boxes.push_back(ids::IDS_BAD_MAC);
       }
       break;
     }
@@ -76,7 +76,7 @@ bool BuildCondition(const QueryInput& input, const CPolicyStore& store, LogCondi
                       : condition.kind == LogCondition::kByAccount ? !condition.accounts.empty()
                                                                    : !condition.keywords.empty();
   if (!chosen) {
-    boxes.push_back(ids::IDS_QUERY_NOTHING_CHOSEN);
+    boxes.push_back(ids::IDS_NOTHING_CHOSEN);
     return false;
   }
 
@@ -104,6 +104,6 @@ bool BuildCondition(const QueryInput& input, const CPolicyStore& store, LogCondi
       complete = !condition.keywords.empty() && (allMachines || !condition.ips.empty());
       break;
   }
-  if (!complete) boxes.push_back(allMachines ? ids::IDS_QUERY_NOTHING_CHOSEN : ids::IDS_QUERY_NO_RIGHT);
+  if (!complete) boxes.push_back(allMachines ? ids::IDS_NOTHING_CHOSEN : ids::IDS_LOG_NO_RIGHT);
   return complete;
 }

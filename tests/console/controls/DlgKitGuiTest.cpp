@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "res/ids/LoginIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(DlgKitTest, FormRowsStandInTheirColumnsWithTheirIds) {
   auto* wide = new QLineEdit(&dialog);
   wide->setObjectName("own");
   auto* combo = new QComboBox(&dialog);
-  auto* side = MakeControl<QPushButton>(&dialog, 1002, ids::IDS_LOGIN_OK);
+  auto* side = MakeControl<QPushButton>(&dialog, 1002, ids::IDS_OK_TEXT);
   const FormRow rows[] = {
       {ids::IDS_LOGIN_USER_LABEL, 11, user},          {radio, 12, password}, {{}, 0, wide}, {},
       {ids::IDS_LOGIN_SERVER_LABEL, 13, combo, side},
@@ -85,8 +86,8 @@ TEST(DlgKitTest, OkRunsTheChecksAndCancelRejects) {
   };
   const Case cases[] = {
       {"string-table texts",
-       [](CheckedDialog* d) { return MakeOkCancel(d, ids::IDS_LOGIN_OK, ids::IDS_LOGIN_CANCEL, &CheckedDialog::OnOK); },
-       Str(ids::IDS_LOGIN_OK), Str(ids::IDS_LOGIN_CANCEL)},
+       [](CheckedDialog* d) { return MakeOkCancel(d, ids::IDS_OK_TEXT, ids::IDS_CANCEL_TEXT, &CheckedDialog::OnOK); },
+       Str(ids::IDS_OK_TEXT), Str(ids::IDS_CANCEL_TEXT)},
       {"Qt's texts", [](CheckedDialog* d) { return MakeOkCancel(d, &CheckedDialog::OnOK); }, {}, {}},
   };
   for (const Case& c : cases) {
@@ -125,10 +126,10 @@ TEST(DlgKitTest, OkRunsTheChecksAndCancelRejects) {
 
 TEST(DlgKitTest, ALoneOkAccepts) {
   QDialog dialog;
-  (new QVBoxLayout(&dialog))->addWidget(MakeOkButton(&dialog, ids::IDS_LOGIN_OK));
+  (new QVBoxLayout(&dialog))->addWidget(MakeOkButton(&dialog, ids::IDS_OK_TEXT));
   auto* ok = FindById<QPushButton>(&dialog, 1);
   ASSERT_NE(ok, nullptr);
-  EXPECT_EQ(ok->text(), Str(ids::IDS_LOGIN_OK));
+  EXPECT_EQ(ok->text(), Str(ids::IDS_OK_TEXT));
   EXPECT_EQ(FindById<QPushButton>(&dialog, 2), nullptr);
   dialog.show();
   QTest::keyClick(&dialog, Qt::Key_Return);

@@ -31,6 +31,7 @@
 #include "link/MessageTypes.h"
 #include "link/PollTimers.h"
 #include "res/ids/BackupRuleIds.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/LoginIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "tests/support/DialogAnswerer.h"
@@ -297,7 +298,7 @@ TEST_F(ConsoleAppTest, ExitStopsTheWorkerBeforeTheLinkClosesAndSendsNothingAfter
 
   // Nothing gets out any more: not a command, not a poll, not a packet handed to the link.
   EXPECT_TRUE(frame->OnCommand(ID_STOP_SERVICE));
-  EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_GATE_NOT_LOGGED_IN)});
+  EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_NOT_LOGGED_IN)});
   std::string packet;
   link->Composer().ComposeSessionCommand(MSG_STOP_SERVICE, packet);
   link->SendString(packet);

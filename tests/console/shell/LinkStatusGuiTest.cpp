@@ -13,6 +13,7 @@
 #include "common/Rule.h"
 #include "console/controls/ControlId.h"
 #include "link/EventLink.h"
+#include "res/ids/LinkIds.h"
 #include "res/ids/MainFrameIds.h"
 #include "tests/support/FrameTestUtil.h"
 
@@ -41,9 +42,8 @@ class LinkStatusTest : public FrameTest {
     return outcomes;
   }
   // The event link's loss when its registration was refused.
-  static QString Refused() { return Str(CLinkSocket::StatusTextId(5)) + Str(CEventLink::kClosedUnregisteredText); }
+  static QString Refused() { return Str(CLinkSocket::StatusTextId(5)) + Str(ids::IDS_CLOSED_UNREGISTERED); }
 
-  static constexpr uint32_t kWorking = 217;
   static constexpr const char* kSeparator = "; ";
 };
 
@@ -68,7 +68,7 @@ TEST_F(LinkStatusTest, ALiveRecordRegistrationTakenFirstByAnotherProgramIsShown)
   ASSERT_TRUE(other);
 
   events.ConnectToServer();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Shows(*frame, Refused() + kSeparator + Str(kWorking)); }, 5000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Shows(*frame, Refused() + kSeparator + Str(ids::IDS_LINK_WORKING)); }, 5000))
       << frame->windowTitle().toStdString();
   EXPECT_EQ(frame->GetServerLink()->GetState(), CServerLink::kLoggedIn);
 }
@@ -95,7 +95,7 @@ TEST_F(LinkStatusTest, ARefusedRegistrationStaysThroughTheLoadChainUntilANewLogi
   hold.close();
 
   // The whole load chain runs on; its statuses join the refusal and do not wipe it.
-  const QString refusedAndWorking = Refused() + kSeparator + Str(kWorking);
+  const QString refusedAndWorking = Refused() + kSeparator + Str(ids::IDS_LINK_WORKING);
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return Count(MSG_LIBRARIES_LOADED) == 1 && Shows(*frame, refusedAndWorking); }, 10000))
       << frame->windowTitle().toStdString();
@@ -111,9 +111,10 @@ TEST_F(LinkStatusTest, ARefusedRegistrationStaysThroughTheLoadChainUntilANewLogi
         return outcomes.size() == 3 && outcomes.back() == CSimServer::Outcome::kHandled;
       },
       10000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Count(MSG_LIBRARIES_LOADED) == 2 && Shows(*frame, Str(kWorking)); }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Count(MSG_LIBRARIES_LOADED) == 2 && Shows(*frame, Str(ids::IDS_LINK_WORKING)); }, 10000))
       << frame->windowTitle().toStdString();
-  EXPECT_EQ(frame->Tray()->GetTooltipText(), Str(kWorking));
+  EXPECT_EQ(frame->Tray()->GetTooltipText(), Str(ids::IDS_LINK_WORKING));
 }
 
 TEST_F(LinkStatusTest, ALinkLostRightAfterAnEditSaysTheChangeMayNotHaveArrived) {
@@ -127,7 +128,7 @@ TEST_F(LinkStatusTest, ALinkLostRightAfterAnEditSaysTheChangeMayNotHaveArrived) 
   frame->MachineDocument()->GetEventLink()->Close();
   server.reset();
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Shows(*frame, Str(CLinkSocket::StatusTextId(0)) + Str(CServerLink::kUnansweredEditsText)); }, 5000))
+      [&] { return Shows(*frame, Str(CLinkSocket::StatusTextId(0)) + Str(ids::IDS_UNANSWERED_EDITS)); }, 5000))
       << frame->windowTitle().toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "console/shell/InterfaceLanguage.h"
+#include "res/ids/LinkGateIds.h"
 #include "res/ids/MainFrameIds.h"
 #include "tests/support/FifoTrap.h"
 #include "tests/support/FrameTestUtil.h"
@@ -34,7 +35,7 @@ TEST_F(ConsoleTest, InterfaceLanguageAtStartUpComesFromTheLanguageFile) {
     settings->Language = c.language;
     EXPECT_EQ(LoadInterfaceLanguage(*settings), c.caption != nullptr);
     EXPECT_EQ(Str(IDS_CAPTION), c.caption ? QString(c.caption) : own);
-    EXPECT_EQ(Str(IDS_GATE_NO_RIGHT).isEmpty(), false);  // texts the file lacks stay
+    EXPECT_EQ(Str(IDS_NO_RIGHT).isEmpty(), false);  // texts the file lacks stay
   }
   // The language menu's probe reads the same files.
   EXPECT_TRUE(LanguageFileLoads(settings->Path, u"en"));

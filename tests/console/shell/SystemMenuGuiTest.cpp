@@ -1,5 +1,6 @@
 // The 系统设置 menu: the rights gates of the administration commands against the stand-in's console users,
 // stop service, and the rights view.
+#include "res/ids/LinkGateIds.h"
 #include "tests/console/shell/MainFrameTest.h"
 
 namespace {
@@ -38,13 +39,16 @@ TEST_F(MainFrameTest, RightsGatesOfTheAdministrationCommandsForEachKindOfUser) {
   };
   const User users[] = {
       {u"admin", u"", true, 0},
-      {u"manager1", u"group1pass", true, IDS_GATE_NO_RIGHT},  // group limit 1, with the rule right
-      {u"auditor", u"auditpass", true, IDS_GATE_NO_RIGHT},    // all groups, no rule right
-      {u"admin", u"", false, IDS_GATE_NOT_LOGGED_IN},         // the login has not been answered yet
+      {u"manager1", u"group1pass", true, IDS_NO_RIGHT},  // group limit 1, with the rule right
+      {u"auditor", u"auditpass", true, IDS_NO_RIGHT},    // all groups, no rule right
+      {u"admin", u"", false, IDS_NOT_LOGGED_IN},         // the login has not been answered yet
   };
-  const std::initializer_list<uint32_t> known = {IDS_GATE_NO_RIGHT,           IDS_GATE_NOT_LOGGED_IN,
-                                                 IDS_ONLY_ADMIN_USERS,        IDS_STOP_SERVICE_QUESTION,
-                                                 IDS_RESTART_SERVER_QUESTION, IDS_FACTORY_RULES_QUESTION};
+  const std::initializer_list<uint32_t> known = {IDS_NO_RIGHT,
+                                                 IDS_NOT_LOGGED_IN,
+                                                 IDS_ONLY_ADMIN_USERS,
+                                                 IDS_STOP_SERVICE_QUESTION,
+                                                 IDS_RESTART_SERVER_QUESTION,
+                                                 IDS_FACTORY_RULES_QUESTION};
   for (const User& user : users) {
     SCOPED_TRACE(QString::fromStdU16String(user.name).toStdString() + (user.waitLoggedIn ? "" : " not logged in"));
     server->Server().ClearRequestLog();
@@ -161,7 +165,7 @@ TEST_F(MainFrameTest, RightsViewNamesTheGroupTheUserManages) {
       return CMainFrame::DialogResult{};
     });
     EXPECT_TRUE(frame->OnCommand(ID_RIGHTS_VIEW));  // no store yet
-    EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_GATE_NOT_LOGGED_IN)});
+    EXPECT_EQ(boxes.texts, std::vector<QString>{Str(IDS_NOT_LOGGED_IN)});
     EXPECT_TRUE(shown.empty());
   }
   StartServer();

@@ -57,6 +57,7 @@
 #include "res/ids/LogQueryIds.h"
 #include "res/ids/MachineTreeIds.h"
 #include "res/ids/PolicyEditorIds.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/logs/FakeTransferRunner.h"
@@ -555,7 +556,7 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
   const BoxResponder log = SetMessageBoxResponder({});
   bool realBoxes = opener.realBoxes;
   const BoxResponder responder = [&](const BoxRequest& request) {
-    if (!realBoxes && request.text != Str(IDS_AR_END_BEFORE_START)) return log(request);
+    if (!realBoxes && request.text != Str(IDS_BAD_TIME_RANGE)) return log(request);
     const BoxResponder self = SetMessageBoxResponder({});
     const QMessageBox::StandardButton answer = ShowMessageBox(nullptr, request);
     SetMessageBoxResponder(self);
@@ -606,7 +607,7 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
   }
   // An export cut off by the teardown is not told as done.
   const std::vector<uint32_t> shown =
-      boxes.Ids({uint32_t{IDS_CONNECT_FAILED}, uint32_t{IDS_AR_END_BEFORE_START}, uint32_t{IDS_EXPORT_LOG_DONE}});
+      boxes.Ids({uint32_t{IDS_CONNECT_FAILED}, uint32_t{IDS_BAD_TIME_RANGE}, uint32_t{IDS_EXPORT_LOG_DONE}});
   const std::vector<uint32_t> expected = std::string(trigger.name) == "LinkGivesUp"
                                              ? std::vector<uint32_t>{uint32_t{IDS_CONNECT_FAILED}}
                                              : std::vector<uint32_t>{};

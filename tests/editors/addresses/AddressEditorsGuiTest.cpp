@@ -12,6 +12,7 @@
 #include "editors/addresses/NoBlockManagerDlg.h"
 #include "link/MessageTypes.h"
 #include "res/ids/PolicyEditorIds.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/editors/EditorGuiTest.h"
 #include "tests/support/DialogAnswerer.h"
@@ -92,7 +93,7 @@ TEST_F(AddressEditorsTest, The20thIdleRangeIsTakenAndThe21stRefused) {
   DialogAnswerer answer;
   AnswerRange(answer, "10.2.0.1", "10.2.0.9");
   Click(dialog, ids::IDC_IDLE_ADD);
-  answer.OnBox(ids::IDS_IDLE_FULL).Ok();  // and no range dialog
+  answer.OnBox(ids::IDS_RANGES_FULL).Ok();  // and no range dialog
   Click(dialog, ids::IDC_IDLE_ADD);
   EXPECT_TRUE(answer.Done());
   EXPECT_EQ(dialog.List()->count(), 20);
@@ -105,7 +106,7 @@ TEST_F(AddressEditorsTest, AnIdleRangeMayOverlapButNotShareItsStart) {
   (void)SaveScreenshot(dialog, "idle-ranges");
   DialogAnswerer answer;
   AnswerRange(answer, "10.0.0.1", "10.0.0.9");
-  answer.OnBox(ids::IDS_IDLE_SAME_START).Ok();
+  answer.OnBox(ids::IDS_RANGE_START_TAKEN).Ok();
   AnswerRange(answer, "10.0.0.2", "10.0.0.5");
   Click(dialog, ids::IDC_IDLE_ADD);
   Click(dialog, ids::IDC_IDLE_ADD);

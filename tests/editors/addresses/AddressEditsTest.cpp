@@ -12,7 +12,7 @@
 #include "common/XMLparse/XmlElement.h"
 #include "link/MessageTypes.h"
 #include "link/RequestComposer.h"
-#include "res/ids/PolicyEditorIds.h"
+#include "res/ids/SharedIds.h"
 #include "tests/support/PacketTestUtil.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST_F(AddressEditsTest, NeverBlockedAddressesGoOutOneAtATime) {
 TEST_F(AddressEditsTest, IdleRangesAreKeyedByTheirStartAndMayOverlap) {
   CIPSectManager ranges;
   EXPECT_EQ(AddIdleRange(ranges, Ip("10.0.0.1"), Ip("10.0.0.5")), 0u);
-  EXPECT_EQ(AddIdleRange(ranges, Ip("10.0.0.1"), Ip("10.0.0.9")), static_cast<uint32_t>(ids::IDS_IDLE_SAME_START));
+  EXPECT_EQ(AddIdleRange(ranges, Ip("10.0.0.1"), Ip("10.0.0.9")), static_cast<uint32_t>(ids::IDS_RANGE_START_TAKEN));
   EXPECT_EQ(AddIdleRange(ranges, Ip("10.0.0.2"), Ip("10.0.0.5")), 0u);
   std::vector<std::pair<uint32_t, uint32_t>> held;
   ranges.GetRanges(held);

@@ -44,6 +44,7 @@
 #include "link/ServerLink.h"
 #include "platform/FakeIpHelper.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
@@ -199,9 +200,9 @@ TEST_F(AccountDlgTest, AddChecksTheLimitTheLengthAndTheKey) {
   const Case cases[] = {
       {"Bob", Str(IDS_ADMIN_ACCOUNT_EXISTS), 999},
       {"五个汉字啊", Str(IDS_ADMIN_ACCOUNT_TOO_LONG), 999},
-      {"ก1", Str(IDS_ADMIN_BAD_NAME), 999},  // outside the code page: its key would be "?1"
-      {"", "", 999},                         // an empty name adds nothing, silently
-      {"四个汉字", "", 1000},                // the 1000th account, 8 ANSI bytes
+      {"ก1", Str(IDS_BAD_NAME), 999},  // outside the code page: its key would be "?1"
+      {"", "", 999},                   // an empty name adds nothing, silently
+      {"四个汉字", "", 1000},          // the 1000th account, 8 ANSI bytes
       {"zed", Str(IDS_ADMIN_ACCOUNT_LIMIT), 1000},
   };
   for (const Case& c : cases) {
@@ -408,7 +409,7 @@ TEST_F(UserDlgTest, DeletingNeedsASelectedRowAndNeverTakesTheSuperAdministrator)
 
   SelectRows(list, {0});
   Click(dialog, IDC_USER_DELETE);
-  EXPECT_EQ(boxes, QStringList{Str(IDS_ADMIN_DELETE_SUPER_USER)});
+  EXPECT_EQ(boxes, QStringList{Str(IDS_GROUP0_KEPT)});
   EXPECT_EQ(users.GetCount(), 2u);
   EXPECT_EQ(dialog.ChangeFlag(), 0);
 
@@ -593,7 +594,7 @@ TEST_F(SettingsDlgTest, TheProxyPortIsCheckedWithTheProxyOffToo) {
   proxy->click();
   ASSERT_FALSE(proxy->isChecked());
   dialog.OnOK();
-  EXPECT_EQ(boxes, QStringList{Str(IDS_ADMIN_BAD_PORT)});
+  EXPECT_EQ(boxes, QStringList{Str(IDS_BAD_PORT)});
   EXPECT_EQ(dialog.result(), 0);
   EXPECT_EQ(settings.m_Network.nProxyPort, 8080u);
 }
@@ -677,7 +678,7 @@ TEST_F(SettingsDlgTest, ThePortDialogAsksBeforeDeletingAndChecksTheProxyPorts) {
   Type(dialog, IDC_PORT_SMTP, "70000");
   Type(dialog, IDC_PORT_HTTP, "3128");
   dialog.OnOK();
-  EXPECT_EQ(boxes, QStringList{Str(IDS_ADMIN_BAD_PORT)});  // refused before the question
+  EXPECT_EQ(boxes, QStringList{Str(IDS_BAD_PORT)});  // refused before the question
   EXPECT_EQ(ports.m_nHttpProxyPort, 8080);
   Type(dialog, IDC_PORT_SMTP, "25");
   dialog.OnOK();

@@ -22,6 +22,7 @@
 #include "editors/admin/core/SettingsRules.h"
 #include "editors/admin/core/UserRules.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/SharedIds.h"
 #include "tests/support/FifoTrap.h"
 #include "tests/support/TempFolder.h"
 
@@ -59,8 +60,8 @@ TEST(AccountRulesTest, NamesAndCountsOutsideTheirLimitsAreRefusedWithTheirBoxes)
   EXPECT_EQ(CheckAccountName(u"abcdefgh"), 0u);
   EXPECT_EQ(CheckAccountName(u"abcdefghi"), static_cast<uint32_t>(ids::IDS_ADMIN_ACCOUNT_TOO_LONG));
   // Outside the code page: the key would read "?1" for both.
-  EXPECT_EQ(CheckAccountName(u"ก1"), static_cast<uint32_t>(ids::IDS_ADMIN_BAD_NAME));
-  EXPECT_EQ(CheckAccountName(u"ข1"), static_cast<uint32_t>(ids::IDS_ADMIN_BAD_NAME));
+  EXPECT_EQ(CheckAccountName(u"ก1"), static_cast<uint32_t>(ids::IDS_BAD_NAME));
+  EXPECT_EQ(CheckAccountName(u"ข1"), static_cast<uint32_t>(ids::IDS_BAD_NAME));
 
   struct Case {
     std::u16string start;
@@ -75,7 +76,7 @@ TEST(AccountRulesTest, NamesAndCountsOutsideTheirLimitsAreRefusedWithTheirBoxes)
       {u"a", u"1", 0},
       {u"", u"500", 0},
       {u"abcdefghi", u"5", ids::IDS_ADMIN_ACCOUNT_TOO_LONG},
-      {u"ก", u"5", ids::IDS_ADMIN_BAD_NAME},
+      {u"ก", u"5", ids::IDS_BAD_NAME},
   };
   for (const Case& c : cases) {
     int32_t count = 0;
@@ -195,7 +196,7 @@ TEST_F(UserRulesTest, AddRefusesInTheOrderOfItsChecks) {
     uint32_t box;
   };
   const Case cases[] = {
-      {u"", u"abcdef", u"abcdeg", ids::IDS_ADMIN_BAD_NAME},
+      {u"", u"abcdef", u"abcdeg", ids::IDS_BAD_NAME},
       {u"bob", u"abcdef", u"abcdeg", ids::IDS_ADMIN_PASSWORDS_DIFFER},
       // Exactly: the digest is taken of one field only.
       {u"bob", u"Secret1", u"secret1", ids::IDS_ADMIN_PASSWORDS_DIFFER},
@@ -203,8 +204,8 @@ TEST_F(UserRulesTest, AddRefusesInTheOrderOfItsChecks) {
       {u"bob", u"abcdefghijklmnopq", u"abcdefghijklmnopq", ids::IDS_ADMIN_PASSWORD_LENGTH},
       {u"admin", u"secret1", u"secret1", ids::IDS_ADMIN_USER_EXISTS},
       // The record keeps 20 bytes: a longer name would merge with another user's.
-      {u"abcdefghijklmnopqrstu", u"secret1", u"secret1", ids::IDS_ADMIN_BAD_NAME},
-      {u"十一个汉字的名字长长长", u"secret1", u"secret1", ids::IDS_ADMIN_BAD_NAME},
+      {u"abcdefghijklmnopqrstu", u"secret1", u"secret1", ids::IDS_BAD_NAME},
+      {u"十一个汉字的名字长长长", u"secret1", u"secret1", ids::IDS_BAD_NAME},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
@@ -355,9 +356,9 @@ TEST(SettingsRulesTest, ProxyPortsOutsideTheirRangeAreRefused) {
   const Case cases[] = {{u"0", 0},
                         {u"65535", 0},
                         {u"8080x", 0},
-                        {u"65536", ids::IDS_ADMIN_BAD_PORT},
-                        {u"-1", ids::IDS_ADMIN_BAD_PORT},
-                        {u"99999999999", ids::IDS_ADMIN_BAD_PORT}};
+                        {u"65536", ids::IDS_BAD_PORT},
+                        {u"-1", ids::IDS_BAD_PORT},
+                        {u"99999999999", ids::IDS_BAD_PORT}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
     EXPECT_EQ(CheckProxyPorts({u"8080", u"2100", c.port, u"1100"}), c.box);

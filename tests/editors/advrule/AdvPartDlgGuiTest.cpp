@@ -21,6 +21,7 @@
 #include "editors/advrule/AdvPartDlgs.h"
 #include "editors/backup/BackupRulePage.h"
 #include "res/ids/AdvRuleIds.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
@@ -139,9 +140,9 @@ TEST(AdvPartDlgTest, AddressesAndRangesGoIntoTheRuleWithTheirRefusals) {
   Click(dialog, IDC_MODE_BLOCK);
   DialogAnswerer answer;
   AnswerRange(answer, "10.0.0.1", "10.0.0.9");
-  answer.OnBox(IDS_AR_IP_RANGE_TAKEN).Ok();
+  answer.OnBox(IDS_RANGE_START_TAKEN).Ok();
   AnswerRange(answer, "10.0.0.2", "10.0.0.9");
-  answer.OnBox(IDS_AR_RANGES_FULL).Ok();
+  answer.OnBox(IDS_RANGES_FULL).Ok();
   for (int i = 0; i < 3; ++i) Click(dialog, IDC_IP_ADD_RANGE);
   EXPECT_TRUE(answer.Done());
   EXPECT_EQ(rule.m_ipRule.ranges.Count(), 20u);
@@ -188,7 +189,7 @@ TEST(AdvPartDlgTest, DeletingRemovesWhatTheEntryWasListedFrom) {
     ASSERT_EQ(list->count(), 1);
     Click(*dialog, c.remove);  // nothing selected: nothing asked
     list->setCurrentRow(0);
-    const QString question = Str(IDS_AR_DELETE_QUESTION).replace("%s", list->item(0)->text());
+    const QString question = Str(IDS_DELETE_QUESTION).replace("%s", list->item(0)->text());
     DialogAnswerer answer;
     answer.OnBox(question).No();
     answer.OnBox(question).Yes();

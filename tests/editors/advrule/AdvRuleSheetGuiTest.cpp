@@ -28,6 +28,8 @@
 #include "link/MessageTypes.h"
 #include "res/ids/AdvRuleIds.h"
 #include "res/ids/BackupRuleIds.h"
+#include "res/ids/LinkGateIds.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/LinkCapture.h"
@@ -51,7 +53,7 @@ const CXmlElement* Child(const CXmlElement* element, std::u16string_view tag) {
 }
 
 // The question before a rule is deleted.
-QString DeleteQuestion(const char* name) { return Str(IDS_AR_DELETE_QUESTION).replace("%s", name); }
+QString DeleteQuestion(const char* name) { return Str(IDS_DELETE_QUESTION).replace("%s", name); }
 
 class AdvRuleSheetTest : public ::testing::Test {
  protected:
@@ -111,7 +113,7 @@ TEST_F(AdvRuleSheetTest, TheSheetHoldsThePagesTheUserMayManage) {
   CAllControlsSheet sheet(nullptr, context.m_context);
   EXPECT_EQ(sheet.windowTitle(), Str(IDS_AR_SHEET_CAPTION));
   ASSERT_EQ(sheet.PageCount(), 4);  // the whole network, then groups 0, 3 and 5
-  EXPECT_EQ(sheet.Tabs()->tabText(0), Str(IDS_AR_ALL_MACHINES));
+  EXPECT_EQ(sheet.Tabs()->tabText(0), Str(IDS_ALL_MACHINES));
   EXPECT_EQ(sheet.Tabs()->tabText(3), QString(55, 'g'));
   EXPECT_EQ(sheet.Page(2)->RuleType(), 20);
   EXPECT_EQ(sheet.Page(2)->RuleId(), 3);
@@ -205,7 +207,7 @@ TEST_F(AdvRuleSheetTest, WithoutAPageTheCommandShowsWhyAndNoSheet) {
   for (uint32_t state : {CServerLink::kLoggedIn, CServerLink::kConnected}) {
     capture.link.SetState(state);
     DialogAnswerer answer;  // a sheet would fail the test
-    answer.OnBox(state == CServerLink::kLoggedIn ? IDS_AR_NO_RIGHT : IDS_AR_NOT_LOGGED_IN).Ok();
+    answer.OnBox(state == CServerLink::kLoggedIn ? IDS_NO_RIGHT : IDS_NOT_LOGGED_IN).Ok();
     RunAllControlsSheet(context.m_context);
     EXPECT_TRUE(answer.Done());
   }
@@ -363,7 +365,7 @@ TEST_F(AdvRuleSheetTest, TheEndTimeIsTakenOnlyAfterTheStartsMinute) {
   EXPECT_EQ(rule.m_nStartSecond, 10);
   {
     DialogAnswerer answer;
-    answer.OnBox(IDS_AR_END_BEFORE_START).Ok();
+    answer.OnBox(IDS_BAD_TIME_RANGE).Ok();
     end.setTime(QTime(9, 0, 50));
     EXPECT_TRUE(answer.Done());
   }

@@ -14,6 +14,7 @@
 #include "editors/advrule/AllControlsSheet.h"
 #include "link/ReplyQueue.h"
 #include "res/ids/AdvRuleIds.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/support/DialogAnswerer.h"
@@ -89,7 +90,7 @@ TEST_F(AdvRuleSimTest, TheTreesAdvancedRuleCommandsOpenTheSheet) {
         .Then([](QWidget& sheet) {
           const auto& pages = dynamic_cast<CAllControlsSheet&>(sheet);
           EXPECT_GT(pages.PageCount(), 1);
-          EXPECT_EQ(pages.Page(0)->Title(), Str(IDS_AR_ALL_MACHINES));
+          EXPECT_EQ(pages.Page(0)->Title(), Str(IDS_ALL_MACHINES));
         })
         .Cancel();
     commands->OnCommand(command);

@@ -8,11 +8,12 @@
 
 #include "common/AnsiCodec.h"
 #include "common/TextHelpers.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/ValueDlgIds.h"
 
 namespace {
 
-constexpr uint32_t kText = ids::IDS_VALUE_BAD_TEXT, kMail = ids::IDS_VALUE_BAD_MAIL, kPort = ids::IDS_VALUE_BAD_PORT;
+constexpr uint32_t kText = ids::IDS_BAD_NAME, kMail = ids::IDS_VALUE_BAD_MAIL, kPort = ids::IDS_BAD_PORT;
 constexpr ValueTextKind kRule = ValueTextKind::kRuleName, kExt = ValueTextKind::kFileExtension,
                         kWord = ValueTextKind::kKeyWord, kSite = ValueTextKind::kSite,
                         kDomain = ValueTextKind::kMailDomain;
@@ -185,7 +186,7 @@ TEST(ValueChecks, AnAddressRangeIsComparedInHostOrder) {
   } cases[] = {
       {"10.0.0.5", "10.0.0.5", 0},
       {"10.0.0.255", "10.0.1.0", 0},
-      {"10.0.1.0", "10.0.0.255", ids::IDS_VALUE_RANGE_REVERSED},
+      {"10.0.1.0", "10.0.0.255", ids::IDS_RANGE_REVERSED},
       {"0.0.0.1", "255.0.0.0", 0},  // reversed if compared as the bytes lie in memory
   };
   for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "console/controls/IpAddressEdit.h"
 #include "console/controls/Str.h"
 #include "editors/values/ValueDlgs.h"
+#include "res/ids/SharedIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
@@ -73,7 +74,7 @@ TEST(ValueDlg, TheRangeEndFollowsTheStartAndAReversedRangeIsRefused) {
       .Then([](QWidget& dialog) { EXPECT_EQ(AddressText(dialog, ids::IDC_IP_SECT_END), "192.168.3.255"); })
       .SetText(ids::IDC_IP_SECT_END, "192.168.3.6")
       .Ok();
-  answer.OnBox(ids::IDS_VALUE_RANGE_REVERSED).Ok();
+  answer.OnBox(ids::IDS_RANGE_REVERSED).Ok();
   answer.OnDialog(ids::IDD_ADD_IP_SECT)
       .SetText(ids::IDC_IP_SECT_START, "10.0.0.255")
       .SetText(ids::IDC_IP_SECT_END, "10.0.1.0")
@@ -89,7 +90,7 @@ TEST(ValueDlg, PortDialogsRefuseWith148AndReadTheLeadingNumber) {
   {
     DialogAnswerer answer;
     answer.OnDialog(ids::IDD_ADD_NO_BLOCK_PORT).SetText(ids::IDC_NO_BLOCK_PORT, "4294967376").Ok();
-    answer.OnBox(ids::IDS_VALUE_BAD_PORT).Ok();
+    answer.OnBox(ids::IDS_BAD_PORT).Ok();
     answer.OnDialog(ids::IDD_ADD_NO_BLOCK_PORT).SetText(ids::IDC_NO_BLOCK_PORT, "80abc").Ok();
     CAddNoBlockPortDlg dialog(nullptr);
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
@@ -100,7 +101,7 @@ TEST(ValueDlg, PortDialogsRefuseWith148AndReadTheLeadingNumber) {
       .SetText(ids::IDC_PORT_SECT_START, "81")
       .SetText(ids::IDC_PORT_SECT_END, "80")
       .Ok();
-  answer.OnBox(ids::IDS_VALUE_BAD_PORT).Ok();
+  answer.OnBox(ids::IDS_BAD_PORT).Ok();
   answer.OnDialog(ids::IDD_ADD_PORT_SECT).SetText(ids::IDC_PORT_SECT_START, "80").Ok();
   CAddPortSectDlg dialog(nullptr);
   EXPECT_EQ(dialog.exec(), QDialog::Accepted);

@@ -25,6 +25,7 @@
 #include "logs/export/LogFolderCopy.h"
 #include "logs/export/core/LogExportTarget.h"
 #include "res/ids/LogExportIds.h"
+#include "res/ids/SharedIds.h"
 #include "tests/logs/FakeTransferRunner.h"
 #include "tests/logs/HeldLogOpens.h"
 #include "tests/support/BoxLog.h"
@@ -232,7 +233,7 @@ TEST_F(ExportLogTest, OnlyAUserWhoReadsTheLogsOfEveryGroupExports) {
       Export(*dialog, Target("denied"));
       EXPECT_TRUE(dialog->isVisible());
     }
-    EXPECT_EQ(m_boxes.Texts(), (QStringList{Str(IDS_EXPORT_LOG_NO_RIGHT), Str(IDS_EXPORT_LOG_NO_RIGHT)}));
+    EXPECT_EQ(m_boxes.Texts(), (QStringList{Str(IDS_LOG_NO_RIGHT), Str(IDS_LOG_NO_RIGHT)}));
   }
   QTest::qWait(20);
   EXPECT_TRUE(m_runner.Starts().empty());

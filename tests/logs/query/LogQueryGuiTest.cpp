@@ -30,6 +30,7 @@
 #include "res/ids/LogQueryIds.h"
 #include "res/ids/LogViewerIds.h"
 #include "res/ids/MainFrameIds.h"
+#include "res/ids/SharedIds.h"
 #include "tests/logs/FakeTransferRunner.h"
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/DialogAnswerer.h"
@@ -127,7 +128,7 @@ TEST_F(LogQueryTest, TheRangeMayEndAtItsStartButNotBeforeIt) {
   endTime->setTime(QTime(11, 59, 59));
   Click(*dialog, IDC_QUERY_START);
   EXPECT_EQ(dialog->viewed.size(), 1u);
-  EXPECT_EQ(boxes, std::vector<QString>{Str(IDS_QUERY_BAD_RANGE)});
+  EXPECT_EQ(boxes, std::vector<QString>{Str(IDS_BAD_TIME_RANGE)});
   EXPECT_TRUE(runner.Starts().empty());
 }
 
@@ -303,7 +304,7 @@ TEST_F(LogQueryTest, AFailedStartLeavesNothingForTheNext) {
   Click(*dialog, IDC_QUERY_LOCAL);
   Type(*dialog, QStringLiteral("10.0.4.1"));  // of a group the user may not read
   Click(*dialog, IDC_QUERY_START);
-  EXPECT_EQ(boxes, std::vector<QString>{Str(IDS_QUERY_NO_RIGHT)});
+  EXPECT_EQ(boxes, std::vector<QString>{Str(IDS_LOG_NO_RIGHT)});
   Type(*dialog, QStringLiteral("10.0.3.1"));
   Click(*dialog, IDC_QUERY_START);
   ASSERT_EQ(dialog->viewed.size(), 1u);

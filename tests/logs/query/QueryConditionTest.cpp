@@ -11,7 +11,7 @@
 #include "logs/query/core/QueryCondition.h"
 #include "logs/query/core/QueryServices.h"
 #include "logs/records/LogFilter.h"
-#include "res/ids/LogQueryIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_F(BuildConditionTest, AMalformedMacIsReportedAndTheCheckedMachinesAreStillQ
   input.text = u"00:11:22:33:44:0";  // 16 characters
   input.checkedMacs = {MacOf("10.0.3.1"), MacOf("10.0.4.1")};
   EXPECT_TRUE(Build(input));
-  EXPECT_EQ(boxes, std::vector<uint32_t>{ids::IDS_QUERY_BAD_MAC});
+  EXPECT_EQ(boxes, std::vector<uint32_t>{ids::IDS_BAD_MAC});
   EXPECT_EQ(condition.kind, LogCondition::kByMac);
   EXPECT_EQ(condition.macs, (std::unordered_set<uint64_t>{MacOf("10.0.3.1"), MacOf("10.0.4.1")}));
   EXPECT_TRUE(condition.ips.empty());
@@ -115,14 +115,14 @@ TEST_F(BuildConditionTest, AUserOfOneGroupNeverQueriesAllMachinesNorOtherGroups)
   others.checkedIps = {Ip("10.0.4.1")};
   others.rootChecked = false;
   EXPECT_FALSE(Build(others));
-  EXPECT_EQ(boxes, std::vector<uint32_t>{ids::IDS_QUERY_NO_RIGHT});
+  EXPECT_EQ(boxes, std::vector<uint32_t>{ids::IDS_LOG_NO_RIGHT});
 }
 
 TEST_F(BuildConditionTest, WithoutTheLogRightNothingIsQueried) {
   for (int32_t readLog : {0, 2}) {
     SetRights(readLog, -1);
     EXPECT_FALSE(Build(WholeTree(QueryInput::kByIp, u"10.0.3.1"))) << readLog;
-    EXPECT_EQ(boxes, std::vector<uint32_t>{ids::IDS_QUERY_NO_RIGHT}) << readLog;
+    EXPECT_EQ(boxes, std::vector<uint32_t>{ids::IDS_LOG_NO_RIGHT}) << readLog;
     EXPECT_EQ(condition.serviceMask & kBit63, 0u) << readLog;
     EXPECT_TRUE(condition.ips.empty()) << readLog;
   }
@@ -146,7 +146,7 @@ TEST_F(BuildConditionTest, EachBuildStartsFromEmptySetsAndPickedAccountsJoin) {
   failed.by = QueryInput::kByAccount;
   failed.text = u"stale";  // a key, but no machine: 416
   EXPECT_FALSE(Build(failed));
-  EXPECT_EQ(boxes, std::vector<uint32_t>{ids::IDS_QUERY_NO_RIGHT});
+  EXPECT_EQ(boxes, std::vector<uint32_t>{ids::IDS_LOG_NO_RIGHT});
 
   QueryInput good;
   good.by = QueryInput::kByAccount;
@@ -170,16 +170,16 @@ TEST_F(BuildConditionTest, WhatEachChoiceAddsAndWhenNothingIsChosen) {
   } cases[] = {
       {"an address", QueryInput::kByIp, u"10.0.4.1", true, {}, {Ip("10.0.4.1")}},
       {"no address: one that no machine has", QueryInput::kByIp, u"pc-7", true, {}, {Ip("255.255.255.255")}},
-      {"nothing typed", QueryInput::kByIp, u"", false, {ids::IDS_QUERY_NOTHING_CHOSEN}, {}},
+      {"nothing typed", QueryInput::kByIp, u"", false, {ids::IDS_NOTHING_CHOSEN}, {}},
       {"a machine name, every machine of it",
        QueryInput::kByName,
        u"Front",
        true,
        {},
        {Ip("10.0.3.1"), Ip("10.0.3.2")}},
-      {"an unknown machine name", QueryInput::kByName, u"nobody", false, {ids::IDS_QUERY_NOTHING_CHOSEN}, {}},
-      {"a keyword without machines", QueryInput::kByKeyword, u"qq:", false, {ids::IDS_QUERY_NO_RIGHT}, {}},
-      {"only separators", QueryInput::kByKeyword, u":", false, {ids::IDS_QUERY_NOTHING_CHOSEN}, {}},
+      {"an unknown machine name", QueryInput::kByName, u"nobody", false, {ids::IDS_NOTHING_CHOSEN}, {}},
+      {"a keyword without machines", QueryInput::kByKeyword, u"qq:", false, {ids::IDS_LOG_NO_RIGHT}, {}},
+      {"only separators", QueryInput::kByKeyword, u":", false, {ids::IDS_NOTHING_CHOSEN}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

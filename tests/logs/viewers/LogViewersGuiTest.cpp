@@ -41,6 +41,7 @@
 #include "logs/viewers/WarnLogLookDlg.h"
 #include "res/ids/LiveIds.h"
 #include "res/ids/LogViewerIds.h"
+#include "res/ids/SharedIds.h"
 #include "tests/logs/FakeTransferRunner.h"
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/LinkCapture.h"
@@ -365,9 +366,9 @@ TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExports) {
     int id;
     uint32_t lastTitle;
   };
-  const Case cases[] = {{records.get(), IDD_LOOK_LOG, IDS_LOG_COL_REMARK},
-                        {files.get(), IDD_FILE_LOG, IDS_LOG_COL_REMARK},
-                        {mails.get(), IDD_MAIL_LOG, IDS_LOG_COL_REMARK},
+  const Case cases[] = {{records.get(), IDD_LOOK_LOG, IDS_COLUMN_REMARK},
+                        {files.get(), IDD_FILE_LOG, IDS_COLUMN_REMARK},
+                        {mails.get(), IDD_MAIL_LOG, IDS_COLUMN_REMARK},
                         {alarms.get(), IDD_WARN_LOG, IDS_LOG_COL_ALARM}};
   for (const Case& c : cases) {
     EXPECT_EQ(GetControlId(c.viewer), c.id);
@@ -378,7 +379,7 @@ TEST_F(ViewerTest, EachViewerHasItsColumnsAndItsExports) {
       EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(column)->text(), Str(c.viewer->Columns()[column].title))
           << c.id << " " << column;
     }
-    EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(0)->text(), Str(IDS_LOG_COL_SERIAL));
+    EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(0)->text(), Str(IDS_COLUMN_SERIAL));
     EXPECT_EQ(c.viewer->List()->horizontalHeaderItem(columns - 1)->text(), Str(c.lastTitle));
     for (int button : {IDC_LOG_SAVE_TEXT, IDC_LOG_SAVE_EXCEL, IDC_LOG_PREVIEW, IDC_LOG_PRINT})
       EXPECT_TRUE(FindById<QPushButton>(c.viewer, button)->isEnabled()) << c.id << " " << button;
