@@ -77,7 +77,9 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition, std::shared_pt
   // While the transfer fills the folder, the reader reads each day as it arrives, until the transfer has ended.
   if (m_transfer && m_transfer->IsRunning()) {
     m_model->FollowTransfer();
-    connect(m_transfer.get(), &CLogTransfer::ended, m_model.get(), &CFluxModel::TransferEnded);
+    connect(m_transfer.get(), &CLogTransfer::runEnded, this, [this] {
+      if (!m_transfer->IsRunning()) m_model->TransferEnded();
+    });
   }
   connect(m_model.get(), &CFluxModel::readerEnded, this, [this] {
     if (m_closeWhenRead) QDialog::done(*m_closeWhenRead);

@@ -176,7 +176,9 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCo
   // While the transfer fills the folder, the reader reads on as it fills, until the transfer has ended.
   if (m_transfer && m_transfer->IsRunning()) {
     m_core->FollowTransfer();
-    connect(m_transfer.get(), &CLogTransfer::ended, m_core.get(), &CLogViewerCore::TransferEnded);
+    connect(m_transfer.get(), &CLogTransfer::runEnded, this, [this] {
+      if (!m_transfer->IsRunning()) m_core->TransferEnded();
+    });
   }
   m_core->Start();
 }

@@ -9,7 +9,8 @@ CTransferStateLabel::CTransferStateLabel(QWidget* parent, const CLogTransfer* tr
   SetControlId(this, ids::IDC_LOG_TRANSFER_STATE);
   if (!transfer) return;
   Show(transfer->IsRunning(), transfer->Succeeded());
-  connect(transfer, &CLogTransfer::ended, this, [this](bool succeeded) { Show(false, succeeded); });
+  connect(transfer, &CLogTransfer::runEnded, this,
+          [this, transfer] { Show(transfer->IsRunning(), transfer->Succeeded()); });
 }
 
 void CTransferStateLabel::Show(bool running, bool succeeded) {

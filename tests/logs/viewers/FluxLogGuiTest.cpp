@@ -187,19 +187,16 @@ TEST_F(FluxLogTest, WhileATransferFillsTheFolderADayThatArrivesLateJoinsTheTotal
     const char* name;
     int code;
     uint32_t end;  // the window's text once the transfer has ended
-    qsizetype boxes;
-  } cases[] = {{"a transfer that succeeds", 0, IDS_LOG_TRANSFER_DONE, 0},
-               {"a transfer that fails", 3, IDS_LOG_TRANSFER_FAILED, 1}};
+  } cases[] = {{"a transfer that succeeds", 0, IDS_LOG_TRANSFER_DONE},
+               {"a transfer that fails", 3, IDS_LOG_TRANSFER_FAILED}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     m_boxes.Clear();
     for (const char* day : {"20240114", "20240115"})
       std::filesystem::remove_all(std::filesystem::path(m_folder.Path()) / day);
     arrive("20240114", Stat("10.0.0.1", "front", 1024, 7, 60'000));
-    TransferRequest request;
-    request.folder = FromUtf8(m_folder.Path());
     const size_t start = runner.Starts().size();
-    const std::shared_ptr<const CLogTransfer> transfer = CLogTransfer::Start(nullptr, settings, {request});
+    const std::shared_ptr<const CLogTransfer> transfer = runner.StartTransfer(settings, FromUtf8(m_folder.Path()));
     ASSERT_TRUE(transfer);
     CFluxLogDlg window(nullptr, Query(), transfer);
     QSignalSpy ended(&window.Model(), &CFluxModel::readerEnded);
@@ -225,7 +222,7 @@ TEST_F(FluxLogTest, WhileATransferFillsTheFolderADayThatArrivesLateJoinsTheTotal
     EXPECT_EQ(Column(window, 5), (QStringList{"7", "3", "", "10"}));
     EXPECT_EQ(Column(window, 7), (QStringList{"20240114", "20240115", "", "20240114~20240115"}));
     EXPECT_EQ(state->text(), Str(c.end));
-    EXPECT_EQ(m_boxes.Texts().size(), c.boxes);
+    EXPECT_TRUE(m_boxes.Texts().isEmpty());  // the query that started the transfer tells a failure
     window.reject();
     EXPECT_FALSE(window.isVisible());
   }
@@ -235,9 +232,7 @@ TEST_F(FluxLogTest, ClosingWhileATransferRunsEndsTheFollowingAndTheWindowClosesO
   FakeTransferRunner runner;
   CConsoleSettings settings(FromUtf8(m_target.Path()), FromUtf8(m_target.Path()));
   ASSERT_TRUE(m_days.WriteFlux("20240114", {Stat("10.0.0.1", "front", 1024, 7, 60'000)}));
-  TransferRequest request;
-  request.folder = FromUtf8(m_folder.Path());
-  const std::shared_ptr<const CLogTransfer> transfer = CLogTransfer::Start(nullptr, settings, {request});
+  const std::shared_ptr<const CLogTransfer> transfer = runner.StartTransfer(settings, FromUtf8(m_folder.Path()));
   ASSERT_TRUE(transfer);
   CFluxLogDlg window(nullptr, Query(), transfer);
   window.show();

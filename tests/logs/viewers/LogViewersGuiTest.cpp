@@ -193,14 +193,13 @@ TEST_F(ViewerTest, TheViewerSaysHowItsQueryStandsAndListsWhatATransferBringsAfte
     int code;        // how the transfer ends
     uint32_t state;  // the label's text at the end; 0 empty
     QStringList listed;
-    int boxes;
   };
   const Case cases[] = {
-      {"nothing matches, the count says 0", false, 0, 0, {}, 0},
+      {"nothing matches, the count says 0", false, 0, 0, {}},
       {"a transfer that succeeds", true, 0, IDS_LOG_TRANSFER_DONE,
-       times({"2024-01-15 12:00:00", "2024-01-15 12:00:01", "2024-01-15 12:00:02", "2024-01-15 23:59:59"}), 0},
+       times({"2024-01-15 12:00:00", "2024-01-15 12:00:01", "2024-01-15 12:00:02", "2024-01-15 23:59:59"})},
       {"a transfer that fails", true, 3, IDS_LOG_TRANSFER_FAILED,
-       times({"2024-01-15 12:00:00", "2024-01-15 12:00:01", "2024-01-15 12:00:02", "2024-01-15 23:59:59"}), 1},
+       times({"2024-01-15 12:00:00", "2024-01-15 12:00:01", "2024-01-15 12:00:02", "2024-01-15 23:59:59"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,9 +209,7 @@ TEST_F(ViewerTest, TheViewerSaysHowItsQueryStandsAndListsWhatATransferBringsAfte
     std::shared_ptr<const CLogTransfer> transfer;
     if (c.transfer) {
       Write({at(stored::kNoon)});
-      TransferRequest request;
-      request.folder = m_folder.Path().u16string();
-      transfer = CLogTransfer::Start(nullptr, m_context.m_settings, {request});
+      transfer = runner.StartTransfer(m_context.m_settings, m_folder.Path().u16string());
       ASSERT_TRUE(transfer);
     }
     auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition(), transfer);
@@ -237,7 +234,7 @@ TEST_F(ViewerTest, TheViewerSaysHowItsQueryStandsAndListsWhatATransferBringsAfte
     EXPECT_EQ(Column(*viewer, kTime + 1), c.listed);
     EXPECT_EQ(Edit(*viewer, IDC_LOG_COUNTER), U("页:1,日志:") + QString::number(c.listed.size()));
     EXPECT_EQ(state->text(), c.state ? Str(c.state) : QString());
-    EXPECT_EQ(m_boxes.size(), c.boxes);
+    EXPECT_TRUE(m_boxes.isEmpty());  // the query that started the transfer tells a failure
   }
 }
 
