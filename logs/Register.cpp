@@ -3,7 +3,6 @@
 #include "console/shell/MainFrame.h"
 #include "logs/export/ExportLogDlg.h"
 #include "logs/query/LogQueryDlgs.h"
-#include "logs/viewers/FluxLogDlg.h"
 #include "res/ids/MainFrameIds.h"
 
 namespace {
@@ -21,12 +20,6 @@ void RegisterQuery(CMainFrame& frame, int commandId) {
   });
 }
 
-// The flux statistics window that the flux query opens, modal over the query.
-void OpenFluxLog(QWidget* parent, const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) {
-  CFluxLogDlg window(parent, condition, std::move(transfer));
-  window.exec();
-}
-
 }  // namespace
 
 void RegisterLogDialogs(CMainFrame& frame) {
@@ -37,11 +30,7 @@ void RegisterLogDialogs(CMainFrame& frame) {
   RegisterQuery<CQueryHttpFileDlg>(frame, ids::ID_HTTP_FILE_QUERY);
   RegisterQuery<CQueryFtpFileDlg>(frame, ids::ID_FTP_FILE_QUERY);
   RegisterQuery<CWebPageQueryDlg>(frame, ids::ID_WEB_PAGE_QUERY);
-  frame.SetDialogOpener(ids::ID_FLUX_QUERY, [](const ConsoleContext& context, const Args& args) {
-    CFluxQueryDlg dialog(context, OpenFluxLog, args.group, args.address);
-    dialog.exec();
-    return Result{};
-  });
+  RegisterQuery<CFluxQueryDlg>(frame, ids::ID_FLUX_QUERY);
   frame.SetDialogOpener(ids::ID_EXPORT_LOG, [](const ConsoleContext& context, const Args&) {
     CExportLogDlg dialog(context);
     dialog.exec();

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     condition.end = INT64_MAX;
     CLogFilter filter(std::move(condition));
     CLogScan scan(filter, *kind);
-    if (!scan.ReadFile(path)) __builtin_trap();
+    if (scan.ReadFile(path) != FileRead::kRead) __builtin_trap();
     if (filter.HeldRows() != static_cast<size_t>(filter.RunningNumber())) __builtin_trap();
     filter.ListPage(0, [&](int32_t, const LogRow& row) {
       if (row.Size() != kind->fieldCount) __builtin_trap();

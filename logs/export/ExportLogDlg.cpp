@@ -20,7 +20,7 @@
 #include "console/session/ConsoleSettings.h"
 #include "logs/export/LogFolderCopy.h"
 #include "logs/export/core/LogExportTarget.h"
-#include "logs/transfer/TransferRunner.h"
+#include "logs/transfer/LogTransfer.h"
 #include "res/StringTable.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/SharedIds.h"
@@ -142,17 +142,19 @@ void CExportLogDlg::OnExport() {
   const TransferRequest request = SessionTransferRequest(m_context.m_settings, DayOf(*m_from), DayOf(*m_to),
                                                          folder.toStdU16String(), transfer_subtype::kAll);
   SetExporting(true);
-  const bool started =
-      StartLogTransfer(this, m_context.m_settings, request, [dialog = QPointer(this), folder](const TransferEnd& end) {
-        if (dialog) {
-          dialog->OnTransferEnded(end, folder);
-        } else if (end.Succeeded()) {
-          ShowStringBox(nullptr, ids::IDS_EXPORT_LOG_DONE);
-        } else {
-          ShowMessageBox(nullptr, TransferFailure(end, folder));
-        }
-      });
-  if (!started) SetExporting(false);
+  const std::shared_ptr<CLogTransfer> transfer = CLogTransfer::Create();
+  // The end is told also after the dialog has gone.
+  connect(transfer.get(), &CLogTransfer::runEnded, transfer.get(),
+          [dialog = QPointer(this), folder](const TransferEnd& end) {
+            if (dialog) {
+              dialog->OnTransferEnded(end, folder);
+            } else if (end.Succeeded()) {
+              ShowStringBox(nullptr, ids::IDS_EXPORT_LOG_DONE);
+            } else {
+              ShowMessageBox(nullptr, TransferFailure(end, folder));
+            }
+          });
+  if (!transfer->Start(this, m_context.m_settings, {request})) SetExporting(false);
 }
 
 void CExportLogDlg::CopyServerFolder(const QString& serverFolder, const QString& target) {

@@ -69,30 +69,44 @@ void CFluxModel::Start(const LogCondition& condition) {
   m_reading = true;
   m_running.store(true, std::memory_order_release);
   m_reader = std::thread([this, stats = CFluxStats(condition)]() mutable {
-    auto handOver = [this](void (CFluxModel::*take)(std::vector<FluxRow> &&)) {
-      return [this, take](std::vector<FluxRow>&& rows) {
-        auto batch = std::make_shared<std::vector<FluxRow>>(std::move(rows));
-        QMetaObject::invokeMethod(
-            this, [this, take, batch] { (this->*take)(std::move(*batch)); }, Qt::QueuedConnection);
-      };
+    // The rows travel in a shared batch, since a queued call's functor is copied.
+    auto post = [this](std::vector<FluxRow>&& rows, auto take) {
+      auto batch = std::make_shared<std::vector<FluxRow>>(std::move(rows));
+      QMetaObject::invokeMethod(
+          this, [batch, take] { take(std::move(*batch)); }, Qt::QueuedConnection);
     };
     const DayWalk walk{[this] { return m_stop.load(std::memory_order_acquire); }, &m_following,
                        [this](bool begins) { m_inFileCall.store(begins, std::memory_order_release); }};
-    stats.Scan(handOver(&CFluxModel::AppendDays), handOver(&CFluxModel::ShowTotals), walk);
+    stats.Scan(
+        [&](size_t from, std::vector<FluxRow>&& rows) {
+          post(std::move(rows), [this, from](std::vector<FluxRow>&& days) { ListDays(from, std::move(days)); });
+        },
+        [&](std::vector<FluxRow>&& rows) {
+          post(std::move(rows), [this](std::vector<FluxRow>&& totals) { ShowTotals(std::move(totals)); });
+        },
+        walk);
     QMetaObject::invokeMethod(this, &CFluxModel::OnReaderEnded, Qt::QueuedConnection);
     m_running.store(false, std::memory_order_release);
   });
 }
 
-void CFluxModel::AppendDays(std::vector<FluxRow>&& rows) {
-  if (rows.empty() || Abandoned()) return;
-  const int first = static_cast<int>(m_totalsAt);
+void CFluxModel::ListDays(size_t from, std::vector<FluxRow>&& rows) {
+  if (Abandoned()) return;
+  from = std::min(from, m_totalsAt);
+  if (from < m_totalsAt) {
+    beginRemoveRows({}, static_cast<int>(from), static_cast<int>(m_totalsAt) - 1);
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(from),
+                 m_rows.begin() + static_cast<std::ptrdiff_t>(m_totalsAt));
+    m_totalsAt = from;
+    endRemoveRows();
+  }
+  if (rows.empty()) return;
   const size_t count = rows.size();
-  beginInsertRows({}, first, first + static_cast<int>(count) - 1);
+  beginInsertRows({}, static_cast<int>(from), static_cast<int>(from + count) - 1);
   if (m_rows.empty()) {
     m_rows = std::move(rows);
   } else {
-    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(m_totalsAt), std::make_move_iterator(rows.begin()),
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(rows.begin()),
                   std::make_move_iterator(rows.end()));
   }
   m_totalsAt += count;

@@ -1,8 +1,9 @@
 // The flux window's list below its window: the rows of the flux statistics in a table model, filled by a reading
 // thread one day file at a time and ended by the totals, then sorted by a column on request. The thread hands
 // each day's rows, and the totals as they stand after each walk, to the UI thread by queued call; while a
-// transfer fills the folder a day that arrives joins the rows before the totals, which are listed again. The
-// model counts as reading until the reader has ended.
+// transfer fills the folder a day that arrives joins the rows before the totals, a day whose file the transfer
+// replaced is listed anew from its new copy, and the totals are listed again. The model counts as reading until
+// the reader has ended.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -63,8 +64,9 @@ class CFluxModel : public QAbstractTableModel, public CReaderOwner {
   void OnAbandon() override { m_stop.store(true, std::memory_order_release); }
 
  private:
-  // A day's rows, before the totals; the totals, in place of those listed.
-  void AppendDays(std::vector<FluxRow>&& rows);
+  // The day rows from row from on, in place of those listed there, before the totals; the totals, in place of
+  // those listed.
+  void ListDays(size_t from, std::vector<FluxRow>&& rows);
   void ShowTotals(std::vector<FluxRow>&& rows);
   void OnReaderEnded();
 

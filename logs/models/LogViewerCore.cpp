@@ -36,7 +36,8 @@ void CLogViewerCore::StopAndJoin() {
 
 void CLogViewerCore::Start() {
   const bool started = m_scan.Start([this](int32_t key, uint32_t listing) { HandOver(key, listing); },
-                                    [this] { QMetaObject::invokeMethod(this, "OnReaderEnded", Qt::QueuedConnection); });
+                                    [this] { QMetaObject::invokeMethod(this, "OnReaderEnded", Qt::QueuedConnection); },
+                                    [this] { QMetaObject::invokeMethod(this, "OnStartedOver", Qt::QueuedConnection); });
   if (started) m_counterTimer.start();
 }
 
@@ -102,15 +103,25 @@ QString CLogViewerCore::CounterText() const {
 
 bool CLogViewerCore::ShowPage(int n) {
   if (n < 1 || n > LastPage() || n == ShownPage()) return false;
+  ListPage(n - 1);
+  return true;
+}
+
+void CLogViewerCore::ListPage(int index) {
   m_page.ClearPage();
   m_rowsShown = 0;
-  const int index = n - 1;
   m_listing = m_filter.ListPage(index, [this, index](int32_t key, const LogRow& row) {
     m_page.AppendRow(key, index * CLogFilter::kPageSize + m_rowsShown, row);
     ++m_rowsShown;
   });
-  emit pageShown(n);
-  return true;
+  emit pageShown(index + 1);
+}
+
+void CLogViewerCore::OnStartedOver() {
+  // What was handed over for the listing before is let go: gone with the rows, or listed here.
+  if (Abandoned()) return;
+  ListPage(0);
+  RefreshCounter();
 }
 
 void CLogViewerCore::PreviousPage() {

@@ -94,6 +94,10 @@ class CLogViewerCore : public QObject, public CReaderOwner {
   // Queued by name, so that Qt's event queue carries no functor of ours between the threads.
   Q_INVOKABLE void TakeHandedRows();
   Q_INVOKABLE void OnReaderEnded();
+  // The reader started over with no rows: the first page is listed anew.
+  Q_INVOKABLE void OnStartedOver();
+  // Lists page index (from 0) in place of the page shown.
+  void ListPage(int index);
   void OnPageRow(int32_t key, uint32_t listing);
   void RefreshCounter();
 

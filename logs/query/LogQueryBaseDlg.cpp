@@ -356,27 +356,23 @@ void CLogQueryBaseDlg::OnStartQuery() {
 
   const uint64_t start = ++m_starts;
   m_endsInWait.clear();
-  const auto onEnd = [dialog = QPointer<CLogQueryBaseDlg>(this), start](const TransferEnd& end) {
-    if (dialog) {
-      dialog->OnTransferEnd(start, end);
-    } else {
-      ShowTransferEndBox(nullptr, end);
-    }
-  };
   std::vector<TransferRequest> requests;
   for (std::u16string_view subtype : m_form.subtypes)
     requests.push_back(SessionTransferRequest(settings, startDay, endDay, folder, subtype));
+  const std::shared_ptr<CLogTransfer> transfer = CLogTransfer::Create();
+  connect(
+      transfer.get(), &CLogTransfer::runEnded, transfer.get(),
+      [dialog = QPointer<CLogQueryBaseDlg>(this), start](const TransferEnd& end) { TellRunEnd(dialog, start, end); });
   // A program that is missing or does not start has said so: no viewer on a folder nothing fills.
-  std::shared_ptr<const CLogTransfer> transfer = CLogTransfer::Start(this, settings, requests, onEnd);
-  if (!transfer) return;
+  if (!transfer->Start(this, settings, requests)) return;
   const int wait = WaitMs();
   if (wait == 0) {
-    ShowViewer(condition, std::move(transfer));
+    ShowViewer(condition, transfer);
     return;
   }
   m_waiting = true;
   setEnabled(false);
-  QTimer::singleShot(wait, this, [this, condition, transfer = std::move(transfer)] {
+  QTimer::singleShot(wait, this, [this, condition, transfer] {
     m_waiting = false;
     setEnabled(true);
     // Told once the viewer is up, over it: a box shown before would end up under the viewer.
@@ -387,13 +383,15 @@ void CLogQueryBaseDlg::OnStartQuery() {
   });
 }
 
-void CLogQueryBaseDlg::OnTransferEnd(uint64_t start, const TransferEnd& end) {
+void CLogQueryBaseDlg::TellRunEnd(const QPointer<CLogQueryBaseDlg>& dialog, uint64_t start, const TransferEnd& end) {
   if (end.Succeeded()) return;
-  if (m_waiting && start == m_starts) {
-    m_endsInWait.push_back(end);
+  if (dialog && dialog->m_waiting && start == dialog->m_starts) {
+    dialog->m_endsInWait.push_back(end);
     return;
   }
-  ShowTransferEndBox(QPointer<QWidget>(TopWindow()), end);
+  // After the transfer's signal has reached every window: the viewer shows the end before a box about it opens.
+  QTimer::singleShot(
+      0, qApp, [dialog, end] { ShowTransferEndBox(QPointer<QWidget>(dialog ? dialog->TopWindow() : nullptr), end); });
 }
 
 QWidget* CLogQueryBaseDlg::TopWindow() {

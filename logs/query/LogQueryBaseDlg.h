@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -104,9 +105,9 @@ class CLogQueryBaseDlg : public QDialog {
   void ReadRange(LogCondition& condition, std::string& startDay, std::string& endDay) const;
   int WaitMs();
   void ShowViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer);
-  // How a transfer of start ended: a failure is told over the viewer, or once the viewer is up while the start
-  // waits for it.
-  void OnTransferEnd(uint64_t start, const TransferEnd& end);
+  // The one place that tells how a run of a start's transfer ended: a failure gives its box over the viewer, or
+  // once the viewer is up while the start waits for it, or over the active window once the dialog has gone.
+  static void TellRunEnd(const QPointer<CLogQueryBaseDlg>& dialog, uint64_t start, const TransferEnd& end);
   // The window a box of the dialog goes over: the viewer (or a window above it) while one is open.
   QWidget* TopWindow();
 

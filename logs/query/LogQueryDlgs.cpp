@@ -4,6 +4,7 @@
 #include "console/session/ConsoleSettings.h"
 #include "logs/transfer/core/TransferCommand.h"
 #include "logs/viewers/FileLogLookDlg.h"
+#include "logs/viewers/FluxLogDlg.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "logs/viewers/MailLogLookDlg.h"
 #include "logs/viewers/WarnLogLookDlg.h"
@@ -102,6 +103,8 @@ void CQueryDlg<Kind>::OpenViewer(const LogCondition& condition, std::shared_ptr<
     RunViewer<CMailLogLookDlg>(this, condition, std::move(transfer), ProgramFolderOf(Context()));
   } else if constexpr (Kind == QueryKind::kWarn) {
     RunViewer<CWarnLogLookDlg>(this, condition, std::move(transfer));
+  } else if constexpr (Kind == QueryKind::kFlux) {
+    RunViewer<CFluxLogDlg>(this, condition, std::move(transfer));
   } else {
     RunViewer<CFileLogLookDlg>(this, condition, std::move(transfer), ProgramFolderOf(Context()));
   }
@@ -114,10 +117,4 @@ template class CQueryDlg<QueryKind::kFtp>;
 template class CQueryDlg<QueryKind::kHttp>;
 template class CQueryDlg<QueryKind::kWebPage>;
 template class CQueryDlg<QueryKind::kWarn>;
-
-CFluxQueryDlg::CFluxQueryDlg(const ConsoleContext& context, Viewer viewer, int32_t presetGroup, uint32_t presetIp)
-    : CLogQueryBaseDlg(context, presetGroup, presetIp, FormOf(QueryKind::kFlux)), m_viewer(std::move(viewer)) {}
-
-void CFluxQueryDlg::OpenViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) {
-  if (m_viewer) m_viewer(this, condition, std::move(transfer));
-}
+template class CQueryDlg<QueryKind::kFlux>;

@@ -1,14 +1,12 @@
 // The eight query dialogs over CLogQueryBaseDlg, each with its template, boxes, subtypes, wait and viewer: the log
 // query (159), the chat log query (343), the mail query (325), the file transfer query (324), the HTTP file query
 // (274, two transfers: WEB then MAIL), the full-page query (345), the alarm query (330) and the flux statistics
-// query (189), whose window is handed in.
+// query (189), whose window is the flux statistics window.
 #pragma once
-
-#include <functional>
 
 #include "logs/query/LogQueryBaseDlg.h"
 
-// A query dialog of one kind with its record viewer.
+// A query dialog of one kind with its viewer.
 template <QueryKind Kind>
 class CQueryDlg : public CLogQueryBaseDlg {
  public:
@@ -25,6 +23,7 @@ using CQueryFtpFileDlg = CQueryDlg<QueryKind::kFtp>;
 using CQueryHttpFileDlg = CQueryDlg<QueryKind::kHttp>;
 using CWebPageQueryDlg = CQueryDlg<QueryKind::kWebPage>;
 using CWarnLogQueryDlg = CQueryDlg<QueryKind::kWarn>;
+using CFluxQueryDlg = CQueryDlg<QueryKind::kFlux>;
 
 extern template class CQueryDlg<QueryKind::kLog>;
 extern template class CQueryDlg<QueryKind::kChat>;
@@ -33,20 +32,4 @@ extern template class CQueryDlg<QueryKind::kFtp>;
 extern template class CQueryDlg<QueryKind::kHttp>;
 extern template class CQueryDlg<QueryKind::kWebPage>;
 extern template class CQueryDlg<QueryKind::kWarn>;
-
-class CFluxQueryDlg : public CLogQueryBaseDlg {
-  Q_OBJECT
- public:
-  // The flux statistics window, run modally on the query's condition and the transfer that fills its folder.
-  using Viewer =
-      std::function<void(QWidget* parent, const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer)>;
-
-  CFluxQueryDlg(const ConsoleContext& context, Viewer viewer, int32_t presetGroup = kNoGroup,
-                uint32_t presetIp = kNoAddress);
-
- protected:
-  void OpenViewer(const LogCondition& condition, std::shared_ptr<const CLogTransfer> transfer) override;
-
- private:
-  Viewer m_viewer;
-};
+extern template class CQueryDlg<QueryKind::kFlux>;

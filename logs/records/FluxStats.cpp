@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "common/AnsiCodec.h"
@@ -42,6 +42,8 @@ uint64_t LeadingCount(std::u16string_view text) {
 uint32_t TotalKey(uint32_t ipNetworkOrder) { return __builtin_bswap32(ntohl(ipNetworkOrder)); }
 uint32_t AddressOfKey(uint32_t key) { return htonl(__builtin_bswap32(key)); }
 
+uint32_t AddressOf(const FluxRow& row) { return ParseIp(row.ip).value_or(kNoAddress); }
+
 }  // namespace
 
 CFluxStats::CFluxStats(const LogCondition& condition)
@@ -59,10 +61,11 @@ bool CFluxStats::Accepts(uint32_t ip, uint64_t macKey) const {
 }
 
 bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows,
-                         const std::function<void(bool begins)>& fileCall) {
+                         FileStamp& copy, const std::function<void(bool begins)>& fileCall) const {
   if (fileCall) fileCall(true);
   std::optional<std::string> bytes;
   if (const int fd = OpenDayFile(file); fd >= 0) {
+    copy = StampOf(fd).value_or(FileStamp{});
     bytes = XmlFileBytes(fd);
     ::close(fd);
   }
@@ -77,10 +80,9 @@ bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view dat
     FluxRow row;
     row.ip = ToUtf8(Attribute(*element, u"ip"));
     row.mac = ToUtf8(Attribute(*element, u"mac"));
-    const uint32_t ip = ParseIp(row.ip).value_or(kNoAddress);
     uint8_t mac[6] = {};
     StringToMac(mac, std::string_view(row.mac));
-    if (!Accepts(ip, MacToKey(mac))) continue;
+    if (!Accepts(AddressOf(row), MacToKey(mac))) continue;
 
     const std::u16string_view clicks = Attribute(*element, u"click");
     row.name = ToUtf8(Attribute(*element, u"hname"));
@@ -89,19 +91,47 @@ bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view dat
     row.bytes = LeadingCount(Attribute(*element, u"tbytes"));
     row.onlineMs = LeadingCount(Attribute(*element, u"ontime"));
     row.date = date;
-    row.serial = m_serial++;
-
-    const auto [total, added] = m_totals.try_emplace(TotalKey(ip));
-    if (added) {
-      total->second.name = row.name;
-      total->second.mac = row.mac;
-    }
-    total->second.bytes += row.bytes;
-    total->second.onlineMs += row.onlineMs;
-    total->second.clicks += row.clicks;
     rows.push_back(std::move(row));
   }
   return true;
+}
+
+void CFluxStats::AddToTotals(const FluxRow& row) {
+  const auto [total, added] = m_totals.try_emplace(TotalKey(AddressOf(row)));
+  if (added) {
+    total->second.name = row.name;
+    total->second.mac = row.mac;
+  }
+  total->second.bytes += row.bytes;
+  total->second.onlineMs += row.onlineMs;
+  total->second.clicks += row.clicks;
+}
+
+void CFluxStats::Append(Day& day, bool keep, const DaysSink& days) {
+  const auto from = static_cast<size_t>(m_serial);
+  for (FluxRow& row : day.rows) {
+    row.serial = m_serial++;
+    AddToTotals(row);
+  }
+  days(from, keep ? std::vector<FluxRow>(day.rows) : std::move(day.rows));
+}
+
+void CFluxStats::Relist(size_t first, const DaysSink& days) {
+  int32_t serial = 0;
+  for (size_t day = 0; day < first; ++day) serial += static_cast<int32_t>(m_days[day].rows.size());
+  const auto from = static_cast<size_t>(serial);
+  std::vector<FluxRow> listed;
+  for (size_t day = first; day < m_days.size(); ++day) {
+    for (FluxRow& row : m_days[day].rows) {
+      row.serial = serial++;
+      listed.push_back(row);
+    }
+  }
+  m_serial = serial;
+  m_totals.clear();
+  for (const Day& day : m_days)
+    for (const FluxRow& row : day.rows) AddToTotals(row);
+  days(from, std::move(listed));
 }
 
 std::vector<FluxRow> CFluxStats::TotalRows() const {
@@ -128,22 +158,47 @@ std::vector<FluxRow> CFluxStats::TotalRows() const {
   return rows;
 }
 
-void CFluxStats::Scan(const BatchSink& days, const BatchSink& totals, const DayWalk& walk) {
-  // A day is read whole once its file is there (a transfer renames it into place complete), and never again.
-  std::set<std::string> read;
+void CFluxStats::Scan(const DaysSink& days, const BatchSink& totals, const DayWalk& walk) {
+  // Another copy of a day can be seen only by a later walk, which comes only while a transfer fills the folder:
+  // only then are the rows kept, to be listed again.
+  const bool keep = walk.following && walk.following->load(std::memory_order_acquire);
+  std::map<std::string, size_t> read;  // the days read, by name: their index in m_days
+  std::optional<size_t> replaced;      // the first day of the walk whose file is another copy
   bool changed = true;
   WalkDayFolders(
       m_folder, m_startText, m_endText, walk,
-      [&](const std::string& day) {
-        if (read.count(day) != 0) return;
-        std::vector<FluxRow> rows;
-        if (!ReadDay(DayFilePath(m_folder, day, ".flux"), day, rows, walk.fileCall)) return;
-        read.insert(day);
-        if (rows.empty()) return;
-        days(std::move(rows));
+      [&](const std::string& name) {
+        const std::filesystem::path file = DayFilePath(m_folder, name, ".flux");
+        // A day is read once its file is there (a transfer renames each copy into place whole), and again only
+        // when the file is another copy than the one read: the old copy's figures are no longer the day's.
+        const auto known = read.find(name);
+        std::optional<FileStamp> now;
+        if (known != read.end()) {
+          if (walk.fileCall) walk.fileCall(true);
+          now = StampOf(file);
+          if (walk.fileCall) walk.fileCall(false);
+          if (!now || *now == m_days[known->second].copy) return;
+        }
+        Day day{name, {}, {}};
+        const bool whole = ReadDay(file, name, day.rows, day.copy, walk.fileCall);
+        if (known != read.end()) {
+          // A copy that cannot be read or parsed gives the day no rows, until another copy comes.
+          if (!whole) day.copy = *now;
+          m_days[known->second] = std::move(day);
+          replaced = std::min(replaced.value_or(known->second), known->second);
+          changed = true;
+          return;
+        }
+        if (!whole) return;
+        read.emplace(name, m_days.size());
+        m_days.push_back(std::move(day));
+        if (m_days.back().rows.empty()) return;
+        // After a replaced day of this walk it is listed with that day.
+        if (!replaced) Append(m_days.back(), keep, days);
         changed = true;
       },
       [&] {
+        if (replaced) Relist(*std::exchange(replaced, std::nullopt), days);
         if (std::exchange(changed, false)) totals(TotalRows());
       });
 }

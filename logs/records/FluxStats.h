@@ -1,6 +1,7 @@
 // The flux statistics of a query below their window: each day's .flux file of the query's range read into rows,
 // one per "StatLog" record of rule-set kind 1 or 5 that the query's machines select, and the per-machine totals
-// that end the list. While a transfer fills the folder, each day is read once as it arrives and the totals follow.
+// that end the list. While a transfer fills the folder, each day is read as it arrives, and again whenever the
+// transfer renames a newer copy over it; the totals follow, with each day counted once, as its last copy gives it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "logs/records/DayFolders.h"
+#include "logs/records/FileStamp.h"
 #include "logs/records/KeySet.h"
 #include "logs/records/LogCondition.h"
 
@@ -36,7 +38,9 @@ struct FluxRow {
 
 class CFluxStats {
  public:
-  // The rows of one day file, handed over as soon as the file is read.
+  // The day rows from row from on, in place of those listed there: a new day's rows after the others, or, when a
+  // day's file has been replaced, that day's rows as its new copy gives them and every later day's.
+  using DaysSink = std::function<void(size_t from, std::vector<FluxRow>&& rows)>;
   using BatchSink = std::function<void(std::vector<FluxRow>&& rows)>;
 
   explicit CFluxStats(const LogCondition& condition);
@@ -44,11 +48,6 @@ class CFluxStats {
   const std::string& StartText() const { return m_startText; }
   const std::string& EndText() const { return m_endText; }
 
-  // Reads one day's file (of day folder date): appends a row for each record taken and adds it to the totals.
-  // False, with nothing added, when the file cannot be read or parsed. fileCall, when given, is told around the
-  // open and the reads.
-  bool ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows,
-               const std::function<void(bool begins)>& fileCall = {});
   // Whether a record of this address and MAC key belongs to the query: every one with the all-machines bit;
   // otherwise by MAC for a query by MAC, by address for every other (by name, mark, account and keyword the
   // query's machines are its addresses).
@@ -58,10 +57,11 @@ class CFluxStats {
   // record. Its serial numbers follow the days'.
   std::vector<FluxRow> TotalRows() const;
 
-  // The whole scan: a batch of rows per day file of the range that gives rows, in folder order, each day once;
-  // after the first walk, and after each later walk that brought rows, the totals as they stand (walk follows a
-  // transfer: see DayWalk). A stop, looked at between files, ends it without the totals of the walk it cuts.
-  void Scan(const BatchSink& days, const BatchSink& totals, const DayWalk& walk = {});
+  // The whole scan: the rows of each day file of the range that gives rows, in folder order, as soon as it is
+  // read; after the first walk, and after each later walk that changed the rows, the totals as they stand (walk
+  // follows a transfer: see DayWalk). A day already read is read again when its file is another copy. A stop,
+  // looked at between files, ends it without the totals of the walk it cuts.
+  void Scan(const DaysSink& days, const BatchSink& totals, const DayWalk& walk = {});
 
  private:
   struct Total {
@@ -71,6 +71,23 @@ class CFluxStats {
     uint64_t onlineMs = 0;
     uint64_t bytes = 0;
   };
+  // A day as it was read: the copy of its file, and its rows.
+  struct Day {
+    std::string name;
+    FileStamp copy;
+    std::vector<FluxRow> rows;
+  };
+
+  // Reads one day's file (of day folder date) into rows, numbered from 0, and the stamp of the copy read. False
+  // when the file cannot be read or parsed. fileCall, when given, is told around the file's calls.
+  bool ReadDay(const std::filesystem::path& file, std::string_view date, std::vector<FluxRow>& rows, FileStamp& copy,
+               const std::function<void(bool begins)>& fileCall) const;
+  // A new day's rows after those listed, numbered on and added to the totals; kept when keep is set.
+  void Append(Day& day, bool keep, const DaysSink& days);
+  // The rows of day index first and of every later day, numbered after those before it, in place of those listed
+  // from there; the totals made anew of every day, so that each counts as its last copy gives it.
+  void Relist(size_t first, const DaysSink& days);
+  void AddToTotals(const FluxRow& row);
 
   const std::filesystem::path m_folder;
   const int32_t m_kind;
@@ -79,6 +96,7 @@ class CFluxStats {
   const CKeySet m_macs;
   const std::string m_startText;
   const std::string m_endText;
+  std::vector<Day> m_days;  // in the order they were first read; their rows only while a later walk may come
   std::map<uint32_t, Total> m_totals;
-  int32_t m_serial = 0;
+  int32_t m_serial = 0;  // the day rows listed
 };

@@ -200,6 +200,16 @@ void CLogFilter::ClearRows() {
   m_held.store(0, std::memory_order_release);
 }
 
+void CLogFilter::StartOver() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_rows.clear();
+  m_held.store(0, std::memory_order_release);
+  m_running.store(0, std::memory_order_release);
+  m_pageIndex.store(0, std::memory_order_release);
+  m_pageClaimed = 0;
+  ++m_pageListing;
+}
+
 std::deque<CLogFilter::Entry>::const_iterator CLogFilter::LowerBound(int32_t key) const {
   return std::lower_bound(m_rows.begin(), m_rows.end(), key,
                           [](const Entry& entry, int32_t value) { return entry.key < value; });

@@ -72,6 +72,9 @@ class CLogFilter {
   // The viewer's next-page command at the cap: frees the oldest row when page > 0, then lets the reader go on.
   void DropFirstRow(int page);
   void ClearRows();
+  // The reader starts over: every row goes, the running number is 0 again and the page shown is the first, under
+  // a new listing, which takes the rows stored from now on.
+  void StartOver();
   int32_t RunningNumber() const { return m_running.load(std::memory_order_acquire); }
   size_t HeldRows() const { return m_held.load(std::memory_order_acquire); }
 

@@ -113,11 +113,12 @@ CLogScan::~CLogScan() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-bool CLogScan::Start(PageRowSink pageRow, EndSink end) {
+bool CLogScan::Start(PageRowSink pageRow, EndSink end, EndSink startedOver) {
   if (m_started) return false;
   m_started = true;
   m_pageRow = std::move(pageRow);
   m_end = std::move(end);
+  m_startedOver = std::move(startedOver);
   m_running.store(true, std::memory_order_release);
   m_pipe = std::make_unique<RecordPipe>();
   m_waiting = std::vector<MadeRows>(RecordPipe::kDepth);
@@ -185,18 +186,30 @@ void CLogScan::Join() {
 
 void CLogScan::Scan() {
   const std::filesystem::path& folder = m_filter.GetLogPath();
-  // By day folder: where the next record of its file begins. A transfer brings each file as a whole copy of the
-  // server's, which only grows, so what lies before that point has been read.
-  std::map<std::string, uint64_t> readTo;
-  const DayWalk walk{[this] { return m_filter.StopRequested(); }, &m_following,
-                     [this](bool begins) { FileCall(begins); }};
-  WalkDayFolders(folder, m_filter.StartText(), m_filter.EndText(), walk, [&](const std::string& name) {
-    ReadFile(DayFilePath(folder, name, m_kind.extension), &readTo[name]);
-  });
+  for (;;) {
+    // By day folder: where the next record of its file begins. A transfer brings each file as a whole copy of
+    // the server's, which only grows, so what lies before that point has been read; a copy that does not hold it
+    // was made otherwise, and what was read of the old one is no longer what the folder says.
+    std::map<std::string, ReadPoint> readTo;
+    bool changed = false;
+    const DayWalk walk{[this, &changed] { return changed || m_filter.StopRequested(); }, &m_following,
+                       [this](bool begins) { FileCall(begins); }};
+    WalkDayFolders(folder, m_filter.StartText(), m_filter.EndText(), walk, [&](const std::string& name) {
+      changed = ReadFile(DayFilePath(folder, name, m_kind.extension), &readTo[name]) == FileRead::kChanged;
+    });
+    if (!changed || m_filter.StopRequested()) return;
+    StartOver();
+  }
 }
 
-bool CLogScan::ReadFile(const std::filesystem::path& path, uint64_t* offset) {
-  return ReadLogFile(path, *this, offset);
+void CLogScan::StartOver() {
+  if (m_pipe) m_pipe->WaitUntilHandled();
+  m_filter.StartOver();
+  if (m_startedOver) m_startedOver();
+}
+
+FileRead CLogScan::ReadFile(const std::filesystem::path& path, ReadPoint* point) {
+  return ReadLogFile(path, *this, point);
 }
 
 bool CLogScan::StopRequested() { return m_filter.StopRequested(); }

@@ -25,8 +25,9 @@ struct LogViewerKind;
 
 class CLogScan : private IRecordSink {
  public:
-  // Called on the reader thread: a row stored for the page shown (its key and the page's listing number), and
-  // the end of the scan, just before the thread lets go of its handle.
+  // Called on the reader thread: a row stored for the page shown (its key and the page's listing number); the
+  // start of a new reading, after every row stored had to go (a day's file became a copy that does not hold what
+  // was read of it); and the end of the scan, just before the thread lets go of its handle.
   using PageRowSink = std::function<void(int32_t key, uint32_t listing)>;
   using EndSink = std::function<void()>;
 
@@ -37,22 +38,23 @@ class CLogScan : private IRecordSink {
   CLogScan& operator=(const CLogScan&) = delete;
 
   // Starts the thread once; false when it was started before.
-  bool Start(PageRowSink pageRow, EndSink end);
+  bool Start(PageRowSink pageRow, EndSink end, EndSink startedOver = {});
   // The reader's handle: set by Start, cleared by the thread as its last act, also after an exception.
   bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
   // Waits for a thread whose handle is clear, or that was stopped.
   void Join();
   // More is yet to arrive in the query folder (a transfer fills it): after each walk over the day folders the
   // reader walks again, reading only what it has not read (new folders, and each file from where it stopped),
-  // until this is cleared; then it walks once more and ends. Set it before Start.
+  // until this is cleared; then it walks once more and ends. A file that no longer holds what was read of it
+  // (the transfer renamed over it a copy that is not the old one grown) makes the reader start over, with the
+  // filter's rows emptied, so that no row of the old copy stays and none is listed twice. Set it before Start.
   void SetFollowing(bool following) { m_following.store(following, std::memory_order_release); }
   // The reader is inside a call into the file system (listing, open or read), where a hung share may hold it.
   bool InFileCall() const { return m_inFileCall.load(std::memory_order_acquire); }
 
-  // The threads' work, on the calling thread: the whole scan, or one day file (from *offset when given, which
-  // then receives where to read on).
+  // The threads' work, on the calling thread: the whole scan, or one day file (on from point when given).
   void Scan();
-  bool ReadFile(const std::filesystem::path& path, uint64_t* offset = nullptr);
+  FileRead ReadFile(const std::filesystem::path& path, ReadPoint* point = nullptr);
 
  private:
   class RecordPipe;
@@ -81,6 +83,8 @@ class CLogScan : private IRecordSink {
   // after it that wait, once every record before it is stored.
   void Deliver(uint64_t sequence, std::vector<LogRow> rows);
   void DecodeRecords();
+  // Once the records on their way are stored: every row goes, and the viewer is told.
+  void StartOver();
 
   CLogFilter& m_filter;
   const LogViewerKind& m_kind;
@@ -88,6 +92,7 @@ class CLogScan : private IRecordSink {
   std::vector<LogRow> m_rows;
   PageRowSink m_pageRow;
   EndSink m_end;
+  EndSink m_startedOver;
   bool m_started = false;
   std::atomic<bool> m_running{false};
   std::atomic<bool> m_following{false};

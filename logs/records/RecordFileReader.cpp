@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -85,6 +86,20 @@ size_t ResyncStep(const uint8_t* window, size_t size) {
   return size - 3;
 }
 
+// Reads into all of bytes from the file position at; fewer only at the end of the file or on an error.
+size_t ReadAt(int fd, std::string& bytes, uint64_t at, IRecordSink& sink) {
+  size_t got = 0;
+  while (got < bytes.size()) {
+    sink.FileCall(true);
+    const ssize_t count = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got));
+    sink.FileCall(false);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    got += static_cast<size_t>(count);
+  }
+  return got;
+}
+
 }  // namespace
 
 uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
@@ -110,17 +125,28 @@ uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
   return file.Position();
 }
 
-bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset) {
+FileRead ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, ReadPoint* point) {
   sink.FileCall(true);
   const int fd = OpenDayFile(path);
   sink.FileCall(false);
-  if (fd < 0) return false;
-  if (offset && *offset > 0 && ::lseek(fd, static_cast<off_t>(*offset), SEEK_SET) < 0) {
-    ::close(fd);
-    return false;
+  if (fd < 0) return FileRead::kNotOpened;
+  FileRead result = FileRead::kRead;
+  if (point && point->offset > 0) {
+    std::string here(point->tail.size(), '\0');
+    if (ReadAt(fd, here, point->offset - here.size(), sink) != here.size() || here != point->tail) {
+      result = FileRead::kChanged;
+    } else if (::lseek(fd, static_cast<off_t>(point->offset), SEEK_SET) < 0) {
+      result = FileRead::kNotOpened;
+    }
   }
-  const uint64_t end = ReadRecordFile(fd, sink);
-  if (offset) *offset = end;
+  if (result == FileRead::kRead) {
+    const uint64_t end = ReadRecordFile(fd, sink);
+    if (point && end != point->offset) {
+      point->tail.resize(static_cast<size_t>(std::min<uint64_t>(end, ReadPoint::kTailBytes)));
+      point->tail.resize(ReadAt(fd, point->tail, end - point->tail.size(), sink));
+      point->offset = end;
+    }
+  }
   ::close(fd);
-  return true;
+  return result;
 }

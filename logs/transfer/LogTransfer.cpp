@@ -1,34 +1,27 @@
 #include "logs/transfer/LogTransfer.h"
 
-#include <QPointer>
-#include <QWidget>
+std::shared_ptr<CLogTransfer> CLogTransfer::Create() { return std::shared_ptr<CLogTransfer>(new CLogTransfer); }
 
-std::shared_ptr<CLogTransfer> CLogTransfer::Start(QWidget* parent, const CConsoleSettings& settings,
-                                                  const std::vector<TransferRequest>& requests,
-                                                  ITransferRunner::EndHandler onEnd) {
-  std::shared_ptr<CLogTransfer> transfer(new CLogTransfer);
+bool CLogTransfer::Start(QWidget* parent, const CConsoleSettings& settings,
+                         const std::vector<TransferRequest>& requests) {
+  const std::shared_ptr<CLogTransfer> self = shared_from_this();
   for (const TransferRequest& request : requests) {
-    // The window hears of the end before any box about it opens.
-    auto ended = [transfer, onEnd, parent = QPointer<QWidget>(parent)](const TransferEnd& end) {
-      transfer->RunEnded(end.Succeeded());
-      if (onEnd)
-        onEnd(end);
-      else
-        ShowTransferEndBox(parent, end);
-    };
-    ++transfer->m_running;
-    if (!StartLogTransfer(parent, settings, request, std::move(ended))) {
-      --transfer->m_running;
-      transfer->m_starting = false;
-      return nullptr;
+    QStringList arguments;
+    for (const std::u16string& argument : TransferArguments(request)) arguments << QString::fromStdU16String(argument);
+    ++m_running;
+    if (!TransferRunner().Start(parent, TransferProgram(settings), arguments,
+                                [self](const TransferEnd& end) { self->RunEnded(end); })) {
+      --m_running;
+      m_starting = false;
+      return false;
     }
   }
-  transfer->m_starting = false;
-  return transfer;
+  m_starting = false;
+  return true;
 }
 
-void CLogTransfer::RunEnded(bool succeeded) {
-  if (!succeeded) m_failed = true;
-  if (--m_running > 0 || m_starting) return;
-  emit ended(!m_failed);
+void CLogTransfer::RunEnded(const TransferEnd& end) {
+  if (!end.Succeeded()) m_failed = true;
+  --m_running;
+  emit runEnded(end);
 }

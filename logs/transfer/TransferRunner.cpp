@@ -130,19 +130,10 @@ QString TransferMessageText(const QByteArray& words, qsizetype keptBytes) {
 }
 
 void ShowTransferEndBox(const QPointer<QWidget>& parent, const TransferEnd& end) {
-  if (end.Succeeded()) return;
   QString text = end.crashed
                      ? Str(ids::IDS_TRANSFER_CRASHED)
                      : Str(ids::IDS_TRANSFER_FAILED).replace(QStringLiteral("%d"), QString::number(end.exitCode));
   if (!end.message.isEmpty()) text += QStringLiteral("\r\n") + end.message;
   QWidget* over = parent ? parent.data() : QApplication::activeModalWidget();
   ShowMessageBox(over ? over : QApplication::activeWindow(), text);
-}
-
-bool StartLogTransfer(QWidget* parent, const CConsoleSettings& settings, const TransferRequest& request,
-                      ITransferRunner::EndHandler onEnd) {
-  QStringList arguments;
-  for (const std::u16string& argument : TransferArguments(request)) arguments << QString::fromStdU16String(argument);
-  if (!onEnd) onEnd = [parent = QPointer<QWidget>(parent)](const TransferEnd& end) { ShowTransferEndBox(parent, end); };
-  return TransferRunner().Start(parent, TransferProgram(settings), arguments, std::move(onEnd));
 }

@@ -2,7 +2,8 @@
 // and watches it to its end. The program runs as a process of the console's own, without a shell, one token an
 // argument; it outlives the dialog that started it (the process object belongs to the runner, not the dialog),
 // so a dialog that closes never kills a transfer. A missing program or one that does not start gives a box at
-// once; how the program ended is reported when it ends. Tests put a runner of their own in its place.
+// once; how the program ended is reported, when it ends, to the CLogTransfer that started it (LogTransfer.h).
+// Tests put a runner of their own in its place.
 #pragma once
 
 #include <QByteArray>
@@ -28,7 +29,7 @@ struct TransferEnd {
 
 class ITransferRunner {
  public:
-  // Called once, on the UI thread, when the program has ended; the dialog that started it may be gone.
+  // Called once, on the UI thread, when the program has ended: the run's CLogTransfer hears of it here.
   using EndHandler = std::function<void(const TransferEnd& end)>;
 
   virtual ~ITransferRunner() = default;
@@ -58,12 +59,6 @@ inline constexpr qsizetype kTransferMessageLineChars = 64;
 inline constexpr qsizetype kTransferMessageLines = 12;
 QString TransferMessageText(const QByteArray& words, qsizetype keptBytes);
 
-// The box of a transfer that did not succeed, with its code and what the program said; over parent while it
-// exists, else over the active window.
+// The box of a run that did not succeed, with its code and what the program said; over parent while it exists,
+// else over the active window.
 void ShowTransferEndBox(const QPointer<QWidget>& parent, const TransferEnd& end);
-
-// Starts the program of the settings with the request's command line (a query starts its transfer as a
-// CLogTransfer, which its window follows). Without onEnd a transfer that does not succeed shows
-// ShowTransferEndBox over parent. False when it did not start (its box has been shown).
-bool StartLogTransfer(QWidget* parent, const CConsoleSettings& settings, const TransferRequest& request,
-                      ITransferRunner::EndHandler onEnd = {});

@@ -48,7 +48,8 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition, std::shared_pt
   button(ids::IDC_LOG_PRINT, ids::IDS_LOG_PRINT, &CFluxLogDlg::OnPreview);
   button(ids::IDC_LOG_SAVE_TEXT, ids::IDS_LOG_SAVE_TEXT, &CFluxLogDlg::OnSaveText);
   button(ids::IDC_LOG_SAVE_EXCEL, ids::IDS_LOG_SAVE_EXCEL, &CFluxLogDlg::OnSaveExcel);
-  buttons->addWidget(new CTransferStateLabel(head, m_transfer.get()));
+  auto* transferState = new CTransferStateLabel(head, m_transfer.get());
+  buttons->addWidget(transferState);
   buttons->addStretch();
 
   m_model = std::make_unique<CFluxModel>();
@@ -77,8 +78,11 @@ CFluxLogDlg::CFluxLogDlg(QWidget* parent, LogCondition condition, std::shared_pt
   // While the transfer fills the folder, the reader reads each day as it arrives, until the transfer has ended.
   if (m_transfer && m_transfer->IsRunning()) {
     m_model->FollowTransfer();
-    connect(m_transfer.get(), &CLogTransfer::ended, m_model.get(), &CFluxModel::TransferEnded);
+    connect(m_transfer.get(), &CLogTransfer::runEnded, this, [this] {
+      if (!m_transfer->IsRunning()) m_model->TransferEnded();
+    });
   }
+  connect(m_model.get(), &CFluxModel::readerEnded, transferState, &CTransferStateLabel::ReaderEnded);
   connect(m_model.get(), &CFluxModel::readerEnded, this, [this] {
     if (m_closeWhenRead) QDialog::done(*m_closeWhenRead);
   });

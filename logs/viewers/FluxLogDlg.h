@@ -1,8 +1,9 @@
 // The flux statistics window (template 190, "流量统计窗口"): the rows of the query's day files, one per machine
 // and day, ended by each machine's totals, in a table over the flux model. While its reader runs, closing,
 // sorting and the exports are ignored; while the transfer that the query handed over fills the folder, the
-// reader lists each day as it arrives and the window says that the totals are not complete yet. Closing then
-// ends the following, and the window closes once the reader has read what is there.
+// reader lists each day as it arrives, and anew when the transfer renames a newer copy over it, and the window
+// says that the totals are not complete yet. Closing then ends the following, and the window closes once the
+// reader has read what is there.
 #pragma once
 
 #include <QDialog>

@@ -134,7 +134,8 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCo
     paging->addWidget(Button(head, id, text));
   paging->addWidget(m_goTo);
   paging->addWidget(MakeControl<QLabel>(head, 0, ids::IDS_LOG_PAGE_UNIT));
-  paging->addWidget(new CTransferStateLabel(head, m_transfer.get()));
+  auto* transferState = new CTransferStateLabel(head, m_transfer.get());
+  paging->addWidget(transferState);
   paging->addStretch();
   auto* headLayout = new QVBoxLayout(head);
   headLayout->setContentsMargins(kMargin, 0, kMargin, 0);
@@ -167,6 +168,7 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCo
   connect(m_buttons[ids::IDC_LOG_PRINT], &QPushButton::clicked, this, &CLogViewerDlg::OnPreview);
   connect(core, &CLogViewerCore::counterChanged, m_counter, &QLineEdit::setText);
   connect(core, &CLogViewerCore::pageShown, this, [this](int page) { m_page->setText(QString::number(page)); });
+  connect(core, &CLogViewerCore::readerEnded, transferState, &CTransferStateLabel::ReaderEnded);
 
   // Enter anywhere in the dialog goes to the page of edit 1399.
   installEventFilter(this);
@@ -176,7 +178,9 @@ CLogViewerDlg::CLogViewerDlg(QWidget* parent, ViewerDefinition definition, LogCo
   // While the transfer fills the folder, the reader reads on as it fills, until the transfer has ended.
   if (m_transfer && m_transfer->IsRunning()) {
     m_core->FollowTransfer();
-    connect(m_transfer.get(), &CLogTransfer::ended, m_core.get(), &CLogViewerCore::TransferEnded);
+    connect(m_transfer.get(), &CLogTransfer::runEnded, this, [this] {
+      if (!m_transfer->IsRunning()) m_core->TransferEnded();
+    });
   }
   m_core->Start();
 }

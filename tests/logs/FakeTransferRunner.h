@@ -5,9 +5,11 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "logs/transfer/TransferRunner.h"
+#include "logs/transfer/LogTransfer.h"
 
 class FakeTransferRunner : public ITransferRunner {
  public:
@@ -30,6 +32,14 @@ class FakeTransferRunner : public ITransferRunner {
   void FailStarts() { m_startsWell = false; }
 
   const std::vector<Launch>& Starts() const { return m_starts; }
+  // A transfer of one run into folder, started on this runner; null when the start fails.
+  std::shared_ptr<CLogTransfer> StartTransfer(const CConsoleSettings& settings, std::u16string folder) {
+    TransferRequest request;
+    request.folder = std::move(folder);
+    std::shared_ptr<CLogTransfer> transfer = CLogTransfer::Create();
+    if (!transfer->Start(nullptr, settings, {request})) return nullptr;
+    return transfer;
+  }
   // Ends start index with code (crashed when crashed is set).
   void End(size_t index, int code, bool crashed = false, const QString& message = {}) {
     TransferEnd end;

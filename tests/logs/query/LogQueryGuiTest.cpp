@@ -160,7 +160,7 @@ TEST_F(LogQueryTest, TheBoxesAsTheyOpenGiveEachDialogsMask) {
   EXPECT_FALSE(ftpDownload->isChecked());
   (void)SaveScreenshot(*dialog, "log-query");
   (void)SaveScreenshot(*Open<CWarnLogQueryDlg>(), "log-query-alarms");
-  (void)SaveScreenshot(*Open<CFluxQueryDlg>(0, CFluxQueryDlg::Viewer()), "log-query-flux");
+  (void)SaveScreenshot(*Open<CFluxQueryDlg>(), "log-query-flux");
 }
 
 TEST_F(LogQueryTest, ALocalQueryStartsNothingAndReadsTheFolderOfTheEdit) {
@@ -234,6 +234,7 @@ TEST_F(LogQueryTest, AStartRunsTheProgramWithOneTokenAnArgumentThenTheViewerOnIt
 
   // How the program ended is told when it ends, after the viewer has opened.
   runner.End(1, 3, false, QStringLiteral("Haulmark: 用户名或密码错误"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 5000));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].startsWith(Str(IDS_TRANSFER_FAILED).replace(QStringLiteral("%d"), QStringLiteral("3"))));
   EXPECT_TRUE(boxes[0].contains(QStringLiteral("用户名或密码错误")));
@@ -241,6 +242,8 @@ TEST_F(LogQueryTest, AStartRunsTheProgramWithOneTokenAnArgumentThenTheViewerOnIt
   runner.End(0, 0);
   EXPECT_FALSE(transfer.IsRunning());
   EXPECT_FALSE(transfer.Succeeded());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(boxes.size(), 1u);  // a run that succeeds gives none
 
   setenv(kLogPortVariable, "9084", 1);
   auto mail = Open<CMailLogQueryDlg>();

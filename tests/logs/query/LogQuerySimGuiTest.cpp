@@ -1,8 +1,9 @@
 // The log queries against the server stand-in over loopback, with the real log transfer program: a query from a
 // remote console copies the stand-in's day into the console's log folder and the viewer lists its records; a
 // refused transfer ends with a box that says so; on the server's machine the query reads the stand-in's own
-// folder without a transfer.
+// folder without a transfer; a second flux query lists the server's changed day, not the copy of the first.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -10,16 +11,24 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <future>
+#include <map>
 #include <optional>
+#include <thread>
 
+#include "common/TextHelpers.h"
 #include "console/controls/ControlId.h"
 #include "console/controls/EditListCtrl.h"
 #include "console/controls/MachineTreeEx.h"
 #include "console/controls/Str.h"
 #include "console/session/ConsoleContext.h"
+#include "logs/models/FluxModel.h"
 #include "logs/query/LogQueryDlgs.h"
 #include "logs/transfer/TransferRunner.h"
+#include "logs/viewers/FluxLogDlg.h"
 #include "logs/viewers/LookLogDlg.h"
+#include "res/ids/LogExportIds.h"
 #include "res/ids/LogQueryIds.h"
 #include "res/ids/LogViewerIds.h"
 #include "sim/DayFiles.h"
@@ -88,6 +97,31 @@ class LogQuerySimTest : public SimLoginTest {
   std::string day;
 };
 
+// Holds the stand-in's thread, and with it its log port, until released or gone.
+class ServerHold {
+ public:
+  explicit ServerHold(CSimServer& server) {
+    m_thread = std::thread([this, &server] {
+      server.Run([this] {
+        m_held.set_value();
+        m_released.get_future().wait();
+      });
+    });
+    m_held.get_future().wait();
+  }
+  ~ServerHold() { Release(); }
+  void Release() {
+    if (!m_thread.joinable()) return;
+    m_released.set_value();
+    m_thread.join();
+  }
+
+ private:
+  std::promise<void> m_held;
+  std::promise<void> m_released;
+  std::thread m_thread;
+};
+
 TEST_F(LogQuerySimTest, AQueryCopiesTheServersDayAndTheViewerListsItsRecords) {
   context->m_consoleOnServer = 0;
   CLogQueryDlg dialog(*context);
@@ -129,6 +163,64 @@ TEST_F(LogQuerySimTest, OnTheServersMachineTheQueryReadsTheServersFolderWhereItL
   ASSERT_TRUE(rows);
   EXPECT_EQ(*rows, 60);
   EXPECT_FALSE(fs::exists(fs::path(ToUtf8(settings.LogPath)) / day));  // nothing was copied
+}
+
+TEST_F(LogQuerySimTest, ASecondFluxQueryListsTheServersChangedDayNotTheCopyTheFirstLeft) {
+  context->m_consoleOnServer = 0;
+  CFluxQueryDlg dialog(*context);
+  dialog.Tree()->CheckAll();
+  const QString today = QString::fromStdString(day);
+  // Runs the query; today's clicks by address and the window's transfer line once its reader has ended.
+  // beforeCopy runs once the window lists today's rows first.
+  auto run = [&](const std::function<void(const CFluxModel&, QWidget&)>& beforeCopy) {
+    std::map<QString, QString> clicks;
+    QString state;
+    DialogAnswerer answer(20000);
+    answer.OnDialog(IDD_FLUX_LOG)
+        .Then([&](QWidget& window) {
+          const CFluxModel& model = static_cast<CFluxLogDlg&>(window).Model();
+          auto todays = [&] {
+            std::map<QString, QString> found;
+            for (int row = 0; row < model.rowCount(); ++row) {
+              if (model.index(row, 7).data().toString() == today)
+                found[model.index(row, 1).data().toString()] = model.index(row, 5).data().toString();
+            }
+            return found;
+          };
+          if (beforeCopy) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !todays().empty(); }, 20000));
+            beforeCopy(model, window);
+          }
+          ASSERT_TRUE(QTest::qWaitFor([&] { return !model.IsReading(); }, 20000));
+          clicks = todays();
+          state = FindById<QLabel>(&window, IDC_LOG_TRANSFER_STATE)->text();
+        })
+        .Ok();
+    FindById<QPushButton>(&dialog, IDC_QUERY_START)->click();
+    EXPECT_TRUE(answer.WaitDone(20000));
+    return std::pair{clicks, state};
+  };
+
+  const auto [first, firstState] = run({});
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(firstState, Str(IDS_LOG_TRANSFER_DONE));
+
+  // The server's day changes: one machine with 4,321 clicks.
+  FluxStat stat;
+  stat.ip = machines.at(0);
+  stat.clicks = 4321;
+  ASSERT_TRUE(CDayFiles(m_served.Path()).WriteFlux(day, {stat}));
+  const QString address = QString::fromStdString(IpToString(stat.ip));
+
+  // The second query's window reads the first one's copy before the transfer brings the new one.
+  auto hold = std::make_unique<ServerHold>(server->Server());
+  const auto [second, secondState] = run([&](const CFluxModel&, QWidget& window) {
+    EXPECT_EQ(FindById<QLabel>(&window, IDC_LOG_TRANSFER_STATE)->text(), Str(IDS_LOG_TRANSFER_RUNNING));
+    hold->Release();
+  });
+  EXPECT_EQ(second, (std::map<QString, QString>{{address, QStringLiteral("4321")}}));
+  EXPECT_EQ(secondState, Str(IDS_LOG_TRANSFER_DONE));
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // rows and the totals that end them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "common/TextHelpers.h"
 #include "logs/records/FluxStats.h"
@@ -45,11 +49,24 @@ class FluxStatsTest : public ::testing::Test {
     condition.end = CDayFiles::FileTime(2024, 1, 31, 23, 59, 59);
     return condition;
   }
-  static std::vector<FluxRow> Scan(const LogCondition& condition) {
+  // The day rows as listed, then the last totals. With betweenWalks the scan follows a transfer for one walk
+  // more, and betweenWalks brings what the transfer brings once the first walk's totals are out.
+  static std::vector<FluxRow> Scan(const LogCondition& condition, const std::function<void()>& betweenWalks = {}) {
     CFluxStats stats(condition);
     std::vector<FluxRow> rows;
-    auto add = [&rows](std::vector<FluxRow>&& batch) { rows.insert(rows.end(), batch.begin(), batch.end()); };
-    stats.Scan(add, add);
+    std::vector<FluxRow> totals;
+    std::atomic<bool> following{static_cast<bool>(betweenWalks)};
+    stats.Scan(
+        [&rows](size_t from, std::vector<FluxRow>&& batch) {
+          rows.resize(std::min(from, rows.size()));
+          rows.insert(rows.end(), batch.begin(), batch.end());
+        },
+        [&](std::vector<FluxRow>&& batch) {
+          totals = std::move(batch);
+          if (following.exchange(false)) betweenWalks();
+        },
+        DayWalk{{}, &following, {}});
+    rows.insert(rows.end(), totals.begin(), totals.end());
     return rows;
   }
   static std::vector<std::string> Addresses(const std::vector<FluxRow>& rows) {
@@ -177,6 +194,53 @@ TEST_F(FluxStatsTest, RecordsAreReadAsTheFileGivesThem) {
   EXPECT_EQ(rows[1].onlineMs, UINT64_MAX);
   // A text that is no address counts as 255.255.255.255.
   EXPECT_EQ(rows[4].ip, "255.255.255.255");
+}
+
+TEST_F(FluxStatsTest, ADayWhoseFileIsReplacedBetweenWalksCountsOnceAsItsNewCopyGivesIt) {
+  struct Case {
+    const char* name;
+    std::vector<FluxStat> before;                // the first day's file at the first walk
+    std::optional<std::vector<FluxStat>> newer;  // the copy renamed over it; none: one that cannot be parsed
+    std::vector<std::string> listed;             // the rows: date, address, name and clicks; totals: the range
+  };
+  const FluxStat front = Stat("10.0.0.1", "front", 1, 1000, 7, 60'000);
+  const FluxStat back = Stat("10.0.0.2", "back", 2, 10, 1, 1'000);
+  const Case cases[] = {
+      {"other figures under another name",
+       {front},
+       {{Stat("10.0.0.1", "renamed", 1, 2000, 4321, 0)}},
+       {"20240114 10.0.0.1 renamed 4321", "20240115 10.0.0.1 late 3", " ", "~ 10.0.0.1 renamed 4324"}},
+      {"a machine gone and another come",
+       {front, back},
+       {{Stat("10.0.0.3", "new", 3, 5, 2, 0)}},
+       {"20240114 10.0.0.3 new 2", "20240115 10.0.0.1 late 3", " ", "~ 10.0.0.1 late 3", "~ 10.0.0.3 new 2"}},
+      {"a copy that cannot be parsed",
+       {front, back},
+       std::nullopt,
+       {"20240115 10.0.0.1 late 3", " ", "~ 10.0.0.1 late 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(m_temp / "20240114");
+    ASSERT_TRUE(m_days.WriteFlux("20240114", c.before));
+    ASSERT_TRUE(m_days.WriteFlux("20240115", {Stat("10.0.0.1", "late", 1, 24, 3, 5'000)}));
+    const std::vector<FluxRow> rows = Scan(Query(LogCondition::kByAddress, kAllMachines), [&] {
+      TempFolder scratch;
+      CDayFiles copy(scratch.Path());
+      ASSERT_TRUE(c.newer ? copy.WriteFlux("20240114", *c.newer)
+                          : copy.AppendBytes("20240114", ".flux", "<FluxLog><StatLog ruletype=\"1\""));
+      std::filesystem::rename(copy.FilePath("20240114", ".flux"), m_days.FilePath("20240114", ".flux"));
+    });
+    std::vector<std::string> listed;
+    for (const FluxRow& row : rows) {
+      const std::string date = row.kind == FluxRow::Kind::kTotal ? "~" : row.date;
+      listed.push_back(row.kind == FluxRow::Kind::kTotalsHeading
+                           ? " "
+                           : date + ' ' + row.ip + ' ' + row.name + ' ' + row.clicksText);
+    }
+    EXPECT_EQ(listed, c.listed);
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].serial, static_cast<int32_t>(i));
+  }
 }
 
 TEST_F(FluxStatsTest, AnEmptyRangeEndsWithTheTotalsHeadingAlone) {

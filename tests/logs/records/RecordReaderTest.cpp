@@ -53,7 +53,7 @@ class RecordReader : public ::testing::Test {
   }
   std::vector<uint32_t> Read(const std::vector<std::string>& pieces) {
     Recorder recorder;
-    EXPECT_TRUE(ReadLogFile(Write(pieces), recorder));
+    EXPECT_EQ(ReadLogFile(Write(pieces), recorder), FileRead::kRead);
     return recorder.services;
   }
 
@@ -100,7 +100,7 @@ TEST_F(RecordReader, ReadsAFileThatGrowsWhileItIsRead) {
   recorder.onRecord = [&] {
     if (recorder.services.size() < 3) m_folder.Days().AppendBytes("20240115", ".data", Good(20));
   };
-  ASSERT_TRUE(ReadLogFile(path, recorder));
+  ASSERT_EQ(ReadLogFile(path, recorder), FileRead::kRead);
   EXPECT_EQ(recorder.services, (std::vector<uint32_t>{10, 20, 20}));
 }
 
@@ -109,36 +109,54 @@ TEST_F(RecordReader, ReadsOnFromWhereItStoppedWithoutReadingARecordTwice) {
   const std::string skipped = stored_damage::Junk(7);
   struct Case {
     const char* what;
-    std::string first;  // in the file at the first read
-    std::string later;  // appended before the second
+    std::string first;   // in the file at the first read
+    std::string second;  // in the file at the second read
+    bool renamed;        // the second is a new copy renamed over the first, else the first grown in place
     std::vector<uint32_t> firstRead;
+    FileRead result;  // of the second read
     std::vector<uint32_t> secondRead;
   };
   const Case cases[] = {
-      {"whole records", a, b, {10}, {20}},
-      {"a record cut inside its header", a + b.substr(0, 20), b.substr(20) + c, {10}, {20, 30}},
-      {"a record cut inside its body", a + b.substr(0, b.size() - 1), b.substr(b.size() - 1), {10}, {20}},
-      {"junk before the next record", a + skipped, b, {10}, {20}},
-      {"nothing new", a + b, "", {10, 20}, {}},
+      {"whole records", a, a + b, false, {10}, FileRead::kRead, {20}},
+      {"a record cut inside its header", a + b.substr(0, 20), a + b + c, false, {10}, FileRead::kRead, {20, 30}},
+      {"a record cut inside its body", a + b.substr(0, b.size() - 1), a + b, false, {10}, FileRead::kRead, {20}},
+      {"junk before the next record", a + skipped, a + skipped + b, false, {10}, FileRead::kRead, {20}},
+      {"nothing new", a + b, a + b, false, {10, 20}, FileRead::kRead, {}},
+      {"a newer copy that holds the old one", a + b, a + b + c, true, {10, 20}, FileRead::kRead, {30}},
+      {"a copy that begins otherwise", a + b, c + a + b, true, {10, 20}, FileRead::kChanged, {}},
+      {"a copy as long whose last record differs", a + b, a + c, true, {10, 20}, FileRead::kChanged, {}},
+      {"a shorter copy", a + b, a, true, {10, 20}, FileRead::kChanged, {}},
+      {"a file cut short in place", a + b, a, false, {10, 20}, FileRead::kChanged, {}},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(m_folder.Days().FilePath("20240115", ".data"));
-    const std::filesystem::path path = Write({c.first});
-    uint64_t offset = 0;
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path path = m_folder.Days().FilePath("20240115", ".data");
+    std::filesystem::remove(path);
+    Write({c.first});
+    ReadPoint point;
     Recorder first;
-    ASSERT_TRUE(ReadLogFile(path, first, &offset));
-    EXPECT_EQ(first.services, c.firstRead) << c.what;
-    m_folder.Days().AppendBytes("20240115", ".data", c.later);
+    ASSERT_EQ(ReadLogFile(path, first, &point), FileRead::kRead);
+    EXPECT_EQ(first.services, c.firstRead);
+    if (c.renamed) {
+      stored::QueryFolder scratch;
+      ASSERT_TRUE(scratch.Days().AppendBytes("20240115", ".data", c.second));
+      std::filesystem::rename(scratch.Days().FilePath("20240115", ".data"), path);
+    } else if (c.second.size() >= c.first.size()) {
+      m_folder.Days().AppendBytes("20240115", ".data", c.second.substr(c.first.size()));
+    } else {
+      std::filesystem::resize_file(path, c.second.size());
+    }
     Recorder second;
-    ASSERT_TRUE(ReadLogFile(path, second, &offset));
-    EXPECT_EQ(second.services, c.secondRead) << c.what;
-    EXPECT_EQ(offset, c.first.size() + c.later.size()) << c.what;
+    const uint64_t before = point.offset;
+    EXPECT_EQ(ReadLogFile(path, second, &point), c.result);
+    EXPECT_EQ(second.services, c.secondRead);
+    EXPECT_EQ(point.offset, c.result == FileRead::kRead ? c.second.size() : before);
   }
 }
 
 TEST_F(RecordReader, SkipsAFileThatCannotBeOpened) {
   Recorder recorder;
-  EXPECT_FALSE(ReadLogFile(m_folder.Path() / "20240115" / "15.data", recorder));
+  EXPECT_EQ(ReadLogFile(m_folder.Path() / "20240115" / "15.data", recorder), FileRead::kNotOpened);
 }
 
 TEST(DayFolders, NamesTheFileAfterTheLastTwoCharacters) {

@@ -1,5 +1,5 @@
 // One transfer of several runs of the log transfer program into one folder, as the HTTP file query starts it:
-// it has ended when the last run has, and has succeeded only when every run did.
+// it has ended when the last run has, and has succeeded only when every run did; each run's end is told.
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -27,23 +27,40 @@ TEST(LogTransferTest, EndsWithItsLastRunAndSucceedsOnlyWhenEveryRunDid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTransferRunner runner;
-    int told = 0;
-    const std::shared_ptr<CLogTransfer> transfer = CLogTransfer::Start(
-        nullptr, settings, {TransferRequest{}, TransferRequest{}}, [&](const TransferEnd&) { ++told; });
-    ASSERT_TRUE(transfer);
+    const std::shared_ptr<CLogTransfer> transfer = CLogTransfer::Create();
+    QSignalSpy told(transfer.get(), &CLogTransfer::runEnded);
+    ASSERT_TRUE(transfer->Start(nullptr, settings, {TransferRequest{}, TransferRequest{}}));
     ASSERT_EQ(runner.Starts().size(), 2u);
-    QSignalSpy ended(transfer.get(), &CLogTransfer::ended);
     for (const auto& [run, code] : c.ends) {
       EXPECT_TRUE(transfer->IsRunning());
-      EXPECT_TRUE(ended.isEmpty());
       runner.End(run, code);
     }
     EXPECT_FALSE(transfer->IsRunning());
     EXPECT_EQ(transfer->Succeeded(), c.succeeded);
-    ASSERT_EQ(ended.size(), 1);
-    EXPECT_EQ(ended[0][0].toBool(), c.succeeded);
-    EXPECT_EQ(told, 2);  // each run's end is told as well
+    // Each run's end is told, with its code, in the order they ended.
+    ASSERT_EQ(told.size(), 2);
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(told[i][0].value<TransferEnd>().exitCode, c.ends[i].second);
   }
+}
+
+TEST(LogTransferTest, ARunThatDoesNotStartStartsNoneAfterItAndThoseBeforeItAreStillTold) {
+  TempFolder folder;
+  CConsoleSettings settings(FromUtf8(folder.Path()), FromUtf8(folder.Path()));
+  // A runner whose second start fails.
+  struct SecondFails : FakeTransferRunner {
+    bool Start(QWidget* parent, const QString& program, const QStringList& arguments, EndHandler onEnd) override {
+      const bool started = FakeTransferRunner::Start(parent, program, arguments, std::move(onEnd));
+      return started && Starts().size() < 2;
+    }
+  } runner;
+  const std::shared_ptr<CLogTransfer> transfer = CLogTransfer::Create();
+  QSignalSpy told(transfer.get(), &CLogTransfer::runEnded);
+  EXPECT_FALSE(transfer->Start(nullptr, settings, {TransferRequest{}, TransferRequest{}, TransferRequest{}}));
+  EXPECT_EQ(runner.Starts().size(), 2u);
+  EXPECT_TRUE(transfer->IsRunning());
+  runner.End(0, 0);
+  EXPECT_FALSE(transfer->IsRunning());
+  EXPECT_EQ(told.size(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The process runner of the log transfer program: a missing program gives its box and starts nothing; a started
-// transfer runs on after the window that started it has gone and reports its end; an end other than 0 gives a
-// box with the code and what the program said.
+// transfer runs on after the window that started it has gone and reports its end; an end other than 0 comes with
+// the code and what the program said, which the box of a failed run shows.
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
@@ -15,7 +15,7 @@
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
 #include "console/session/ConsoleSettings.h"
-#include "logs/transfer/TransferRunner.h"
+#include "logs/transfer/LogTransfer.h"
 #include "res/ids/LogQueryIds.h"
 #include "res/ids/MainFrameIds.h"
 #include "sim/DayFiles.h"
@@ -39,6 +39,13 @@ class TransferRunnerTest : public ::testing::Test {
     m_settings.strUserName = u"admin";
   }
   void TearDown() override { SetMessageBoxResponder(m_previous); }
+  // Starts a transfer of request with settings over parent; end receives how its run ended.
+  static bool Start(QWidget* parent, const CConsoleSettings& settings, const TransferRequest& request,
+                    std::optional<TransferEnd>& end) {
+    const std::shared_ptr<CLogTransfer> transfer = CLogTransfer::Create();
+    QObject::connect(transfer.get(), &CLogTransfer::runEnded, [&end](const TransferEnd& e) { end = e; });
+    return transfer->Start(parent, settings, {request});
+  }
 
   TempFolder m_temp;
   CConsoleSettings m_settings{FromUtf8(m_temp.Path()), FromUtf8(m_temp.Path())};
@@ -48,13 +55,13 @@ class TransferRunnerTest : public ::testing::Test {
 
 TEST_F(TransferRunnerTest, AMissingProgramGivesItsBoxAndStartsNothing) {
   CConsoleSettings elsewhere(FromUtf8(m_temp.Path()), FromUtf8(m_temp.Path()));
-  bool ended = false;
+  std::optional<TransferEnd> end;
   QWidget parent;
-  EXPECT_FALSE(StartLogTransfer(&parent, elsewhere, TransferRequest{}, [&](const TransferEnd&) { ended = true; }));
+  EXPECT_FALSE(Start(&parent, elsewhere, TransferRequest{}, end));
   const QString program = QString::fromStdString(m_temp.Path()) + QStringLiteral("/Haulmark.exe");
   EXPECT_EQ(m_boxes, std::vector<QString>{Str(ids::IDS_PROGRAM_MISSING).replace(QStringLiteral("%s"), program)});
   QTest::qWait(50);
-  EXPECT_FALSE(ended);
+  EXPECT_FALSE(end);
 }
 
 TEST_F(TransferRunnerTest, ATransferOutlivesTheWindowThatStartedItAndReportsItsEnd) {
@@ -70,7 +77,7 @@ TEST_F(TransferRunnerTest, ATransferOutlivesTheWindowThatStartedItAndReportsItsE
 
   std::optional<TransferEnd> end;
   auto* parent = new QWidget;
-  ASSERT_TRUE(StartLogTransfer(parent, m_settings, request, [&](const TransferEnd& e) { end = e; }));
+  ASSERT_TRUE(Start(parent, m_settings, request, end));
   delete parent;
   ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 20000));
   EXPECT_TRUE(end->Succeeded()) << end->message.toStdString();
@@ -78,12 +85,18 @@ TEST_F(TransferRunnerTest, ATransferOutlivesTheWindowThatStartedItAndReportsItsE
   EXPECT_TRUE(m_boxes.empty());
 }
 
-TEST_F(TransferRunnerTest, AnEndOtherThanZeroGivesABoxWithTheCodeAndTheProgramsWords) {
+TEST_F(TransferRunnerTest, AnEndOtherThanZeroComesWithTheCodeAndTheProgramsWordsThatItsBoxShows) {
   TransferRequest request = SessionTransferRequest(m_settings, "20240101", "20240101", u"not/absolute", u"DATA");
+  std::optional<TransferEnd> end;
   auto* parent = new QWidget;
-  ASSERT_TRUE(StartLogTransfer(parent, m_settings, request));
+  ASSERT_TRUE(Start(parent, m_settings, request, end));
   delete parent;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.empty(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 20000));
+  EXPECT_EQ(end->exitCode, 1);
+  EXPECT_FALSE(end->crashed);
+  EXPECT_TRUE(m_boxes.empty());  // the runner shows none: the dialog that started the transfer decides
+  ShowTransferEndBox(nullptr, *end);
+  ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_TRUE(m_boxes[0].startsWith(Str(ids::IDS_TRANSFER_FAILED).replace(QStringLiteral("%d"), QStringLiteral("1"))));
   EXPECT_TRUE(m_boxes[0].contains(QStringLiteral("not/absolute"))) << m_boxes[0].toStdString();
 }
@@ -102,7 +115,7 @@ TEST_F(TransferRunnerTest, LongWordsKeepTheirBeginningAndMakeANarrowBox) {
   settings.Path = FromUtf8(folder.Path());
   std::optional<TransferEnd> end;
   QWidget parent;
-  ASSERT_TRUE(StartLogTransfer(&parent, settings, TransferRequest{}, [&](const TransferEnd& e) { end = e; }));
+  ASSERT_TRUE(Start(&parent, settings, TransferRequest{}, end));
   ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 20000));
   EXPECT_EQ(end->exitCode, 4);
   EXPECT_TRUE(end->message.startsWith(QStringLiteral("Haulmark: first words\nXXX"))) << end->message.toStdString();

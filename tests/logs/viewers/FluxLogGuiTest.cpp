@@ -1,6 +1,6 @@
 // The flux statistics window over day files written by the stand-in's writer: the texts of its cells, the sort
-// by number and by text, the close that waits for the reader, a transfer that still fills the folder, and its
-// text and workbook exports.
+// by number and by text, the close that waits for the reader, a transfer that still fills the folder (and renames
+// a newer copy over a day there before it), and its text and workbook exports.
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +28,7 @@
 #include "res/ids/LogViewerIds.h"
 #include "sim/DayFiles.h"
 #include "tests/logs/FakeTransferRunner.h"
+#include "tests/logs/HeldLogOpens.h"
 #include "tests/support/BoxLog.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
@@ -177,55 +178,88 @@ TEST_F(FluxLogTest, ClosingAndSortingWaitForTheReader) {
 TEST_F(FluxLogTest, WhileATransferFillsTheFolderADayThatArrivesLateJoinsTheTotalsOnceAndTheWindowSaysHowItEnded) {
   FakeTransferRunner runner;
   CConsoleSettings settings(FromUtf8(m_target.Path()), FromUtf8(m_target.Path()));
-  // A day as a transfer brings it: written elsewhere, then moved into the folder whole.
+  // A day as a transfer brings it: written elsewhere, then renamed into the folder whole, over an older copy.
   auto arrive = [&](const char* day, const FluxStat& stat) {
     TempFolder scratch;
     ASSERT_TRUE(CDayFiles(scratch.Path()).WriteFlux(day, {stat}));
-    std::filesystem::rename(std::filesystem::path(scratch.Path()) / day, std::filesystem::path(m_folder.Path()) / day);
+    const std::filesystem::path file = CDayFiles(m_folder.Path()).FilePath(day, ".flux");
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::rename(CDayFiles(scratch.Path()).FilePath(day, ".flux"), file);
   };
   const struct {
     const char* name;
     int code;
     uint32_t end;  // the window's text once the transfer has ended
-    qsizetype boxes;
-  } cases[] = {{"a transfer that succeeds", 0, IDS_LOG_TRANSFER_DONE, 0},
-               {"a transfer that fails", 3, IDS_LOG_TRANSFER_FAILED, 1}};
+    // The transfer's newer copy of the first day, there before it, renamed over it once the second day is
+    // listed: the reader is held at its open until the transfer has ended.
+    bool newerFirstDay;
+    QStringList clicks;   // the list's clicks at the end
+    QStringList traffic;  // and its traffic
+  } cases[] = {
+      {"a transfer that succeeds",
+       0,
+       IDS_LOG_TRANSFER_DONE,
+       false,
+       {"7", "3", "", "10"},
+       {"0 G: 0M:1 K", "0 G: 0M:2 K", "", "0 G: 0M:3 K"}},
+      {"a transfer that fails",
+       3,
+       IDS_LOG_TRANSFER_FAILED,
+       false,
+       {"7", "3", "", "10"},
+       {"0 G: 0M:1 K", "0 G: 0M:2 K", "", "0 G: 0M:3 K"}},
+      {"a transfer that brings a newer copy of a day there before it",
+       0,
+       IDS_LOG_TRANSFER_DONE,
+       true,
+       {"4321", "3", "", "4324"},
+       {"0 G: 0M:4 K", "0 G: 0M:2 K", "", "0 G: 0M:6 K"}},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     m_boxes.Clear();
     for (const char* day : {"20240114", "20240115"})
       std::filesystem::remove_all(std::filesystem::path(m_folder.Path()) / day);
     arrive("20240114", Stat("10.0.0.1", "front", 1024, 7, 60'000));
-    TransferRequest request;
-    request.folder = FromUtf8(m_folder.Path());
     const size_t start = runner.Starts().size();
-    const std::shared_ptr<const CLogTransfer> transfer = CLogTransfer::Start(nullptr, settings, {request});
+    const std::shared_ptr<const CLogTransfer> transfer = runner.StartTransfer(settings, FromUtf8(m_folder.Path()));
     ASSERT_TRUE(transfer);
     CFluxLogDlg window(nullptr, Query(), transfer);
     QSignalSpy ended(&window.Model(), &CFluxModel::readerEnded);
     window.show();
     auto* state = FindById<QLabel>(&window, IDC_LOG_TRANSFER_STATE);
 
-    // Before the late day: the first day and its totals, which the window does not give out as complete.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().rowCount() == 3; }, 20000));
-    EXPECT_EQ(Column(window, 5), (QStringList{"7", "", "7"}));
+    // Before the late day: the first day and its totals, which the window does not give out as complete. A day's
+    // rows and the totals after them come one after the other.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Column(window, 5) == QStringList{"7", "", "7"}; }, 20000));
     EXPECT_EQ(state->text(), Str(IDS_LOG_TRANSFER_RUNNING));
 
     arrive("20240115", Stat("10.0.0.1", "front", 2048, 3, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().rowCount() == 4; }, 20000));
-    EXPECT_EQ(Column(window, 5), (QStringList{"7", "3", "", "10"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Column(window, 5) == QStringList{"7", "3", "", "10"}; }, 20000));
     EXPECT_EQ(state->text(), Str(IDS_LOG_TRANSFER_RUNNING));
     EXPECT_TRUE(window.Model().IsReading());
 
-    runner.End(start, c.code);
-    ASSERT_TRUE(ended.wait(20000));
-    // The reader walked the folder again and again; each day counts once.
+    if (c.newerFirstDay) {
+      HeldLogOpens held;
+      arrive("20240114", Stat("10.0.0.1", "front", 4096, 4321, 60'000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return held.Holding(); }, 20000));
+      runner.End(start, c.code);
+      // The old figures are still listed: the window does not call them complete.
+      EXPECT_EQ(Column(window, 5), (QStringList{"7", "3", "", "10"}));
+      EXPECT_EQ(state->text(), Str(IDS_LOG_TRANSFER_RUNNING));
+      EXPECT_FALSE(held.Release());
+      ASSERT_TRUE(ended.wait(20000));
+    } else {
+      runner.End(start, c.code);
+      ASSERT_TRUE(ended.wait(20000));
+    }
+    // The reader walked the folder again and again; each day counts once, as its last copy gives it.
     EXPECT_EQ(Column(window, 0), (QStringList{"0", "1", "2", "3"}));
-    EXPECT_EQ(Column(window, 4), (QStringList{"0 G: 0M:1 K", "0 G: 0M:2 K", "", "0 G: 0M:3 K"}));
-    EXPECT_EQ(Column(window, 5), (QStringList{"7", "3", "", "10"}));
+    EXPECT_EQ(Column(window, 4), c.traffic);
+    EXPECT_EQ(Column(window, 5), c.clicks);
     EXPECT_EQ(Column(window, 7), (QStringList{"20240114", "20240115", "", "20240114~20240115"}));
     EXPECT_EQ(state->text(), Str(c.end));
-    EXPECT_EQ(m_boxes.Texts().size(), c.boxes);
+    EXPECT_TRUE(m_boxes.Texts().isEmpty());  // the query that started the transfer tells a failure
     window.reject();
     EXPECT_FALSE(window.isVisible());
   }
@@ -235,9 +269,7 @@ TEST_F(FluxLogTest, ClosingWhileATransferRunsEndsTheFollowingAndTheWindowClosesO
   FakeTransferRunner runner;
   CConsoleSettings settings(FromUtf8(m_target.Path()), FromUtf8(m_target.Path()));
   ASSERT_TRUE(m_days.WriteFlux("20240114", {Stat("10.0.0.1", "front", 1024, 7, 60'000)}));
-  TransferRequest request;
-  request.folder = FromUtf8(m_folder.Path());
-  const std::shared_ptr<const CLogTransfer> transfer = CLogTransfer::Start(nullptr, settings, {request});
+  const std::shared_ptr<const CLogTransfer> transfer = runner.StartTransfer(settings, FromUtf8(m_folder.Path()));
   ASSERT_TRUE(transfer);
   CFluxLogDlg window(nullptr, Query(), transfer);
   window.show();

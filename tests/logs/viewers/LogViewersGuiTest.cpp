@@ -32,6 +32,7 @@
 #include "console/controls/MessageBox.h"
 #include "console/controls/Str.h"
 #include "console/session/ExternalProgram.h"
+#include "link/RecordText.h"
 #include "logs/records/DayFolders.h"
 #include "logs/records/LogViewerKind.h"
 #include "logs/transfer/LogTransfer.h"
@@ -179,10 +180,19 @@ TEST_F(ViewerTest, TheViewerSaysHowItsQueryStandsAndListsWhatATransferBringsAfte
   using namespace record_row;
   FakeTransferRunner runner;
   const uint64_t second = 10'000'000;
+  const uint64_t noon = stored::kNoon;
+  // The last record lies in the end's last second.
+  const uint64_t last = CDayFiles::FileTime(2024, 1, 15, 23, 59, 59) + second / 2;
   auto at = [&](uint64_t time) { return Record(kRecordWeb, 10, {{"tp", stored::kTp}}, time); };
-  auto times = [](std::initializer_list<const char*> texts) { return QStringList(texts.begin(), texts.end()); };
-  // The day's file as a transfer brings it: a whole new copy of the server's, which has grown.
-  auto replaceDay = [&](const std::vector<LiveRecord>& records) {
+  auto times = [](const std::vector<uint64_t>& copy) {
+    QStringList texts;
+    for (const uint64_t time : copy) texts << QString::fromStdU16String(FormatRecordTime(time));
+    return texts;
+  };
+  // The day's file as a transfer brings it: a whole new copy of the server's, renamed over the one there.
+  auto replaceDay = [&](const std::vector<uint64_t>& copy) {
+    std::vector<LiveRecord> records;
+    for (const uint64_t time : copy) records.push_back(at(time));
     stored::QueryFolder scratch;
     ASSERT_TRUE(scratch.Days().Append("20240115", ".data", records));
     std::filesystem::rename(scratch.Days().FilePath("20240115", ".data"),
@@ -193,15 +203,27 @@ TEST_F(ViewerTest, TheViewerSaysHowItsQueryStandsAndListsWhatATransferBringsAfte
     bool transfer;
     int code;        // how the transfer ends
     uint32_t state;  // the label's text at the end; 0 empty
-    QStringList listed;
-    int boxes;
+    // The copies the transfer brings after the reader has listed the day's first one (the noon record); the
+    // list shows each of them whole, and nothing else, once the reader has passed.
+    std::vector<std::vector<uint64_t>> copies;
   };
   const Case cases[] = {
-      {"nothing matches, the count says 0", false, 0, 0, {}, 0},
-      {"a transfer that succeeds", true, 0, IDS_LOG_TRANSFER_DONE,
-       times({"2024-01-15 12:00:00", "2024-01-15 12:00:01", "2024-01-15 12:00:02", "2024-01-15 23:59:59"}), 0},
-      {"a transfer that fails", true, 3, IDS_LOG_TRANSFER_FAILED,
-       times({"2024-01-15 12:00:00", "2024-01-15 12:00:01", "2024-01-15 12:00:02", "2024-01-15 23:59:59"}), 1},
+      {"nothing matches, the count says 0", false, 0, 0, {}},
+      {"a transfer that succeeds",
+       true,
+       0,
+       IDS_LOG_TRANSFER_DONE,
+       {{noon, noon + second}, {noon, noon + second, noon + 2 * second, last}}},
+      {"a transfer that fails",
+       true,
+       3,
+       IDS_LOG_TRANSFER_FAILED,
+       {{noon, noon + second}, {noon, noon + second, noon + 2 * second, last}}},
+      {"a day the server wrote anew, whose copy does not begin with the one read",
+       true,
+       0,
+       IDS_LOG_TRANSFER_DONE,
+       {{noon + 5 * second, noon + 6 * second}, {noon + 5 * second, noon + 6 * second, noon + 7 * second}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,35 +232,36 @@ TEST_F(ViewerTest, TheViewerSaysHowItsQueryStandsAndListsWhatATransferBringsAfte
     const size_t start = runner.Starts().size();
     std::shared_ptr<const CLogTransfer> transfer;
     if (c.transfer) {
-      Write({at(stored::kNoon)});
-      TransferRequest request;
-      request.folder = m_folder.Path().u16string();
-      transfer = CLogTransfer::Start(nullptr, m_context.m_settings, {request});
+      Write({at(noon)});
+      transfer = runner.StartTransfer(m_context.m_settings, m_folder.Path().u16string());
       ASSERT_TRUE(transfer);
     }
     auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition(), transfer);
     QSignalSpy ended(&viewer->Core(), &CLogViewerCore::readerEnded);
     viewer->show();
     auto* state = FindById<QLabel>(viewer.get(), IDC_LOG_TRANSFER_STATE);
+    QStringList listed;
     if (c.transfer) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->List()->rowCount() == 1; }, 20000));
       // The list is not taken for the whole result while the transfer runs.
       EXPECT_EQ(state->text(), Str(IDS_LOG_TRANSFER_RUNNING));
       EXPECT_TRUE(viewer->Core().IsReading());
-      // More arrives after the reader passed: the day grows, and its last record lies in the end's last second.
-      replaceDay({at(stored::kNoon), at(stored::kNoon + second)});
-      ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->List()->rowCount() == 2; }, 20000));
-      replaceDay({at(stored::kNoon), at(stored::kNoon + second), at(stored::kNoon + 2 * second),
-                  at(CDayFiles::FileTime(2024, 1, 15, 23, 59, 59) + second / 2)});
+      for (const std::vector<uint64_t>& copy : c.copies) {
+        replaceDay(copy);
+        listed = times(copy);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Column(*viewer, kTime + 1) == listed; }, 20000))
+            << Column(*viewer, kTime + 1).join(u',').toStdString();
+      }
       EXPECT_FALSE(ended.wait(50));
       runner.End(start, c.code);
     }
     ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
     QTest::qWait(150);  // the counter's last turn
-    EXPECT_EQ(Column(*viewer, kTime + 1), c.listed);
-    EXPECT_EQ(Edit(*viewer, IDC_LOG_COUNTER), U("页:1,日志:") + QString::number(c.listed.size()));
+    EXPECT_EQ(Column(*viewer, kTime + 1), listed);
+    // Each row once: the count is that of the last copy.
+    EXPECT_EQ(Edit(*viewer, IDC_LOG_COUNTER), U("页:1,日志:") + QString::number(listed.size()));
     EXPECT_EQ(state->text(), c.state ? Str(c.state) : QString());
-    EXPECT_EQ(m_boxes.size(), c.boxes);
+    EXPECT_TRUE(m_boxes.isEmpty());  // the query that started the transfer tells a failure
   }
 }
 
