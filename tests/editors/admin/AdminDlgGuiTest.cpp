@@ -44,6 +44,7 @@
 #include "link/ServerLink.h"
 #include "platform/FakeIpHelper.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/FileExportIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/Screenshot.h"
@@ -281,7 +282,7 @@ TEST_F(AccountDlgTest, ExportWritesTheRowsInListOrderAndReportsAFailedWrite) {
 
   boxes.clear();
   run(QString::fromStdString(folder / "missing/Account.txt"));
-  EXPECT_EQ(boxes, QStringList{Str(IDS_ADMIN_EXPORT_FAILED)});
+  EXPECT_EQ(boxes, QStringList{Str(IDS_FILE_EXPORT_FAILED)});
 }
 
 TEST_F(AccountDlgTest, ABatchAddsItsNamesWithDrawnOrFixedPasswordsUpToTheLimit) {
