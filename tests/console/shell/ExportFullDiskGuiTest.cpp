@@ -1,6 +1,7 @@
 // The exports that replace a file the user picks, each over an earlier export on a disk that has no room left:
 // the earlier file stays whole, no temporary file is left beside it and the user is told; with room again the
-// same export replaces it. A full disk is a file-size limit of one byte, whose writes fail as a full disk's do.
+// same export replaces it. The full disk is a file-size limit of one byte: a write past it fails (EFBIG) where
+// one on a full disk would (ENOSPC).
 #include <signal.h>
 #include <sys/resource.h>
 
