@@ -110,7 +110,9 @@ class CPolicyStore {
   std::unique_ptr<CPurViewManager> purView_;
 
  private:
-  const uint32_t creationTick_;  // part of the store's record, though nothing reads it
+  // The system tick count, in milliseconds, when the store was made. Nothing in the console reads it; it stays
+  // because it is an item of the store's data model, not a helper of one of its uses.
+  const uint32_t creationTick_;
   CWordLibraries wordLibraries_;
   IpMap byIp_;                                         // owns the records
   std::unordered_map<uint64_t, CMachineItem*> byMac_;  // MAC key -> a record held in byIp_

@@ -1,12 +1,12 @@
 #include "console/machines/MachineTreeView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/AnsiCodec.h"
+#include "common/AtomicFile.h"
 #include "common/MachineManager.h"
 #include "common/ModelText.h"
 #include "common/SettingsMgr.h"
@@ -485,7 +486,10 @@ bool CMachineTreeView::ExportTree() {
   const SavePathPicker& pick = m_savePicker ? m_savePicker : SavePathPicker(AskSavePath);
   const QString path =
       pick(this, proposed, Q(QtNameFilter(LoadStr(ids::IDS_EXPORT_FILTER))), Str(ids::IDS_EXPORT_EXTENSION));
-  return !path.isEmpty() && ExportTreeTo(path);
+  if (path.isEmpty() || !RootItem()) return false;
+  if (ExportTreeTo(path)) return true;
+  ShowStringBox(this, ids::IDS_FILE_EXPORT_FAILED);
+  return false;
 }
 
 bool CMachineTreeView::ExportTreeTo(const QString& path) const {
@@ -499,10 +503,9 @@ bool CMachineTreeView::ExportTreeTo(const QString& path) const {
     for (const CColumnTreeItem* machine : Children(group)) machines.push_back(machine->text(0).toStdU16String());
   }
   const std::string text = TreeExportText(outline);
-  // Written beside the path and renamed over it: a FIFO at the path is replaced, never opened and waited on.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.commit();
+  // Written beside the path and renamed over it: a FIFO or a link at the path is replaced, never opened, and a
+  // disk that fills up leaves an earlier export whole.
+  return WriteFileAtomically(QFile::encodeName(path).toStdString(), text, 0644);
 }
 
 // New login

@@ -143,7 +143,8 @@ class CMachineTreeView : public QWidget, public IReplyViews {
   // The pop-up information of an item; empty for none (a machine item without a record is removed).
   QString ItemTipText(CColumnTreeItem* item);
 
-  // The save dialog, then the export; false when cancelled or the file could not be written.
+  // The save dialog, then the export; false when cancelled, without a tree, or after box 61730 when the file
+  // could not be written, which leaves an earlier file at the path as it was.
   bool ExportTree();
   bool ExportTreeTo(const QString& path) const;
 

@@ -114,7 +114,12 @@ void CMainFrame::BuildMenus() {
       const CommandRow* row = FindCommand(id);
       QAction* action = popup->addAction(MenuIcon(id), Str(row ? row->text : 0));
       SetControlId(action, id);
-      connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+      connect(action, &QAction::triggered, this, [this, action, id] {
+        // A click flips a checkable entry's mark before the command runs; the mark shows a state that only the
+        // command changes, and it may refuse or be answered No.
+        if (action->isCheckable()) action->setChecked(!action->isChecked());
+        OnCommand(id);
+      });
     }
   };
   for (const Popup& layout : MenuBarLayout()) {

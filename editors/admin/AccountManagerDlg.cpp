@@ -25,6 +25,7 @@
 #include "editors/admin/core/AccountRules.h"
 #include "editors/values/ValueDlgs.h"
 #include "res/ids/AdminIds.h"
+#include "res/ids/SharedIds.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ void CAccountManagerDlg::OnExport() {
     rows.push_back(std::move(exported));
   }
   if (!WriteAccountExport(QFile::encodeName(path).toStdString(), AccountExportBytes(rows)))
-    ShowStringBox(this, ids::IDS_ADMIN_EXPORT_FAILED);
+    ShowStringBox(this, ids::IDS_FILE_EXPORT_FAILED);
 }
 
 void CAccountManagerDlg::OnBatch() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -144,7 +145,16 @@ CAdvRuleDlg::CAdvRuleDlg(QWidget* parent, CMachineManager& store, CServerLink& l
   connect(m_end, &QTimeEdit::timeChanged, this, &CAdvRuleDlg::OnEndTimeChange);
   connect(save, &QPushButton::clicked, this, &CAdvRuleDlg::OnSaveRule);
   connect(cancel, &QPushButton::clicked, this, &CAdvRuleDlg::CancelPressed);
+}
 
+void CAdvRuleDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_setUp) return;
+  m_setUp = true;
+  OnInitDialog();
+}
+
+void CAdvRuleDlg::OnInitDialog() {
   // The names in list order; the first is selected and shown.
   const CAdvRuleManager* list = RuleList();
   if (!list) return;
@@ -183,15 +193,20 @@ QListWidgetItem* CAdvRuleDlg::AppendEntry(const std::string& name) {
   return item;
 }
 
+void CAdvRuleDlg::MarkChanged() {
+  m_bModified = true;
+  m_bChanged = true;
+}
+
 void CAdvRuleDlg::MakeCurrent(const std::string& name) {
   const CAdvRuleManager* list = RuleList();
-  const CAdvRule* rule = list ? list->FindByName(name) : nullptr;
+  CAdvRule* rule = list ? list->FindByName(name) : nullptr;
   if (!rule) return;
   m_current = rule->m_strName;
   ShowRule(*rule);
 }
 
-void CAdvRuleDlg::ShowRule(const CAdvRule& rule) {
+void CAdvRuleDlg::ShowRule(CAdvRule& rule) {
   {
     // The controls take the rule's values without running their handlers.
     const QSignalBlocker quietStart(m_start);
@@ -202,8 +217,9 @@ void CAdvRuleDlg::ShowRule(const CAdvRule& rule) {
     m_start->setTime(TimeOf(rule.m_nStartHour, rule.m_nStartMinute, rule.m_nStartSecond));
     m_end->setTime(TimeOf(rule.m_nEndHour, rule.m_nEndMinute, rule.m_nEndSecond));
   }
+  // Modified, but by nothing the user did.
   m_bModified = true;
-  OnUseTimePeriod();
+  TakeTimePeriod(rule);
 }
 
 bool CAdvRuleDlg::IsNameRefused(const std::u16string& name) {
@@ -229,7 +245,7 @@ void CAdvRuleDlg::OnAddRule() {
   if (IsNameRefused(dialog.m_strText)) return;
   CAdvRuleManager* list = RuleList();
   if (!list) return;
-  m_bModified = true;
+  MarkChanged();
   const std::string name = ToAnsi(dialog.m_strText);
   auto rule = std::make_unique<CAdvRule>(nullptr);
   rule->m_strName = name;
@@ -258,7 +274,7 @@ void CAdvRuleDlg::OnRenameRule() {
     delete selected;
     m_names->setCurrentItem(AppendEntry(name));
   }
-  m_bModified = true;
+  MarkChanged();
   rule->m_strName = name;
   OnSelChangeRuleList();
 }
@@ -269,7 +285,7 @@ void CAdvRuleDlg::OnDeleteRule() {
   if (!selected) return;
   const std::u16string question = FormatText(LoadStr(ids::IDS_DELETE_QUESTION), {selected->text().toStdU16String()});
   if (ShowMessageBox(this, QString::fromStdU16String(question), BoxButtons::YesNo) != QMessageBox::Yes) return;
-  m_bModified = true;
+  MarkChanged();
   // The rule of the entry goes, found by the name it was listed from.
   if (CAdvRuleManager* list = RuleList()) list->RemoveByName(NameOf(*selected));
   const QSignalBlocker quiet(m_names);
@@ -284,21 +300,29 @@ void CAdvRuleDlg::OnUseTimePeriod() {
     ShowStringBox(this, ids::IDS_AR_NO_RULE);
     return;
   }
-  m_bModified = true;
+  MarkChanged();
+  TakeTimePeriod(*rule);
+}
+
+void CAdvRuleDlg::TakeTimePeriod(CAdvRule& rule) {
   const bool used = m_useTime->isChecked();
-  rule->m_nTimeEnable = used ? 1 : 0;
+  rule.m_nTimeEnable = used ? 1 : 0;
   for (QWidget* control : m_days) control->setEnabled(used);
   m_start->setEnabled(used);
   m_end->setEnabled(used);
-  for (int day = 0; day < 7; ++day) OnWeekday(day);
+  for (int day = 0; day < 7; ++day) TakeWeekday(rule, day);
+}
+
+void CAdvRuleDlg::TakeWeekday(CAdvRule& rule, int day) {
+  const int32_t bit = int32_t{1} << day;
+  rule.m_nWeekdays = m_days[day]->isChecked() ? rule.m_nWeekdays | bit : rule.m_nWeekdays & ~bit;
 }
 
 void CAdvRuleDlg::OnWeekday(int day) {
   CAdvRule* rule = RuleOrBox();
   if (!rule) return;
-  const int32_t bit = int32_t{1} << day;
-  rule->m_nWeekdays = m_days[day]->isChecked() ? rule->m_nWeekdays | bit : rule->m_nWeekdays & ~bit;
-  m_bModified = true;
+  TakeWeekday(*rule, day);
+  MarkChanged();
 }
 
 void CAdvRuleDlg::OnStartTimeChange() {
@@ -308,7 +332,7 @@ void CAdvRuleDlg::OnStartTimeChange() {
   rule->m_nStartHour = start.hour();
   rule->m_nStartMinute = start.minute();
   rule->m_nStartSecond = start.second();
-  m_bModified = true;
+  MarkChanged();
 }
 
 void CAdvRuleDlg::OnEndTimeChange() {
@@ -320,7 +344,7 @@ void CAdvRuleDlg::OnEndTimeChange() {
     rule->m_nEndHour = end.hour();
     rule->m_nEndMinute = end.minute();
     rule->m_nEndSecond = end.second();
-    m_bModified = true;
+    MarkChanged();
     return;
   }
   ShowStringBox(this, ids::IDS_BAD_TIME_RANGE);
@@ -338,7 +362,7 @@ void CAdvRuleDlg::OnEditor() {
   Editor editor(this, AdvRuleFinderOf(m_store, m_nRuleId, rule->m_strName));
   const bool accepted = editor.exec() == QDialog::Accepted;
   // A part editor has changed the rule in place whichever button closed it; a mask editor writes on OK only.
-  if (accepted || std::is_base_of_v<CAdvPartDlg, Editor>) m_bModified = true;
+  if (accepted || std::is_base_of_v<CAdvPartDlg, Editor>) MarkChanged();
 }
 
 bool CAdvRuleDlg::OnClose() {
@@ -366,4 +390,5 @@ void CAdvRuleDlg::OnSaveRule() {
   m_link.SendString(std::move(packet));
   m_lastSave.Sent(*now);
   m_bModified = false;
+  m_bChanged = false;
 }

@@ -1,7 +1,8 @@
 // One page of the advanced-rule sheet: the rules of one rule set by name, adding, renaming and deleting them,
 // the time period and weekdays of the selected rule, its part editors, and "保存规则", which sends the whole
 // list as request 278. The page changes the console's copy at once; the server learns of it only through the
-// save. It keeps the rule set's (type, id) and the current rule's name and looks both up whenever it acts.
+// save. It keeps the rule set's (type, id) and the current rule's name and looks both up whenever it acts. As a
+// property page, it lists its rules and shows the first when it is first shown.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +20,7 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QShowEvent;
 class QTimeEdit;
 
 class CAdvRuleDlg : public QWidget {
@@ -35,6 +37,8 @@ class CAdvRuleDlg : public QWidget {
   int32_t RuleId() const { return m_nRuleId; }
   // Set by every change and by showing a rule; cleared once the list has been handed to the logged-in link.
   bool IsModified() const { return m_bModified; }
+  // Whether the page holds a change the user made since the last send, not only a rule shown.
+  bool HoldsChange() const { return m_bChanged; }
   // The rule shown and edited, looked up by name; null when there is none.
   CAdvRule* CurrentRule() const;
   void SetClock(CSendInterval::Clock clock) { m_lastSave.SetClock(std::move(clock)); }
@@ -45,11 +49,20 @@ class CAdvRuleDlg : public QWidget {
   // "取消": the sheet closes.
   void CancelPressed();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // The names of the rule set, the first selected and shown.
+  void OnInitDialog();
+  void MarkChanged();
   CAdvRuleManager* RuleList() const;
   // The current rule, or box 159.
   CAdvRule* RuleOrBox();
-  void ShowRule(const CAdvRule& rule);
+  void ShowRule(CAdvRule& rule);
+  // The time-period box and the weekday boxes into the rule, the weekdays and times enabled by the first.
+  void TakeTimePeriod(CAdvRule& rule);
+  void TakeWeekday(CAdvRule& rule, int day);
   void MakeCurrent(const std::string& name);
   QListWidgetItem* SelectedEntry() const;
   QListWidgetItem* AppendEntry(const std::string& name);
@@ -75,7 +88,9 @@ class CAdvRuleDlg : public QWidget {
   QString m_title;
   const int32_t m_nRuleType;
   const int32_t m_nRuleId;
+  bool m_setUp = false;  // once first shown
   bool m_bModified = false;
+  bool m_bChanged = false;
   std::optional<std::string> m_current;  // the current rule's name (ANSI)
   CSendInterval m_lastSave;
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/MachineManager.h"
 #include "console/controls/ConsoleIcons.h"
@@ -35,9 +36,17 @@ void CAllControlsSheet::BuildPages(const ConsoleContext& context) {
 }
 
 void CAllControlsSheet::closeEvent(QCloseEvent* event) {
-  // Every page is asked, not only the one shown: an edit on a hidden page would otherwise go unsent unsaid.
-  for (CAdvRuleDlg* page : m_pages) {
-    if (!page->IsModified()) continue;
+  // Every page counts, not only the one shown: an edit on a hidden page would otherwise go unsent unsaid. A page
+  // never shown is not modified.
+  const auto first = [this](bool changed) {
+    const auto found = std::find_if(m_pages.begin(), m_pages.end(), [changed](const CAdvRuleDlg* page) {
+      return page->IsModified() && (!changed || page->HoldsChange());
+    });
+    return found == m_pages.end() ? nullptr : *found;
+  };
+  CAdvRuleDlg* page = first(true);
+  if (!page) page = first(false);
+  if (page) {
     m_tabs->setCurrentWidget(page);
     if (!page->OnClose()) {
       event->ignore();

@@ -23,7 +23,8 @@ class CAllControlsSheet : public QDialog {
   QTabWidget* Tabs() const { return m_tabs; }
 
  protected:
-  // The close box: the first modified page comes to the front and keeps the sheet open.
+  // The close box: a modified page comes to the front with box 162 and keeps the sheet open, the first holding a
+  // change of the user's before the first that only shows a rule.
   void closeEvent(QCloseEvent* event) override;
 
  private:

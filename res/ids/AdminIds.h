@@ -168,7 +168,6 @@ inline constexpr int IDS_ADMIN_BATCH_DRAW = 61726;
 inline constexpr int IDS_ADMIN_BATCH_PASSWORD = 61727;
 inline constexpr int IDS_ADMIN_EXPORT_FILE = 61728;      // Account.txt
 inline constexpr int IDS_ADMIN_EXPORT_FILTER = 61729;    // the save dialog's filter
-inline constexpr int IDS_ADMIN_EXPORT_FAILED = 61730;    // the export file could not be written
 inline constexpr int IDS_ADMIN_HIDDEN_PASSWORD = 61731;  // how the list shows a password
 
 // The user dialogs.

@@ -19,6 +19,7 @@ inline constexpr int IDS_MACHINE_NOT_FOUND = 175;  // "没有找到指定机器"
 inline constexpr int IDS_NO_GROUP_CHECKED = 183;   // "您没有选择任何组,请在左边,选择一个或多个组"
 inline constexpr int IDS_BUILD_XML_FAILED = 319;   // "错误:生成规则串失败!"
 inline constexpr int IDS_LOG_NO_RIGHT = 416;       // the user may not read every machine's logs
+inline constexpr int IDS_FILE_EXPORT_FAILED = 61730;  // "错误:导出文件写入失败!", a text export's file not written
 
 // Column titles.
 inline constexpr int IDS_COLUMN_REMARK = 122;   // "备注"

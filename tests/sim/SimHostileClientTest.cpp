@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "common/AnsiCodec.h"
@@ -492,6 +493,52 @@ TEST_F(SimHostileLogClientTest, IdleConnectionsCostLittleAndOneAddressHasABound)
   int waiting = 0;
   ::ioctl(other_address, FIONREAD, &waiting);
   EXPECT_GT(waiting, 0);
+}
+
+// The resident size of this process, which runs the stand-in, in bytes.
+size_t ResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// Whether holds becomes true within 30 s; the stand-in runs on a thread of its own.
+bool Eventually(const std::function<bool()>& holds) {
+  for (int i = 0; i < 3000; ++i) {
+    if (holds()) return true;
+    QThread::msleep(10);
+  }
+  return holds();
+}
+
+// A closed session's memory is freed, but the frees alone leave most of it with the process: held requests from
+// as many connections as the stand-in allows on 63 addresses, once closed, leave the resident size near where
+// it was.
+TEST_F(SimHostileLogClientTest, TheMemoryOfClosedSessionsGoesBackToTheSystem) {
+#ifdef LW_HEAP_FROM_SANITIZER
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks in its quarantine";
+#endif
+  StartWithLogs();
+  // All of a request's body but its last byte, which the stand-in holds until the request's time is up.
+  std::string unfinished = Request("admin", "", "20990101");
+  unfinished.resize(kPacketHeaderSize + log_transfer::kMaxRequestBytes - 1, '\0');
+  WriteBodyLength(reinterpret_cast<uint8_t*>(unfinished.data()), log_transfer::kMaxRequestBytes);
+  const size_t before = ResidentBytes();
+  for (int address = 2; address < 65; ++address) {
+    const std::string from = "127.0.0." + std::to_string(address);
+    for (size_t i = 0; i < CLogTransferServer::kMaxSessionsPerAddress; ++i)
+      ASSERT_TRUE(SendOnDescriptor(Connect(from.c_str()), unfinished));
+  }
+  // About 15 KB a session while the requests are held.
+  const size_t growth = m_fds.size() * (8u << 10);
+  ASSERT_TRUE(Eventually([&] { return ResidentBytes() > before + growth; }))
+      << (static_cast<int64_t>(ResidentBytes()) - static_cast<int64_t>(before)) / 1024 << " KB more than before";
+  for (int fd : m_fds) ::close(fd);
+  m_fds.clear();
+  EXPECT_TRUE(Eventually([&] { return ResidentBytes() < before + growth / 4; }))
+      << (static_cast<int64_t>(ResidentBytes()) - static_cast<int64_t>(before)) / 1024 << " KB more than before";
 }
 
 struct LogRequestCase {

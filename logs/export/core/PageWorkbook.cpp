@@ -6,6 +6,10 @@
 
 #include <xlsxwriter.h>
 
+#include <optional>
+#include <string>
+
+#include "common/AtomicFile.h"
 #include "logs/export/core/ExportFile.h"
 
 namespace {
@@ -45,6 +49,6 @@ bool WritePageWorkbook(const QAbstractItemModel& page, const QString& path) {
   // The workbook is freed whether or not it could be written.
   ok = workbook_close(workbook) == LXW_NO_ERROR && ok;
   if (!ok) return false;
-  QFile source(madePath);
-  return source.open(QIODevice::ReadOnly) && SaveExportFile(path, source);
+  const std::optional<std::string> bytes = ReadWholeFile(made.toStdString());
+  return bytes && SaveExportFile(path, *bytes);
 }

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -720,6 +721,17 @@ TEST_F(MachineTreeViewTest, ExportWritesTheTreeAsIndentedCodePageLines) {
   EXPECT_TRUE(view.ExportTreeTo(QString::fromStdString(pipe)));
   EXPECT_FALSE(trap.Release()) << "the export waited on the FIFO";
   EXPECT_TRUE(std::filesystem::is_regular_file(pipe));
+
+  // A link at the chosen path is replaced by the file, as the accounts' export replaces it; what it pointed to
+  // stays as it was.
+  const std::string elsewhere = folder / "elsewhere.txt";
+  std::ofstream(elsewhere) << "kept";
+  const std::string link = folder / "link.txt";
+  std::filesystem::create_symlink(elsewhere, link);
+  EXPECT_TRUE(view.ExportTreeTo(QString::fromStdString(link)));
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::file_size(link), bytes.size());
+  EXPECT_EQ(std::filesystem::file_size(elsewhere), 4u);
 }
 
 // Polls

@@ -156,6 +156,74 @@ TEST_F(MainFrameTest, StopServiceAsksOnceAndTheSecondUseResumes) {
   EXPECT_EQ(Count(MSG_STOP_SERVICE), 2u);
 }
 
+// Clicked in the menu, whose entry toggles its own mark: the mark shows the flag however the command ends, also
+// while its boxes are open.
+TEST_F(MainFrameTest, TheStopServiceMarkShowsTheFlagWhateverAClickLeadsTo) {
+  StartServer();
+  struct Case {
+    const char* name;
+    int32_t before;  // the flag
+    // The boxes the click shows; check is run while each is open.
+    std::function<void(DialogAnswerer& answer, CServerLink& link, const std::function<void()>& check)> boxes;
+    int32_t after;
+  };
+  const auto question = [](DialogAnswerer& answer, const std::function<void()>& check) -> DialogAnswerer::BoxStep& {
+    return answer.OnBox(IDS_STOP_SERVICE_QUESTION).Then(check);
+  };
+  const Case admin[] = {
+      {"answered No", 0, [&](DialogAnswerer& answer, CServerLink&, const auto& check) { question(answer, check).No(); },
+       0},
+      {"Yes after the link dropped", 0,
+       [&](DialogAnswerer& answer, CServerLink& link, const auto& check) {
+         question(answer, check).Then([&link] { link.SetState(CServerLink::kDisconnected); }).Yes();
+         answer.OnBox(IDS_LINK_DOWN).Then(check).Ok();
+       },
+       0},
+      {"answered Yes", 0,
+       [&](DialogAnswerer& answer, CServerLink&, const auto& check) { question(answer, check).Yes(); }, 1},
+      {"resumed without a question", 1, {}, 0},
+  };
+  const Case manager[] = {
+      {"refused by the rights", 0,
+       [](DialogAnswerer& answer, CServerLink&, const auto& check) {
+         answer.OnBox(IDS_NO_RIGHT).Then(check).Ok();
+       },
+       0},
+      {"refused by the rights while stopped", 1,
+       [](DialogAnswerer& answer, CServerLink&, const auto& check) {
+         answer.OnBox(IDS_NO_RIGHT).Then(check).Ok();
+       },
+       1},
+  };
+  const struct {
+    const char16_t* user;
+    const char16_t* password;
+    const Case* cases;
+    size_t count;
+  } users[] = {{u"admin", u"", admin, std::size(admin)}, {u"manager1", u"group1pass", manager, std::size(manager)}};
+  for (const auto& user : users) {
+    auto frame = LoggedIn(user.user, user.password);
+    ASSERT_TRUE(frame);
+    QAction* stop = MenuAction(*frame, ID_STOP_SERVICE);
+    CServerLink& link = *frame->GetServerLink();
+    int32_t& flag = frame->ServerSettings().m_Network.bStopCap;
+    const auto agree = [&] { EXPECT_EQ(stop->isChecked(), flag == 1) << "flag " << flag; };
+    for (const Case* c = user.cases; c != user.cases + user.count; ++c) {
+      SCOPED_TRACE(c->name);
+      flag = c->before;
+      frame->SetServiceMenuCheck(flag);
+      DialogAnswerer answer;
+      if (c->boxes) c->boxes(answer, link, agree);
+      stop->trigger();
+      EXPECT_TRUE(answer.Done());
+      EXPECT_EQ(flag, c->after);
+      agree();
+      link.SetState(CServerLink::kLoggedIn);
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+  }
+}
+
 TEST_F(MainFrameTest, RightsViewNamesTheGroupTheUserManages) {
   {
     auto frame = MakeFrame();

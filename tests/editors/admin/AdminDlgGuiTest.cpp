@@ -282,7 +282,7 @@ TEST_F(AccountDlgTest, ExportWritesTheRowsInListOrderAndReportsAFailedWrite) {
 
   boxes.clear();
   run(QString::fromStdString(folder / "missing/Account.txt"));
-  EXPECT_EQ(boxes, QStringList{Str(IDS_ADMIN_EXPORT_FAILED)});
+  EXPECT_EQ(boxes, QStringList{Str(IDS_FILE_EXPORT_FAILED)});
 }
 
 TEST_F(AccountDlgTest, ABatchAddsItsNamesWithDrawnOrFixedPasswordsUpToTheLimit) {

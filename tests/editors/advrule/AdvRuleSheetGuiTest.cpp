@@ -77,6 +77,7 @@ class AdvRuleSheetTest : public ::testing::Test {
   std::unique_ptr<CAdvRuleDlg> Page(int32_t id) {
     auto page = std::make_unique<CAdvRuleDlg>(nullptr, manager, capture.link, u"page", id == -1 ? 50 : 20, id);
     page->SetClock([this] { return now; });
+    page->show();  // which sets it up
     return page;
   }
   static void Click(const QWidget& page, int id) { FindById<QAbstractButton>(&page, id)->click(); }
@@ -117,6 +118,7 @@ TEST_F(AdvRuleSheetTest, TheSheetHoldsThePagesTheUserMayManage) {
   EXPECT_EQ(sheet.Tabs()->tabText(3), QString(55, 'g'));
   EXPECT_EQ(sheet.Page(2)->RuleType(), 20);
   EXPECT_EQ(sheet.Page(2)->RuleId(), 3);
+  sheet.show();  // which sets up the page in front
   EXPECT_EQ(FindById<QLineEdit>(sheet.Page(0), IDC_AR_NAME)->text(), "work");
   (void)SaveScreenshot(sheet, "adv-rule-sheet", QSize(820, 520));
   sheet.hide();  // so that it runs modal
@@ -150,10 +152,11 @@ TEST_F(AdvRuleSheetTest, TheCloseBoxKeepsTheSheetWhileThePageIsModified) {
   EXPECT_FALSE(sheet.isVisible());
 }
 
-// The close box asks every page, not only the one shown: the first modified page comes to the front with 162.
-// Esc still closes at once.
+// The close box asks every page, not only the one shown: a modified page comes to the front with 162, the first
+// holding a change of the user's before the first that only shows a rule. A page is set up, and shows its first
+// rule, when it is first shown: one never shown is not modified. Esc still closes at once.
 TEST_F(AdvRuleSheetTest, TheCloseBoxKeepsTheSheetWhileAnyPageIsModified) {
-  // Pages: 0 the whole network, 1 group 0, 2 group 3, 3 group 5.
+  // Pages: 0 the whole network, shown when the sheet opens, 1 group 0, 2 group 3, 3 group 5.
   struct Case {
     const char* name;
     std::vector<int32_t> ruleSets;  // rule sets holding a rule, whose page is modified by showing it
@@ -161,15 +164,20 @@ TEST_F(AdvRuleSheetTest, TheCloseBoxKeepsTheSheetWhileAnyPageIsModified) {
     int shown;  // the page shown when the close box is pressed
     int front;  // the page brought to the front with 162; -1: the sheet closes
   };
+  const auto tickSaturday = [](CAllControlsSheet& sheet, int page) {
+    sheet.Tabs()->setCurrentIndex(page);
+    Click(*sheet.Page(page), IDC_AR_MONDAY + 5);
+  };
   const Case cases[] = {
       {"a weekday ticked on the whole network's page, closed from an empty group's",
        {-1},
-       [](CAllControlsSheet& sheet) { Click(*sheet.Page(0), IDC_AR_MONDAY + 5); },
+       [&](CAllControlsSheet& sheet) { tickSaturday(sheet, 0); },
        1,
        0},
       {"a rule added on an empty group's page, closed from another",
        {},
        [](CAllControlsSheet& sheet) {
+         sheet.Tabs()->setCurrentIndex(2);
          DialogAnswerer answer;
          AnswerName(answer, "night");
          Click(*sheet.Page(2), IDC_AR_ADD);
@@ -177,8 +185,14 @@ TEST_F(AdvRuleSheetTest, TheCloseBoxKeepsTheSheetWhileAnyPageIsModified) {
        },
        3,
        2},
-      {"several modified pages, the shown one among them", {3, 5}, {}, 3, 2},
-      {"several modified pages, none shown", {-1, 5}, {}, 1, 0},
+      {"rules only on pages never shown", {3, 5}, {}, 1, -1},
+      {"rules on the page shown and on a page never shown", {3, 5}, {}, 3, 3},
+      {"rules on the first page, shown when the sheet opened, and on a page never shown", {-1, 5}, {}, 1, 0},
+      {"a change on a later page, the first page only shown",
+       {-1, 3},
+       [&](CAllControlsSheet& sheet) { tickSaturday(sheet, 2); },
+       1,
+       2},
       {"no page modified", {}, {}, 2, -1},
   };
   for (const Case& c : cases) {
