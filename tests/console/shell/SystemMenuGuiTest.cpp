@@ -185,15 +185,9 @@ TEST_F(MainFrameTest, TheStopServiceMarkShowsTheFlagWhateverAClickLeadsTo) {
   };
   const Case manager[] = {
       {"refused by the rights", 0,
-       [](DialogAnswerer& answer, CServerLink&, const auto& check) {
-         answer.OnBox(IDS_NO_RIGHT).Then(check).Ok();
-       },
-       0},
+       [](DialogAnswerer& answer, CServerLink&, const auto& check) { answer.OnBox(IDS_NO_RIGHT).Then(check).Ok(); }, 0},
       {"refused by the rights while stopped", 1,
-       [](DialogAnswerer& answer, CServerLink&, const auto& check) {
-         answer.OnBox(IDS_NO_RIGHT).Then(check).Ok();
-       },
-       1},
+       [](DialogAnswerer& answer, CServerLink&, const auto& check) { answer.OnBox(IDS_NO_RIGHT).Then(check).Ok(); }, 1},
   };
   const struct {
     const char16_t* user;
