@@ -1,7 +1,6 @@
 #include "logs/records/FluxStats.h"
 
 #include <arpa/inet.h>
-#include <unistd.h>
 
 #include <optional>
 #include <set>
@@ -62,10 +61,7 @@ bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view dat
                          const std::function<void(bool begins)>& fileCall) {
   if (fileCall) fileCall(true);
   std::optional<std::string> bytes;
-  if (const int fd = OpenDayFile(file); fd >= 0) {
-    bytes = XmlFileBytes(fd);
-    ::close(fd);
-  }
+  if (const CFd fd = OpenDayFile(file)) bytes = XmlFileBytes(fd.Get());
   if (fileCall) fileCall(false);
   if (!bytes) return false;
   const std::unique_ptr<CXmlElement> root = XmlParseBytes(bytes->data(), bytes->size());

@@ -112,15 +112,11 @@ uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
 
 bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset) {
   sink.FileCall(true);
-  const int fd = OpenDayFile(path);
+  const CFd file = OpenDayFile(path);
   sink.FileCall(false);
-  if (fd < 0) return false;
-  if (offset && *offset > 0 && ::lseek(fd, static_cast<off_t>(*offset), SEEK_SET) < 0) {
-    ::close(fd);
-    return false;
-  }
-  const uint64_t end = ReadRecordFile(fd, sink);
+  if (!file) return false;
+  if (offset && *offset > 0 && ::lseek(file.Get(), static_cast<off_t>(*offset), SEEK_SET) < 0) return false;
+  const uint64_t end = ReadRecordFile(file.Get(), sink);
   if (offset) *offset = end;
-  ::close(fd);
   return true;
 }

@@ -40,7 +40,7 @@ class HeldLogOpens {
  private:
   static constexpr std::chrono::minutes kLimit{1};
 
-  int Open(const std::filesystem::path& path) {
+  CFd Open(const std::filesystem::path& path) {
     {
       std::unique_lock<std::mutex> hold(m_lock);
       ++m_waiting;

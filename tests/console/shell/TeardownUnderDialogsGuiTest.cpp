@@ -208,7 +208,7 @@ class HeldFluxDay {
     m_holding = true;
     SetDayFileOpener([this](const std::filesystem::path& path) {
       m_inOpen = true;
-      return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      return CFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     });
   }
   // Just before the trigger.

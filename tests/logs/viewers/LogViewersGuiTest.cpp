@@ -326,8 +326,8 @@ TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
       opening = true;
       if (openHangs) released.wait();
       // Reads that wait while the test's end is open, and see the end once it is closed.
-      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      ::fcntl(fd, F_SETFL, O_RDONLY);
+      CFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      ::fcntl(fd.Get(), F_SETFL, O_RDONLY);
       return fd;
     });
     auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition(), nullptr);
