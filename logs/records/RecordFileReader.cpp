@@ -10,6 +10,28 @@
 
 namespace {
 
+// A call into the file system, marked for the sink while it lasts.
+template <typename Call>
+auto MarkedCall(IRecordSink& sink, Call&& call) {
+  struct End {
+    IRecordSink& sink;
+    ~End() { sink.FileCall(false); }
+  };
+  sink.FileCall(true);
+  const End end{sink};
+  return call();
+}
+
+// The reader's file, closed inside a mark on every way out: on a share close() waits for the server (a flush),
+// for good when the share hangs.
+struct MarkedClose {
+  IRecordSink& sink;
+  CFd& file;
+  ~MarkedClose() {
+    MarkedCall(sink, [this] { return file.Close(); });
+  }
+};
+
 // The reader's view of the file: a window of bytes from the current position, refilled in large blocks. A
 // read that finds nothing more is the end; a file that grows meanwhile is read on.
 class BlockFile {
@@ -17,7 +39,7 @@ class BlockFile {
   static constexpr size_t kBlockSize = 256 * 1024;
 
   BlockFile(int fd, IRecordSink& sink) : m_fd(fd), m_sink(sink), m_buffer(kBlockSize) {
-    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const off_t at = MarkedCall(sink, [fd] { return ::lseek(fd, 0, SEEK_CUR); });
     m_base = at > 0 ? static_cast<uint64_t>(at) : 0;
   }
 
@@ -32,9 +54,8 @@ class BlockFile {
       m_begin = 0;
     }
     while (m_end < count) {
-      m_sink.FileCall(true);
-      const ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
-      m_sink.FileCall(false);
+      const ssize_t got =
+          MarkedCall(m_sink, [this] { return ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end); });
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       m_end += static_cast<size_t>(got);
@@ -52,7 +73,7 @@ class BlockFile {
     const off_t beyond = static_cast<off_t>(count - Available());
     m_base += m_end + static_cast<uint64_t>(beyond);
     m_begin = m_end = 0;
-    ::lseek(m_fd, beyond, SEEK_CUR);
+    MarkedCall(m_sink, [this, beyond] { return ::lseek(m_fd, beyond, SEEK_CUR); });
   }
   // The current position in the file.
   uint64_t Position() const { return m_base + m_begin; }
@@ -111,11 +132,12 @@ uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
 }
 
 bool ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, uint64_t* offset) {
-  sink.FileCall(true);
-  const CFd file = OpenDayFile(path);
-  sink.FileCall(false);
+  CFd file = MarkedCall(sink, [&path] { return OpenDayFile(path); });
   if (!file) return false;
-  if (offset && *offset > 0 && ::lseek(file.Get(), static_cast<off_t>(*offset), SEEK_SET) < 0) return false;
+  const MarkedClose close{sink, file};
+  if (offset && *offset > 0 &&
+      MarkedCall(sink, [&] { return ::lseek(file.Get(), static_cast<off_t>(*offset), SEEK_SET); }) < 0)
+    return false;
   const uint64_t end = ReadRecordFile(file.Get(), sink);
   if (offset) *offset = end;
   return true;

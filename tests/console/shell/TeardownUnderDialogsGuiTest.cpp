@@ -48,6 +48,7 @@
 #include "logs/export/ExportLogDlg.h"
 #include "logs/export/LogFolderCopy.h"
 #include "logs/models/FluxModel.h"
+#include "logs/models/LogViewerCore.h"
 #include "logs/query/LogQueryBaseDlg.h"
 #include "logs/records/DayFolders.h"
 #include "logs/viewers/FluxLogDlg.h"
@@ -60,7 +61,7 @@
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/logs/FakeTransferRunner.h"
-#include "tests/logs/HeldLogOpens.h"
+#include "tests/logs/HeldLogFiles.h"
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/FrameTestUtil.h"
 #include "tests/support/TempFolder.h"
@@ -181,6 +182,16 @@ void OpenViewer(CMainFrame& frame, int command, std::filesystem::path folder = {
   });
 }
 
+// What owns the reader of a viewer, and goes once a reader that the window let go has ended.
+template <typename Viewer>
+QObject* ReaderOwnerOf(Viewer& viewer) {
+  if constexpr (std::is_same_v<Viewer, CFluxLogDlg>) {
+    return &viewer.Model();
+  } else {
+    return &viewer.Core();
+  }
+}
+
 // A day whose .flux is a FIFO on a share that holds the reader in open(): an opener of the test's own opens it
 // blocking, as the console's never does, for the first flux window only. After the trigger the row lets the file
 // system go and waits for the reader, which the window has let go, to end and take its model with it. A watchdog
@@ -274,15 +285,49 @@ std::string ExportTarget() {
   return targets / std::to_string(++exports);
 }
 
-// A share that hangs under the server's log folder, which holds the export's copies in the file system, and the
-// copies it has held.
-std::optional<HeldLogOpens>& HeldShare() {
-  static std::optional<HeldLogOpens> held;
+// A share that hangs under the log folders, which holds the readers' opens or their closes, and the owners of
+// the readers and copies it may have held, which go once it has let go and they have ended.
+struct HeldShare {
+  std::optional<HeldLogFiles> files;
+  std::vector<QPointer<QObject>> owners;
+};
+HeldShare& Held() {
+  static HeldShare held;
   return held;
 }
-std::vector<QPointer<CLogFolderCopy>>& HeldCopies() {
-  static std::vector<QPointer<CLogFolderCopy>> copies;
-  return copies;
+// In place before the first window opens; a later frame of the case finds it there, held or let go.
+void HoldLogFiles(HeldLogFiles::Call call) {
+  if (!Held().files) Held().files.emplace(call);
+}
+// At the case's end: no teardown waited for a call that the share held, and once it lets go every reader and copy
+// it held ends and its owner goes.
+void LetTheShareGo() {
+  HeldShare& held = Held();
+  if (!held.files) return;
+  EXPECT_FALSE(held.files->Release()) << "the console waited for a call that the share held";
+  for (const QPointer<QObject>& owner : held.owners)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.isNull(); }, 20000)) << "a reader has not ended";
+  held.owners.clear();
+  held.files.reset();
+}
+
+// A viewer whose reader the share holds in close(), which on a share waits for the server (a flush): the window
+// lets its reader go.
+template <typename Viewer>
+Opener HeldInClose(const char* name, int command) {
+  return {name,
+          command,
+          [](ModalScript& script) {
+            script.Add([](QWidget& window) { return dynamic_cast<Viewer*>(&window) && Held().files->Holding(); },
+                       [](QWidget& window) { Held().owners.push_back(ReaderOwnerOf(dynamic_cast<Viewer&>(window))); });
+          },
+          [command](CMainFrame& frame) {
+            HoldLogFiles(HeldLogFiles::Call::kClose);
+            OpenViewer<Viewer>(frame, command);
+          },
+          false,
+          {},
+          LetTheShareGo};
 }
 
 // The export's copy of the server's log folder started in the dialog.
@@ -292,7 +337,7 @@ void StartLogExport(ModalScript& script) {
     FindById<QLineEdit>(&dialog, IDC_EXPORT_LOG_FOLDER)->setText(QString::fromStdString(ExportTarget()));
     Press(dialog, IDC_EXPORT_LOG_START);
     EXPECT_TRUE(dialog.IsExporting());
-    HeldCopies().push_back(dialog.Copy());
+    Held().owners.push_back(dialog.Copy());
   });
 }
 void InstallLogExport(CMainFrame& frame) {
@@ -419,6 +464,8 @@ const Opener kOpeners[] = {
        OpenViewer<CFluxLogDlg>(frame, ID_FLUX_QUERY, HeldFluxDay::Get().Folder());
      },
      false, [] { HeldFluxDay::Get().Release(); }},
+    HeldInClose<CLookLogDlg>("LogViewerHeldInClose", ID_WEB_PAGE_QUERY),
+    HeldInClose<CFluxLogDlg>("FluxWindowHeldInClose", ID_FLUX_QUERY),
     // The mail query waits two seconds for the transfer it has started before it opens the viewer.
     {"LogQueryWaitingForTransfer", ID_MAIL_QUERY,
      [](ModalScript& script) {
@@ -440,21 +487,15 @@ const Opener kOpeners[] = {
      ID_EXPORT_LOG,
      [](ModalScript& script) {
        StartLogExport(script);
-       script.Add([](QWidget&) { return HeldShare()->Holding(); }, [](QWidget&) {});
+       script.Add([](QWidget&) { return Held().files->Holding(); }, [](QWidget&) {});
      },
      [](CMainFrame& frame) {
-       if (!HeldShare()) HeldShare().emplace();
+       HoldLogFiles(HeldLogFiles::Call::kOpen);
        InstallLogExport(frame);
      },
      false,
      {},
-     [] {
-       if (!HeldShare()) return;
-       EXPECT_FALSE(HeldShare()->Release()) << "the console waited for the held copy";
-       for (const QPointer<CLogFolderCopy>& copy : HeldCopies())
-         EXPECT_TRUE(QTest::qWaitFor([&] { return copy.isNull(); }, 20000));
-       HeldShare().reset();
-     }},
+     LetTheShareGo},
 };
 
 struct Trigger {
@@ -484,7 +525,7 @@ class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInte
   void TearDown() override {
     const Opener& opener = std::get<1>(GetParam());
     if (opener.end) opener.end();
-    HeldCopies().clear();
+    Held().owners.clear();
     FrameTest::TearDown();
   }
   // Logged in as admin; every later login dialog is answered OK with the stored login.

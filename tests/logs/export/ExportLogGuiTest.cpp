@@ -26,7 +26,7 @@
 #include "logs/export/core/LogExportTarget.h"
 #include "res/ids/LogExportIds.h"
 #include "tests/logs/FakeTransferRunner.h"
-#include "tests/logs/HeldLogOpens.h"
+#include "tests/logs/HeldLogFiles.h"
 #include "tests/support/BoxLog.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/Screenshot.h"
@@ -202,7 +202,7 @@ TEST_F(ExportLogTest, ACopyHeldByTheFileSystemIsLetGoWhenTheDialogEnds) {
   for (size_t i = 0; i < std::size(ends); ++i) {
     SCOPED_TRACE(i);
     m_boxes.Clear();
-    HeldLogOpens held;
+    HeldLogFiles held;
     auto dialog = Open(1);
     Export(*dialog, Target("held" + std::to_string(i)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.Holding(); }, 20000));
