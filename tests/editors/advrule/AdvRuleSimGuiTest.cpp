@@ -27,7 +27,7 @@ class AdvRuleSimTest : public FrameTest {
  protected:
   std::unique_ptr<CMainFrame> Console() {
     auto frame = LoggedIn(u"admin", u"");
-    RegisterEditorDialogs(*frame);
+    if (frame) RegisterEditorDialogs(*frame);
     return frame;
   }
   static CAdvRuleManager& Rules(CMachineManager& store) { return *store.GetGlobalRule()->GetAdvRules(); }
@@ -45,6 +45,7 @@ TEST_F(AdvRuleSimTest, ASavedRuleListReachesEverySessionOnceTheSheetHasClosed) {
   StartServer();
   const auto first = Console();
   const auto second = Console();
+  ASSERT_TRUE(first && second);
   ASSERT_FALSE(ServerHolds("night"));
 
   DialogAnswerer answer;
@@ -71,6 +72,7 @@ TEST_F(AdvRuleSimTest, ASavedRuleListReachesEverySessionOnceTheSheetHasClosed) {
   EXPECT_TRUE(Holds(*first, "night"));
 
   const auto third = Console();
+  ASSERT_TRUE(third);
   EXPECT_TRUE(Holds(*third, "night"));
   EXPECT_TRUE(boxes.texts.empty());
 }
@@ -78,6 +80,7 @@ TEST_F(AdvRuleSimTest, ASavedRuleListReachesEverySessionOnceTheSheetHasClosed) {
 TEST_F(AdvRuleSimTest, TheTreesAdvancedRuleCommandsOpenTheSheet) {
   StartServer();
   const auto frame = Console();
+  ASSERT_TRUE(frame);
   auto* commands = frame->MachineTreeView()->findChild<CMachineTreeCommands*>();
   ASSERT_NE(commands, nullptr);
   QMenu* root = commands->PrepareMenu(nullptr);
