@@ -46,7 +46,7 @@
 #include "editors/simplerule/IPRuleSetDlg.h"
 #include "logs/Register.h"
 #include "logs/export/ExportLogDlg.h"
-#include "logs/export/LogFolderCopy.h"
+#include "logs/export/core/LogFolderCopy.h"
 #include "logs/models/FluxModel.h"
 #include "logs/models/LogViewerCore.h"
 #include "logs/query/LogQueryBaseDlg.h"
