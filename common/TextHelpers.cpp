@@ -357,7 +357,8 @@ namespace {
 
 // Copies the file open at in onto to, made or emptied, with the source's permission bits. The target is opened
 // without blocking and must be a regular file other than the source: a FIFO there would hold the copy in
-// open(), and the source itself would be emptied.
+// open(), and the source itself would be emptied. Emptying it refuses anything but a regular file (a FIFO whose
+// other end is open, a device behind a link).
 bool CopyOpenFile(const CFd& in, const std::filesystem::path& to) {
   struct stat source {};
   if (::fstat(in.Get(), &source) != 0) return false;
@@ -365,8 +366,8 @@ bool CopyOpenFile(const CFd& in, const std::filesystem::path& to) {
   CFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode | S_IWUSR));
   if (!out) return false;
   struct stat target {};
-  bool ok = ::fstat(out.Get(), &target) == 0 && S_ISREG(target.st_mode) &&
-            (target.st_dev != source.st_dev || target.st_ino != source.st_ino) && ::ftruncate(out.Get(), 0) == 0;
+  bool ok = ::fstat(out.Get(), &target) == 0 && (target.st_dev != source.st_dev || target.st_ino != source.st_ino) &&
+            ::ftruncate(out.Get(), 0) == 0;
   std::vector<char> buffer(ok ? 256 * 1024 : 0);
   while (ok) {
     const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
