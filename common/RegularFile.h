@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "common/Fd.h"
+
 // A read-only descriptor of a regular file, opened without blocking and checked on the open handle, so that
-// nothing swapped in after a check by name is read; -1 for a missing file or anything but a regular one.
-int OpenRegularFile(const std::filesystem::path& path);
+// nothing swapped in after a check by name is read; not open for a missing file or anything but a regular one.
+CFd OpenRegularFile(const std::filesystem::path& path);

@@ -357,31 +357,32 @@ namespace {
 
 // Copies the file open at in onto to, made or emptied, with the source's permission bits. The target is opened
 // without blocking and must be a regular file other than the source: a FIFO there would hold the copy in
-// open(), and the source itself would be emptied.
-bool CopyOpenFile(int in, const std::filesystem::path& to) {
+// open(), and the source itself would be emptied. Emptying it refuses anything but a regular file (a FIFO whose
+// other end is open, a device behind a link).
+bool CopyOpenFile(const CFd& in, const std::filesystem::path& to) {
   struct stat source {};
-  if (::fstat(in, &source) != 0) return false;
+  if (::fstat(in.Get(), &source) != 0) return false;
   const mode_t mode = source.st_mode & 07777;
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode | S_IWUSR);
-  if (out < 0) return false;
+  CFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode | S_IWUSR));
+  if (!out) return false;
   struct stat target {};
-  bool ok = ::fstat(out, &target) == 0 && S_ISREG(target.st_mode) &&
-            (target.st_dev != source.st_dev || target.st_ino != source.st_ino) && ::ftruncate(out, 0) == 0;
+  bool ok = ::fstat(out.Get(), &target) == 0 && (target.st_dev != source.st_dev || target.st_ino != source.st_ino) &&
+            ::ftruncate(out.Get(), 0) == 0;
   std::vector<char> buffer(ok ? 256 * 1024 : 0);
   while (ok) {
-    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     ok = got >= 0;
     if (got <= 0) break;
     for (ssize_t done = 0; ok && done < got;) {
-      const ssize_t written = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+      const ssize_t written = ::write(out.Get(), buffer.data() + done, static_cast<size_t>(got - done));
       if (written < 0 && errno == EINTR) continue;
       ok = written > 0;
       if (ok) done += written;
     }
   }
-  ok = ok && ::fchmod(out, mode) == 0;
-  return ::close(out) == 0 && ok;
+  ok = ok && ::fchmod(out.Get(), mode) == 0;
+  return out.Close() && ok;
 }
 
 // root is the destination of the outermost call: a destination inside the source would otherwise be
@@ -418,10 +419,8 @@ bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& 
       whole = miss(name);
     } else {
       // Opened as a regular file only, checked on its handle: what was listed may have been swapped since.
-      const int in = open ? open(from) : OpenRegularFile(from);
-      const bool copied = in >= 0 && CopyOpenFile(in, destination / from.filename());
-      if (in >= 0) ::close(in);
-      if (!copied) whole = miss(name);
+      const CFd in = open ? open(from) : OpenRegularFile(from);
+      if (!in || !CopyOpenFile(in, destination / from.filename())) whole = miss(name);
     }
   }
   return whole;

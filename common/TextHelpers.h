@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Fd.h"
+
 using MacAddress = uint8_t[6];
 
 // '/'-separated (or other) field texts.
@@ -68,8 +70,8 @@ std::optional<size_t> FindAnsiNoCase(std::string_view text, std::string_view nee
 
 // Folders. Paths use '/' on this platform.
 bool CreateDirectoryTree(const std::string& path);
-// Opens a file that a tree copy reads: a read-only descriptor of a regular file, or -1.
-using CopySourceOpener = std::function<int(const std::filesystem::path& path)>;
+// Opens a file that a tree copy reads: a read-only descriptor of a regular file, or none.
+using CopySourceOpener = std::function<CFd(const std::filesystem::path& path)>;
 // Copies every file and folder of source into destination, replacing files of the same name; a destination
 // inside source is left out. True when every file was copied: links and special files are not copied, and
 // count as not copied like a file that could not be read or written. missed receives the paths, relative to

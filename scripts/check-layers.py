@@ -8,7 +8,8 @@ The order, lowest first:
   editors/:  kit/ <- the families (one another, without loops) <- editors/Register.*
   logs/:     records/ (only common/, link/, res/) <- transfer/, models/, viewers/, query/, export/ <- logs/Register.*
 A room's core/ (its code without windows) is below the room and includes only core/ folders of the rooms below,
-besides common/, res/ and link/. capture/ includes only itself, sim/ only common/ and link/; editors/ and logs/
+besides common/, res/ and link/; a logs core also reaches records/ and models/, which hold no window code
+either (records/ is built without Qt, models/ on QtCore alone). capture/ includes only itself, sim/ only common/ and link/; editors/ and logs/
 reach the platform's stand-ins through console/. tests/, bench/ and fuzz/ include what they test. Rooms may not
 include each other in a loop, each room counted with its core/ (common/ and common/XMLparse/ aside, which share
 the text helpers).
@@ -87,10 +88,11 @@ def allowed(src, kind, dst, dkind):
     if kind == family + "-root":
         return dkind.startswith("console") or dkind.startswith(family)
     if kind == family + "-core":
-        # Without windows: the records and the cores of the same subsystem (the loop check orders those).
+        # Without windows: the cores of the same subsystem (the loop check orders those), and the logs' records
+        # and models, which hold no window code either.
         if src == "editors/kit/core":
             return False
-        return dkind == family + "-core" or dst == "logs/records"
+        return dkind == family + "-core" or dst in ("logs/records", "logs/models")
     if src == "logs/records":
         return False
     if dkind.startswith("console"):

@@ -221,7 +221,7 @@ int Transfer::Chunk(const FieldList& fields, QString& message) {
   m_file->written += static_cast<uint64_t>(bytes.decoded.size());
   if (good && *last != "1") return kTransferDone;
   if (good) {
-    m_file->out.Reset();
+    m_file->out.Close();
     good = ::renameat(m_file->folder.Get(), m_file->partial.c_str(), m_file->folder.Get(), m_file->name.c_str()) == 0;
     if (good) {
       m_file.reset();
@@ -241,7 +241,7 @@ bool Transfer::Room(size_t bytes) const {
 
 void Transfer::Discard() {
   if (!m_file) return;
-  m_file->out.Reset();
+  m_file->out.Close();
   if (m_file->folder) ::unlinkat(m_file->folder.Get(), m_file->partial.c_str(), 0);
   m_file.reset();
 }

@@ -330,7 +330,7 @@ bool CLogTransferServer::NextChunk(Session& session, std::string& packet) {
   }
   session.offset += static_cast<uint64_t>(count);
   if (last) {
-    session.file.Reset();
+    session.file.Close();
     ++session.next;
   }
   return true;
@@ -338,7 +338,7 @@ bool CLogTransferServer::NextChunk(Session& session, std::string& packet) {
 
 void CLogTransferServer::Finish(Session& session, int code, const std::string& text) {
   session.finished = true;
-  session.file.Reset();
+  session.file.Close();
   FieldList fields;
   AddIntField("code", code, fields);
   AddStringField("text", text, fields);

@@ -2,24 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-
-CFd& CFd::operator=(CFd&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    m_fd = std::exchange(other.m_fd, -1);
-  }
-  return *this;
-}
-
-CFd::~CFd() { Reset(); }
-
-void CFd::Reset() {
-  if (m_fd >= 0) ::close(m_fd);
-  m_fd = -1;
-}
 
 CFd OpenRoot(const std::filesystem::path& folder) {
   return CFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -57,7 +41,7 @@ CFd OpenRegularFileBelow(const CFd& root, const std::filesystem::path& relative)
   CFd file(::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
   if (file && (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))) {
-    file.Reset();
+    file.Close();
     errno = EINVAL;
   }
   return file;

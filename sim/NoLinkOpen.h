@@ -4,25 +4,8 @@
 #pragma once
 
 #include <filesystem>
-#include <utility>
 
-class CFd {
- public:
-  CFd() = default;
-  explicit CFd(int fd) : m_fd(fd) {}
-  CFd(CFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-  CFd& operator=(CFd&& other) noexcept;
-  CFd(const CFd&) = delete;
-  CFd& operator=(const CFd&) = delete;
-  ~CFd();
-
-  int Get() const { return m_fd; }
-  explicit operator bool() const { return m_fd >= 0; }
-  void Reset();
-
- private:
-  int m_fd = -1;
-};
+#include "common/Fd.h"
 
 // The folder itself, opened as it is (it is the caller's choice, not a name that came from outside).
 CFd OpenRoot(const std::filesystem::path& folder);

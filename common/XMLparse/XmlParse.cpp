@@ -72,11 +72,6 @@ bool IsAscii(const unsigned char* p, size_t length) {
   return any < 0x80;
 }
 
-struct FileCloser {
-  int fd;
-  ~FileCloser() { ::close(fd); }
-};
-
 }  // namespace
 
 std::unique_ptr<CXmlElement> XmlParseText(std::u16string_view text, bool requireDeclaration) {
@@ -112,10 +107,9 @@ std::unique_ptr<CXmlElement> XmlParseBytes(const void* bytes, size_t length, boo
 }
 
 std::unique_ptr<CXmlElement> XmlParseFile(const std::string& path, bool requireDeclaration) {
-  const int fd = OpenRegularFile(path);
-  if (fd < 0) return nullptr;
-  FileCloser closer{fd};
-  const std::optional<std::string> data = XmlFileBytes(fd);
+  const CFd file = OpenRegularFile(path);
+  if (!file) return nullptr;
+  const std::optional<std::string> data = XmlFileBytes(file.Get());
   return data ? XmlParseBytes(data->data(), data->size(), requireDeclaration) : nullptr;
 }
 

@@ -1,9 +1,9 @@
 #include "console/controls/MessageBox.h"
 
 #include <QDialog>
-#include <QMetaObject>
 #include <utility>
 
+#include "console/controls/CancelNow.h"
 #include "console/controls/Str.h"
 #include "res/ids/MainFrameIds.h"
 
@@ -56,9 +56,8 @@ QMessageBox::StandardButton ShowStringBox(QWidget* parent, uint32_t id, BoxButto
 }
 
 void EndModalAsCancel(QWidget& window) {
-  const QByteArray cancelNow = QByteArray(kCancelNowMethod) + "()";
-  if (window.metaObject()->indexOfMethod(cancelNow.constData()) >= 0) {
-    QMetaObject::invokeMethod(&window, kCancelNowMethod, Qt::DirectConnection);
+  if (auto* held = dynamic_cast<ICancelNow*>(&window)) {
+    held->CancelNow();
   } else if (auto* box = qobject_cast<QMessageBox*>(&window)) {
     box->done(QMessageBox::Cancel);
   } else if (auto* dialog = qobject_cast<QDialog*>(&window)) {

@@ -32,7 +32,7 @@ QMessageBox::StandardButton ShowStringBox(QWidget* parent, uint32_t id, BoxButto
 using BoxResponder = std::function<QMessageBox::StandardButton(const BoxRequest&)>;
 BoxResponder SetMessageBoxResponder(BoxResponder responder);
 
-// Ends a modal window as its Cancel would, without a question: a box returns Cancel, a dialog is rejected, and
-// a window with an invokable CancelNow() (one that first stops and joins its reader) runs that instead.
-inline constexpr const char* kCancelNowMethod = "CancelNow";
+// Ends a modal window as its Cancel would, without a question: a window that implements ICancelNow (whose own
+// Cancel waits for or refuses while its reader or copy runs) through CancelNow, a box with Cancel, any other
+// dialog by reject.
 void EndModalAsCancel(QWidget& window);

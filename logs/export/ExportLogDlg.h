@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include "console/controls/CancelNow.h"
+
 class CLogFolderCopy;
 struct ConsoleContext;
 struct TransferEnd;
@@ -21,7 +23,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class CExportLogDlg : public QDialog {
+class CExportLogDlg : public QDialog, public ICancelNow {
   Q_OBJECT
 
  public:
@@ -38,7 +40,7 @@ class CExportLogDlg : public QDialog {
   CLogFolderCopy* Copy() const { return m_copy.get(); }
   // Ends the dialog as Cancel at once, for a new login or the exit: a copy is let go (it stops at its next
   // file, or once the file system lets go of it) and is not told as done.
-  Q_INVOKABLE void CancelNow();
+  void CancelNow() override;
 
  protected:
   // Closing waits for a copy; a transfer goes on without the dialog.

@@ -1,8 +1,9 @@
-// The owner of a log window's reader thread and of all the reader writes into: the record viewers' cores and the
-// flux model. A window that ends for a new login or the exit lets go of a reader held in a call into the file
-// system (a FIFO, a share that hangs), which no stop can cut short and which the UI thread must never wait for:
-// the owner leaves the window and deletes itself once its reader has ended, so that the reader, whenever its call
-// returns, finds what it writes into still there. Any other reader is stopped and joined.
+// The owner of a log window's reader thread and of all the reader writes into: the record viewers' cores, the
+// flux model and the log export's folder copy. A window that ends for a new login or the exit lets go of a reader
+// held in a call into the file system (a FIFO, a share that hangs), which no stop can cut short and which the UI
+// thread must never wait for: the owner leaves the window and deletes itself once its reader has ended, so that
+// the reader, whenever its call returns, finds what it writes into still there. Any other reader is stopped and
+// joined; the copy, which counts as inside the file system for as long as it runs, is always let go.
 #pragma once
 
 #include <memory>

@@ -95,6 +95,6 @@ bool WalkDayFolders(const std::filesystem::path& folder, std::string_view start,
   }
 }
 
-int OpenDayFile(const std::filesystem::path& path) { return Opener() ? Opener()(path) : OpenRegularFile(path); }
+CFd OpenDayFile(const std::filesystem::path& path) { return Opener() ? Opener()(path) : OpenRegularFile(path); }
 
 void SetDayFileOpener(DayFileOpener opener) { Opener() = std::move(opener); }

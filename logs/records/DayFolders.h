@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Fd.h"
+
 // The day folder of a local FILETIME: its calendar date as "%04d%02d%02d".
 std::string DayFolderName(uint64_t fileTime);
 // start ≤ name ≤ end, compared as text with ASCII case ignored: any name between the bounds counts, date or not.
@@ -43,8 +45,9 @@ bool WalkDayFolders(const std::filesystem::path& folder, std::string_view start,
                     const std::function<void()>& walked = {});
 
 // Opens a file of a log folder for reading (a day's file, or any file the log export copies): a descriptor of a
-// regular file, opened without blocking, or -1 (as OpenRegularFile). Tests put an opener of their own in its
-// place to stand for a share that hangs; an empty one puts the regular one back.
-int OpenDayFile(const std::filesystem::path& path);
-using DayFileOpener = std::function<int(const std::filesystem::path& path)>;
+// regular file, opened without blocking, or none (as OpenRegularFile). Tests put an opener of their own in its
+// place to stand for a share that hangs, in the open or in the close of what it hands out; an empty one puts the
+// regular one back.
+CFd OpenDayFile(const std::filesystem::path& path);
+using DayFileOpener = std::function<CFd(const std::filesystem::path& path)>;
 void SetDayFileOpener(DayFileOpener opener);

@@ -1,7 +1,6 @@
 #include "logs/records/FluxStats.h"
 
 #include <arpa/inet.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -64,10 +63,9 @@ bool CFluxStats::ReadDay(const std::filesystem::path& file, std::string_view dat
                          FileStamp& copy, const std::function<void(bool begins)>& fileCall) const {
   if (fileCall) fileCall(true);
   std::optional<std::string> bytes;
-  if (const int fd = OpenDayFile(file); fd >= 0) {
-    copy = StampOf(fd).value_or(FileStamp{});
-    bytes = XmlFileBytes(fd);
-    ::close(fd);
+  if (const CFd fd = OpenDayFile(file)) {
+    copy = StampOf(fd.Get()).value_or(FileStamp{});
+    bytes = XmlFileBytes(fd.Get());
   }
   if (fileCall) fileCall(false);
   if (!bytes) return false;

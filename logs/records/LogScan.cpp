@@ -219,8 +219,13 @@ bool CLogScan::Match(const PacketHeader& header) {
 }
 
 void CLogScan::BeforeBody() {
-  // The cap counts the rows held, not the rows stored since the start; records on their way may yet make rows.
-  if (m_pipe && m_filter.HeldRows() + m_pipe->InFlight() >= CLogFilter::kMaxRows) m_pipe->WaitUntilHandled();
+  // The cap counts the rows held, not the rows stored since the start; records on their way may yet make rows. A
+  // record leaves the pipe's count only once its rows are held, so that count is taken first: taken after the
+  // rows held, a record stored in between would be in neither, and one record too many would be let in.
+  if (m_pipe) {
+    const size_t onTheirWay = m_pipe->InFlight();
+    if (m_filter.HeldRows() + onTheirWay >= CLogFilter::kMaxRows) m_pipe->WaitUntilHandled();
+  }
   if (m_filter.HeldRows() >= CLogFilter::kMaxRows) m_filter.SetReadingFlag(0);
   m_filter.WaitWhilePaused();
 }

@@ -11,6 +11,28 @@
 
 namespace {
 
+// A call into the file system, marked for the sink while it lasts.
+template <typename Call>
+auto MarkedCall(IRecordSink& sink, Call&& call) {
+  struct End {
+    IRecordSink& sink;
+    ~End() { sink.FileCall(false); }
+  };
+  sink.FileCall(true);
+  const End end{sink};
+  return call();
+}
+
+// The reader's file, closed inside a mark on every way out: on a share close() waits for the server (a flush),
+// for good when the share hangs.
+struct MarkedClose {
+  IRecordSink& sink;
+  CFd& file;
+  ~MarkedClose() {
+    MarkedCall(sink, [this] { return file.Close(); });
+  }
+};
+
 // The reader's view of the file: a window of bytes from the current position, refilled in large blocks. A
 // read that finds nothing more is the end; a file that grows meanwhile is read on.
 class BlockFile {
@@ -18,7 +40,7 @@ class BlockFile {
   static constexpr size_t kBlockSize = 256 * 1024;
 
   BlockFile(int fd, IRecordSink& sink) : m_fd(fd), m_sink(sink), m_buffer(kBlockSize) {
-    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const off_t at = MarkedCall(sink, [fd] { return ::lseek(fd, 0, SEEK_CUR); });
     m_base = at > 0 ? static_cast<uint64_t>(at) : 0;
   }
 
@@ -33,9 +55,8 @@ class BlockFile {
       m_begin = 0;
     }
     while (m_end < count) {
-      m_sink.FileCall(true);
-      const ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
-      m_sink.FileCall(false);
+      const ssize_t got =
+          MarkedCall(m_sink, [this] { return ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end); });
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       m_end += static_cast<size_t>(got);
@@ -53,7 +74,7 @@ class BlockFile {
     const off_t beyond = static_cast<off_t>(count - Available());
     m_base += m_end + static_cast<uint64_t>(beyond);
     m_begin = m_end = 0;
-    ::lseek(m_fd, beyond, SEEK_CUR);
+    MarkedCall(m_sink, [this, beyond] { return ::lseek(m_fd, beyond, SEEK_CUR); });
   }
   // The current position in the file.
   uint64_t Position() const { return m_base + m_begin; }
@@ -90,9 +111,8 @@ size_t ResyncStep(const uint8_t* window, size_t size) {
 size_t ReadAt(int fd, std::string& bytes, uint64_t at, IRecordSink& sink) {
   size_t got = 0;
   while (got < bytes.size()) {
-    sink.FileCall(true);
-    const ssize_t count = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got));
-    sink.FileCall(false);
+    const ssize_t count = MarkedCall(
+        sink, [&] { return ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got)); });
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;
     got += static_cast<size_t>(count);
@@ -126,27 +146,21 @@ uint64_t ReadRecordFile(int fd, IRecordSink& sink) {
 }
 
 FileRead ReadLogFile(const std::filesystem::path& path, IRecordSink& sink, ReadPoint* point) {
-  sink.FileCall(true);
-  const int fd = OpenDayFile(path);
-  sink.FileCall(false);
-  if (fd < 0) return FileRead::kNotOpened;
-  FileRead result = FileRead::kRead;
+  CFd file = MarkedCall(sink, [&path] { return OpenDayFile(path); });
+  if (!file) return FileRead::kNotOpened;
+  const MarkedClose close{sink, file};
   if (point && point->offset > 0) {
     std::string here(point->tail.size(), '\0');
-    if (ReadAt(fd, here, point->offset - here.size(), sink) != here.size() || here != point->tail) {
-      result = FileRead::kChanged;
-    } else if (::lseek(fd, static_cast<off_t>(point->offset), SEEK_SET) < 0) {
-      result = FileRead::kNotOpened;
-    }
+    if (ReadAt(file.Get(), here, point->offset - here.size(), sink) != here.size() || here != point->tail)
+      return FileRead::kChanged;
+    if (MarkedCall(sink, [&] { return ::lseek(file.Get(), static_cast<off_t>(point->offset), SEEK_SET); }) < 0)
+      return FileRead::kNotOpened;
   }
-  if (result == FileRead::kRead) {
-    const uint64_t end = ReadRecordFile(fd, sink);
-    if (point && end != point->offset) {
-      point->tail.resize(static_cast<size_t>(std::min<uint64_t>(end, ReadPoint::kTailBytes)));
-      point->tail.resize(ReadAt(fd, point->tail, end - point->tail.size(), sink));
-      point->offset = end;
-    }
+  const uint64_t end = ReadRecordFile(file.Get(), sink);
+  if (point && end != point->offset) {
+    point->tail.resize(static_cast<size_t>(std::min<uint64_t>(end, ReadPoint::kTailBytes)));
+    point->tail.resize(ReadAt(file.Get(), point->tail, end - point->tail.size(), sink));
+    point->offset = end;
   }
-  ::close(fd);
-  return result;
+  return FileRead::kRead;
 }

@@ -26,7 +26,8 @@ class IRecordSink {
   virtual void BeforeBody() = 0;
   // A matching record, header and body (size bytes).
   virtual void Record(uint8_t* bytes, size_t size) = 0;
-  // Around each open and read of the file: a call into the file system, which a hung share may hold for good.
+  // Around each call into the file system on the file, from its open to its close (the seeks and the reads
+  // between): a hung share may hold any of them for good.
   virtual void FileCall(bool begins) {}
 };
 

@@ -11,13 +11,14 @@
 #include <memory>
 #include <optional>
 
+#include "console/controls/CancelNow.h"
 #include "logs/records/LogCondition.h"
 
 class CFluxModel;
 class CLogTransfer;
 class QTableView;
 
-class CFluxLogDlg : public QDialog {
+class CFluxLogDlg : public QDialog, public ICancelNow {
   Q_OBJECT
 
  public:
@@ -36,7 +37,7 @@ class CFluxLogDlg : public QDialog {
   void OnPreview();
   // Closes as Cancel at once (a new login or the exit ends the window): the reader is stopped and joined, or let
   // go while the file system holds it.
-  Q_INVOKABLE void CancelNow();
+  void CancelNow() override;
 
  protected:
   void done(int result) override;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/controls/CancelNow.h"
 #include "logs/models/LogViewerCore.h"
 
 class CEditListCtrl;
@@ -23,7 +24,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidgetItem;
 
-class CLogViewerDlg : public QDialog, private ILogPage {
+class CLogViewerDlg : public QDialog, public ICancelNow, private ILogPage {
   Q_OBJECT
 
  public:
@@ -65,8 +66,9 @@ class CLogViewerDlg : public QDialog, private ILogPage {
   // Button 1405, button 1 (the dialog closes only once the reader has ended) and a click on a list column.
   void OnPauseResume();
   void OnExit();
-  // Closes as Cancel once the reader has stopped, without box 179 (a new login or the exit ends the viewer).
-  Q_INVOKABLE void CancelNow();
+  // Closes as Cancel at once, without box 179 (a new login or the exit ends the viewer): the reader is stopped
+  // and joined, or let go while the file system holds it.
+  void CancelNow() override;
   void OnColumnClick(int column);
   // The page shown as a text file (1112) or a workbook (1113) behind a save dialog, and its print preview (1053
   // and 1111).

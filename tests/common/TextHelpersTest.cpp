@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,12 +326,21 @@ TEST_F(DirectoryTree, WhatWouldHoldTheCopyOrHarmItsSourceIsLeftOut) {
   fs::create_directories(source);
   Write(source / "a.data", "a");
   std::optional<FifoTrap> trap;
+  CFd reader;  // the other end of a FIFO that a program reads
   struct Case {
     const char* name;
     std::function<void(const fs::path& target)> stage;  // what stands at the target before the copy
   };
   const Case cases[] = {
       {"a FIFO", [&](const fs::path& target) { trap.emplace(target / "a.data"); }},
+      // Its open does not wait: only its kind shows that it is no file to copy onto.
+      {"a FIFO that a program reads",
+       [&](const fs::path& target) {
+         ASSERT_EQ(mkfifo((target / "a.data").c_str(), 0600), 0);
+         reader = CFd(::open((target / "a.data").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+         ASSERT_TRUE(reader);
+       }},
+      {"a link to a device", [&](const fs::path& target) { fs::create_symlink("/dev/null", target / "a.data"); }},
       {"the source itself",
        [&](const fs::path& target) { fs::create_hard_link(source / "a.data", target / "a.data"); }},
   };
@@ -346,6 +356,11 @@ TEST_F(DirectoryTree, WhatWouldHoldTheCopyOrHarmItsSourceIsLeftOut) {
       EXPECT_FALSE(trap->Release()) << "the copy waited on the FIFO";
     }
     trap.reset();
+    if (reader) {
+      char byte = 0;
+      EXPECT_LE(::read(reader.Get(), &byte, 1), 0) << "the copy wrote into the FIFO";
+    }
+    reader.Close();
     EXPECT_EQ(Read(source / "a.data"), "a");
   }
 }

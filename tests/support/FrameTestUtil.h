@@ -147,11 +147,13 @@ class FrameTest : public ConsoleTest {
     EXPECT_TRUE(frame->StartMachineDocument([](QWidget*) { return false; }));
     return frame;
   }
+  // Started and logged in; null, as a failure, when the login did not come, so that the test ends there.
   std::unique_ptr<CMainFrame> LoggedIn(const std::u16string& user, const std::u16string& password,
                                        std::unique_ptr<CSystemTray> tray = nullptr) {
     auto frame = Started(user, password, std::move(tray));
-    EXPECT_TRUE(WaitLoggedIn(*frame));
-    return frame;
+    if (WaitLoggedIn(*frame)) return frame;
+    ADD_FAILURE() << "the console did not log in";
+    return nullptr;
   }
   // Every request sent before this one has reached the stand-in once the online poll (48) arrives.
   bool SyncWithServer(CMainFrame& frame) {

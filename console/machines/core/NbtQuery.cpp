@@ -4,13 +4,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <string_view>
+
+#include "common/Fd.h"
 
 namespace {
 
@@ -33,20 +34,6 @@ void PutBigEndian16(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value >> 8);
   at[1] = static_cast<uint8_t>(value);
 }
-
-class UdpSocket {
- public:
-  UdpSocket() : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
-  ~UdpSocket() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  UdpSocket(const UdpSocket&) = delete;
-  UdpSocket& operator=(const UdpSocket&) = delete;
-  int Fd() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 sockaddr_in SocketAddress(uint32_t addressNetworkOrder, uint16_t port) {
   sockaddr_in address{};
@@ -119,14 +106,14 @@ bool ParseNbtStatAnswer(const uint8_t* data, size_t size, const NbtPeer& sender,
 
 bool QueryNbtStat(uint32_t address, NbtNodeStatus& out, const NbtQueryOptions& options) {
   if (address == 0) return false;
-  UdpSocket socket;
-  if (socket.Fd() < 0) return false;
-  BindFirstFreePort(socket.Fd(), options);
+  const CFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!socket) return false;
+  BindFirstFreePort(socket.Get(), options);
 
   const uint16_t transactionId = NewTransactionId();
   const auto request = MakeNbtStatRequest(transactionId);
   const sockaddr_in target = SocketAddress(address, options.port);
-  if (::sendto(socket.Fd(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+  if (::sendto(socket.Get(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
                sizeof target) != static_cast<ssize_t>(request.size())) {
     return false;
   }
@@ -137,7 +124,7 @@ bool QueryNbtStat(uint32_t address, NbtNodeStatus& out, const NbtQueryOptions& o
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    pollfd readable{socket.Fd(), POLLIN, 0};
+    pollfd readable{socket.Get(), POLLIN, 0};
     // A signal that interrupts the wait (a profiler's or a fuzzer's timer) costs nothing: wait on with what is left.
     const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
@@ -147,7 +134,7 @@ bool QueryNbtStat(uint32_t address, NbtNodeStatus& out, const NbtQueryOptions& o
     sockaddr_in from{};
     socklen_t fromSize = sizeof from;
     const ssize_t got =
-        ::recvfrom(socket.Fd(), buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+        ::recvfrom(socket.Get(), buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got < 0) return false;
     const NbtPeer sender{from.sin_addr.s_addr, ntohs(from.sin_port)};

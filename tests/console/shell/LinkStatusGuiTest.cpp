@@ -50,6 +50,7 @@ class LinkStatusTest : public FrameTest {
 TEST_F(LinkStatusTest, ALiveRecordRegistrationTakenFirstByAnotherProgramIsShown) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
   CEventLink& events = *frame->MachineDocument()->GetEventLink();
   // The console's event link goes down; another program of this machine registers the admin's id meanwhile.
   events.Close();
@@ -120,6 +121,7 @@ TEST_F(LinkStatusTest, ARefusedRegistrationStaysThroughTheLoadChainUntilANewLogi
 TEST_F(LinkStatusTest, ALinkLostRightAfterAnEditSaysTheChangeMayNotHaveArrived) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
   CServerLink& link = *frame->GetServerLink();
   std::string packet;
   ASSERT_NE(link.Composer().ComposeSimpleRule(0, CRule::kGroup, 0, 5, packet), 0u);

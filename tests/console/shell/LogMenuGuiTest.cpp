@@ -9,6 +9,7 @@ using namespace ids;
 TEST_F(MainFrameTest, LogQueriesOpenFromTheMenuAndFromTheTreeWithItsPresets) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
   RegisterLogDialogs(*frame);
   const CMachineItem* machine = FirstMachine(*frame);
   ASSERT_NE(machine, nullptr);
@@ -53,6 +54,7 @@ TEST_F(MainFrameTest, LogQueriesOpenFromTheMenuAndFromTheTreeWithItsPresets) {
 TEST_F(MainFrameTest, TheFluxQueryListsItsDaysInTheFluxWindow) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
   RegisterLogDialogs(*frame);
   const CMachineItem* machine = FirstMachine(*frame);
   ASSERT_NE(machine, nullptr);

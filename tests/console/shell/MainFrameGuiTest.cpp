@@ -178,6 +178,7 @@ TEST_F(MainFrameTest, SendMessageDialogIsMadeOnceAndShownAgain) {
 TEST_F(MainFrameTest, TheOpenSendMessageDialogFollowsADeletedGroup) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
   ASSERT_TRUE(frame->OnCommand(ID_SEND_MESSAGE));
   CSendMsgDlg* dialog = frame->SendMessageDialog();
   ASSERT_NE(dialog, nullptr);
@@ -204,6 +205,7 @@ TEST_F(MainFrameTest, TheOpenSendMessageDialogFollowsADeletedGroup) {
 TEST_F(MainFrameTest, NoCommandIsLeftDisabled) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
   RegisterEditorDialogs(*frame);
   RegisterLogDialogs(*frame);
   QStringList disabled;

@@ -9,6 +9,7 @@ using namespace ids;
 TEST_F(MainFrameTest, EditorDialogsOpenOverTheFrameWithTheirPresets) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
   RegisterEditorDialogs(*frame);
   const CMachineItem* machine = FirstMachine(*frame);
   ASSERT_NE(machine, nullptr);
@@ -34,6 +35,7 @@ TEST_F(MainFrameTest, EditorDialogsOpenOverTheFrameWithTheirPresets) {
 TEST_F(MainFrameTest, AGroupListQueuedBehindTheRuleDialogKeepsTheEdit) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
   RegisterEditorDialogs(*frame);
   CMachineManager& store = *frame->GetMachineManager();
   CReplyQueue& queue = *frame->MachineDocument()->GetReplyQueue();

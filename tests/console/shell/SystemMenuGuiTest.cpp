@@ -53,6 +53,7 @@ TEST_F(MainFrameTest, RightsGatesOfTheAdministrationCommandsForEachKindOfUser) {
     SCOPED_TRACE(QString::fromStdU16String(user.name).toStdString() + (user.waitLoggedIn ? "" : " not logged in"));
     server->Server().ClearRequestLog();
     auto frame = user.waitLoggedIn ? LoggedIn(user.name, user.password) : Started(user.name, user.password);
+    ASSERT_TRUE(frame);
     std::vector<int> opened;
     // Every dialog closes with OK; the folder picker of export and import (recorded as -1) picks D:.
     for (int id : {ID_USER_MANAGER, ID_EXPORT_SETTINGS, ID_IMPORT_SETTINGS}) {
@@ -128,6 +129,7 @@ TEST_F(MainFrameTest, RightsGatesOfTheAdministrationCommandsForEachKindOfUser) {
 TEST_F(MainFrameTest, StopServiceAsksOnceAndTheSecondUseResumes) {
   StartServer();
   auto frame = LoggedIn(u"admin", u"");
+  ASSERT_TRUE(frame);
   QAction* stop = MenuAction(*frame, ID_STOP_SERVICE);
   ASSERT_TRUE(stop->isCheckable());
   EXPECT_FALSE(stop->isChecked());

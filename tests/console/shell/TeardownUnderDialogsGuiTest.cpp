@@ -46,10 +46,12 @@
 #include "editors/simplerule/IPRuleSetDlg.h"
 #include "logs/Register.h"
 #include "logs/export/ExportLogDlg.h"
-#include "logs/export/LogFolderCopy.h"
+#include "logs/export/core/LogFolderCopy.h"
 #include "logs/models/FluxModel.h"
+#include "logs/models/LogViewerCore.h"
 #include "logs/query/LogQueryBaseDlg.h"
 #include "logs/records/DayFolders.h"
+#include "logs/transfer/LogTransfer.h"
 #include "logs/viewers/FluxLogDlg.h"
 #include "logs/viewers/LookLogDlg.h"
 #include "res/ids/AdvRuleIds.h"
@@ -61,7 +63,7 @@
 #include "res/ids/TreeCommandIds.h"
 #include "res/ids/ValueDlgIds.h"
 #include "tests/logs/FakeTransferRunner.h"
-#include "tests/logs/HeldLogOpens.h"
+#include "tests/logs/HeldLogFiles.h"
 #include "tests/logs/StoredLogs.h"
 #include "tests/support/FrameTestUtil.h"
 #include "tests/support/TempFolder.h"
@@ -72,18 +74,28 @@ using namespace ids;
 
 // Steps taken in order, each once the active modal window passes its check. A step runs from a timer inside
 // the event loop of the window it acts on, so a step that opens a window blocks until that window has ended
-// while the next steps act on it.
+// while the next steps act on it. A step that finds no window in time ends the script as failed. After the last
+// step the script ends any window left open as Cancel, so that the command returns: at once when it is to end
+// the rest, otherwise as a failure once the window has stayed open for the script's patience (the console was to
+// end it).
 class ModalScript {
  public:
   using Check = std::function<bool(QWidget& window)>;
   using Act = std::function<void(QWidget& window)>;
 
   void Add(Check when, Act act) { m_steps.push_back({std::move(when), std::move(act)}); }
-  void Start() {
+  // Whatever is open after the last step is ended at once, as the script's own last step.
+  void EndTheRest() { m_endTheRest = true; }
+  // Runs command, which opens the first window, with the steps taken inside it: true when every step was taken
+  // and no window was left open.
+  bool Run(const std::function<void()>& command) {
+    m_running = true;
     m_since.start();
     Next();
+    command();
+    m_running = false;
+    return Done() && !m_failed;
   }
-  bool Done() const { return m_taken == m_steps.size(); }
 
  private:
   struct Step {
@@ -92,32 +104,49 @@ class ModalScript {
   };
   static constexpr int kTimeoutMs = 10000;
 
+  bool Done() const { return m_taken == m_steps.size(); }
   void Next() {
     QTimer::singleShot(5, &m_timers, [this] { Poll(); });
   }
   void Poll() {
-    if (Done()) return;
+    if (!m_running) return;
     QWidget* window = QApplication::activeModalWidget();
-    if (window && m_steps[m_taken].when(*window)) {
+    if (Done()) {
+      EndLeftOpen(window);
+    } else if (window && m_steps[m_taken].when(*window)) {
       const Step& step = m_steps[m_taken++];
       m_since.start();
       Next();
       step.act(*window);
       return;
-    }
-    if (m_since.elapsed() > kTimeoutMs) {
+    } else if (m_since.elapsed() > kTimeoutMs) {
       ADD_FAILURE() << "step " << m_taken << " found no window";
+      m_failed = true;
       m_taken = m_steps.size();
-      while (QWidget* open = QApplication::activeModalWidget()) EndModalAsCancel(*open);
-      return;
+      m_endTheRest = true;
     }
     Next();
+  }
+  void EndLeftOpen(QWidget* window) {
+    if (!window) {
+      m_since.start();
+      return;
+    }
+    if (!m_endTheRest && m_since.elapsed() <= kTimeoutMs) return;
+    if (!m_endTheRest) {
+      ADD_FAILURE() << "a window stayed open after the last step";
+      m_failed = true;
+    }
+    EndModalAsCancel(*window);
   }
 
   std::vector<Step> m_steps;
   size_t m_taken = 0;
-  QElapsedTimer m_since;
-  QObject m_timers;  // a poll still due goes with the script
+  bool m_running = false;
+  bool m_endTheRest = false;
+  bool m_failed = false;
+  QElapsedTimer m_since;  // since the last step, or since no window was open after the last
+  QObject m_timers;       // a poll still due goes with the script
 };
 
 template <typename Window>
@@ -149,51 +178,71 @@ struct Opener {
   std::function<void()> end = {};
 };
 
-// Stored records enough that the viewers' readers are still at work when the trigger fires.
+// A stored day that the viewers read.
 const stored::QueryFolder& StoredDay() {
   static const stored::QueryFolder* folder = [] {
     auto* made = new stored::QueryFolder;
-    std::vector<LiveRecord> records(20000, stored::Record(kRecordWeb, 180, {{"tp", stored::kTp}}));
+    std::vector<LiveRecord> records(100, stored::Record(kRecordWeb, 180, {{"tp", stored::kTp}}));
     EXPECT_TRUE(made->Days().Append("20240115", ".data", records));
     FluxStat stat;
     stat.ip = stored::kMachine;
     stat.name = "pc1";
-    EXPECT_TRUE(made->Days().WriteFlux("20240115", std::vector<FluxStat>(20000, stat)));
+    EXPECT_TRUE(made->Days().WriteFlux("20240115", std::vector<FluxStat>(100, stat)));
     return made;
   }();
   return *folder;
 }
 
-// A viewer opened by the command over the stored day, or over folder; its reader paused, so that it is still
-// reading.
+// A viewer opened by the command over the stored day, or over folder. One that follows a transfer follows one
+// that never ends (the case's runner ends none), so that its reader still reads when the trigger fires, however
+// soon it has read what is there.
 template <typename Viewer>
-void OpenViewer(CMainFrame& frame, int command, std::filesystem::path folder = {}) {
-  frame.SetDialogOpener(command, [folder](const ConsoleContext& context, const CMainFrame::DialogArgs&) {
+void OpenViewer(CMainFrame& frame, int command, std::filesystem::path folder = {}, bool followsTransfer = false) {
+  auto open = [folder, followsTransfer](const ConsoleContext& context, const CMainFrame::DialogArgs&) {
     LogCondition condition = stored::WholeDay(folder.empty() ? StoredDay().Path() : folder);
+    std::shared_ptr<const CLogTransfer> transfer;
+    if (followsTransfer) {
+      TransferRequest request;
+      request.folder = FromUtf8(condition.folder.string());
+      const std::shared_ptr<CLogTransfer> started = CLogTransfer::Create();
+      EXPECT_TRUE(started->Start(nullptr, context.m_settings, {request}) && started->IsRunning());
+      transfer = started;
+    }
     if constexpr (std::is_same_v<Viewer, CFluxLogDlg>) {
       condition.serviceMask = uint64_t{1} << CLogFilter::kAllMachinesBit;
-      CFluxLogDlg viewer(context.m_parent, condition, nullptr);
+      CFluxLogDlg viewer(context.m_parent, condition, transfer);
       viewer.exec();
     } else {
-      Viewer viewer(context.m_parent, false, condition, nullptr);
+      Viewer viewer(context.m_parent, false, condition, transfer);
       viewer.exec();
     }
     return CMainFrame::DialogResult{};
-  });
+  };
+  frame.SetDialogOpener(command, open);
+}
+
+// What owns the reader of a viewer, and goes once a reader that the window let go has ended.
+template <typename Viewer>
+QObject* ReaderOwnerOf(Viewer& viewer) {
+  if constexpr (std::is_same_v<Viewer, CFluxLogDlg>) {
+    return &viewer.Model();
+  } else {
+    return &viewer.Core();
+  }
 }
 
 // A day whose .flux is a FIFO on a share that holds the reader in open(): an opener of the test's own opens it
 // blocking, as the console's never does, for the first flux window only. After the trigger the row lets the file
 // system go and waits for the reader, which the window has let go, to end and take its model with it. A watchdog
-// lets the file system go a second after the trigger if the row has not by then, so that a teardown that waits
-// for the reader fails instead of hanging.
+// lets the file system go a minute after the trigger if the row has not by then, far longer than any teardown
+// takes, so that a teardown that waits for the reader fails instead of hanging.
 class HeldFluxDay {
  public:
   static HeldFluxDay& Get() {
     static HeldFluxDay day;
     return day;
   }
-  // A row that failed before its release: the watchdog lets go within its second.
+  // A row that failed before its release: the watchdog lets go within its minute.
   ~HeldFluxDay() {
     if (m_watchdog.joinable()) m_watchdog.join();
   }
@@ -209,7 +258,7 @@ class HeldFluxDay {
     m_holding = true;
     SetDayFileOpener([this](const std::filesystem::path& path) {
       m_inOpen = true;
-      return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      return CFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     });
   }
   // Just before the trigger.
@@ -217,7 +266,7 @@ class HeldFluxDay {
     if (!m_holding) return;
     m_model = &model;
     m_watchdog = std::thread([this, released = m_released.get_future()] {
-      if (released.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+      if (released.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
         m_watchdogLetGo = true;
         LetGo();
       }
@@ -253,15 +302,14 @@ class HeldFluxDay {
   std::atomic<bool> m_letGo{false};
 };
 
-// A server log folder of many files, so that the export's copy of it is still at work when the trigger fires.
+// A server log folder of a few files, which the export copies.
 const TempFolder& ServerLogs() {
   static const TempFolder folder;
   static const bool filled = [] {
-    const std::string block(4096, 'r');
-    for (int day = 0; day < 60; ++day) {
+    for (int day = 0; day < 3; ++day) {
       const std::filesystem::path dayFolder = std::filesystem::path(folder.Path()) / std::to_string(20240101 + day);
       std::filesystem::create_directories(dayFolder);
-      for (int file = 0; file < 50; ++file) std::ofstream(dayFolder / (std::to_string(file) + ".data")) << block;
+      for (int file = 0; file < 3; ++file) std::ofstream(dayFolder / (std::to_string(file) + ".data")) << "records";
     }
     return true;
   }();
@@ -275,15 +323,49 @@ std::string ExportTarget() {
   return targets / std::to_string(++exports);
 }
 
-// A share that hangs under the server's log folder, which holds the export's copies in the file system, and the
-// copies it has held.
-std::optional<HeldLogOpens>& HeldShare() {
-  static std::optional<HeldLogOpens> held;
+// A share that hangs under the log folders, which holds the readers' opens or their closes, and the owners of
+// the readers and copies it may have held, which go once it has let go and they have ended.
+struct HeldShare {
+  std::optional<HeldLogFiles> files;
+  std::vector<QPointer<QObject>> owners;
+};
+HeldShare& Held() {
+  static HeldShare held;
   return held;
 }
-std::vector<QPointer<CLogFolderCopy>>& HeldCopies() {
-  static std::vector<QPointer<CLogFolderCopy>> copies;
-  return copies;
+// In place before the first window opens; a later frame of the case finds it there, held or let go.
+void HoldLogFiles(HeldLogFiles::Call call) {
+  if (!Held().files) Held().files.emplace(call);
+}
+// At the case's end: no teardown waited for a call that the share held, and once it lets go every reader and copy
+// it held ends and its owner goes.
+void LetTheShareGo() {
+  HeldShare& held = Held();
+  if (!held.files) return;
+  EXPECT_FALSE(held.files->Release()) << "the console waited for a call that the share held";
+  for (const QPointer<QObject>& owner : held.owners)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.isNull(); }, 20000)) << "a reader has not ended";
+  held.owners.clear();
+  held.files.reset();
+}
+
+// A viewer whose reader the share holds in close(), which on a share waits for the server (a flush): the window
+// lets its reader go.
+template <typename Viewer>
+Opener HeldInClose(const char* name, int command) {
+  return {name,
+          command,
+          [](ModalScript& script) {
+            script.Add([](QWidget& window) { return dynamic_cast<Viewer*>(&window) && Held().files->Holding(); },
+                       [](QWidget& window) { Held().owners.push_back(ReaderOwnerOf(dynamic_cast<Viewer&>(window))); });
+          },
+          [command](CMainFrame& frame) {
+            HoldLogFiles(HeldLogFiles::Call::kClose);
+            OpenViewer<Viewer>(frame, command);
+          },
+          false,
+          {},
+          LetTheShareGo};
 }
 
 // The export's copy of the server's log folder started in the dialog.
@@ -293,11 +375,13 @@ void StartLogExport(ModalScript& script) {
     FindById<QLineEdit>(&dialog, IDC_EXPORT_LOG_FOLDER)->setText(QString::fromStdString(ExportTarget()));
     Press(dialog, IDC_EXPORT_LOG_START);
     EXPECT_TRUE(dialog.IsExporting());
-    HeldCopies().push_back(dialog.Copy());
+    Held().owners.push_back(dialog.Copy());
   });
 }
+// The export on the server's machine, its copy's opens held by the share.
 void InstallLogExport(CMainFrame& frame) {
   EXPECT_EQ(frame.ConsoleOnServer(), 1);
+  HoldLogFiles(HeldLogFiles::Call::kOpen);
   RegisterLogDialogs(frame);
 }
 
@@ -390,21 +474,19 @@ const Opener kOpeners[] = {
     {"SystemSettings", ID_SYSTEM_SETTINGS, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
     {"PortSettings", ID_PORT_DEFINE, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
     {"FileDialog", ID_EXPORT_IP_MAC, [](ModalScript& script) { script.Add(AnyDialog, [](QWidget&) {}); }},
+    // The viewers follow a transfer that never ends: their readers still read when the trigger fires.
     {"LogViewerReading", ID_WEB_PAGE_QUERY,
      [](ModalScript& script) {
-       script.Add(Is<CLookLogDlg>(), [](QWidget& window) {
-         CLookLogDlg& viewer = dynamic_cast<CLookLogDlg&>(window);
-         viewer.OnPauseResume();
-         EXPECT_TRUE(viewer.Core().IsReading());
-       });
+       script.Add(Is<CLookLogDlg>(),
+                  [](QWidget& window) { EXPECT_TRUE(dynamic_cast<CLookLogDlg&>(window).Core().IsReading()); });
      },
-     [](CMainFrame& frame) { OpenViewer<CLookLogDlg>(frame, ID_WEB_PAGE_QUERY); }},
+     [](CMainFrame& frame) { OpenViewer<CLookLogDlg>(frame, ID_WEB_PAGE_QUERY, {}, true); }},
     {"FluxWindowReading", ID_FLUX_QUERY,
      [](ModalScript& script) {
        script.Add(Is<CFluxLogDlg>(),
                   [](QWidget& window) { EXPECT_TRUE(dynamic_cast<CFluxLogDlg&>(window).Model().IsReading()); });
      },
-     [](CMainFrame& frame) { OpenViewer<CFluxLogDlg>(frame, ID_FLUX_QUERY); }},
+     [](CMainFrame& frame) { OpenViewer<CFluxLogDlg>(frame, ID_FLUX_QUERY, {}, true); }},
     // The flux window while the file system holds its reader in open(): the window lets its reader go.
     {"FluxWindowHeldInOpen", ID_FLUX_QUERY,
      [](ModalScript& script) {
@@ -420,6 +502,8 @@ const Opener kOpeners[] = {
        OpenViewer<CFluxLogDlg>(frame, ID_FLUX_QUERY, HeldFluxDay::Get().Folder());
      },
      false, [] { HeldFluxDay::Get().Release(); }},
+    HeldInClose<CLookLogDlg>("LogViewerHeldInClose", ID_WEB_PAGE_QUERY),
+    HeldInClose<CFluxLogDlg>("FluxWindowHeldInClose", ID_FLUX_QUERY),
     // The mail query waits two seconds for the transfer it has started before it opens the viewer.
     {"LogQueryWaitingForTransfer", ID_MAIL_QUERY,
      [](ModalScript& script) {
@@ -433,29 +517,22 @@ const Opener kOpeners[] = {
        });
      },
      [](CMainFrame& frame) { RegisterLogDialogs(frame); }},
-    // On the server's machine the export copies the server's log folder on a thread of its own.
-    {"LogExportCopying", ID_EXPORT_LOG, StartLogExport, InstallLogExport},
+    // On the server's machine the export copies the server's log folder on a thread of its own, its opens held
+    // until the trigger has fired, so that it still copies then; let go, it stops at its next file.
+    {"LogExportCopying", ID_EXPORT_LOG, StartLogExport, InstallLogExport, false, [] { Held().files->Release(); },
+     LetTheShareGo},
     // The copy held in an open by a share that hangs: the teardown lets it go and does not wait for it; it goes
     // once the share lets go.
     {"LogExportHeldByTheFileSystem",
      ID_EXPORT_LOG,
      [](ModalScript& script) {
        StartLogExport(script);
-       script.Add([](QWidget&) { return HeldShare()->Holding(); }, [](QWidget&) {});
+       script.Add([](QWidget&) { return Held().files->Holding(); }, [](QWidget&) {});
      },
-     [](CMainFrame& frame) {
-       if (!HeldShare()) HeldShare().emplace();
-       InstallLogExport(frame);
-     },
+     InstallLogExport,
      false,
      {},
-     [] {
-       if (!HeldShare()) return;
-       EXPECT_FALSE(HeldShare()->Release()) << "the console waited for the held copy";
-       for (const QPointer<CLogFolderCopy>& copy : HeldCopies())
-         EXPECT_TRUE(QTest::qWaitFor([&] { return copy.isNull(); }, 20000));
-       HeldShare().reset();
-     }},
+     LetTheShareGo},
 };
 
 struct Trigger {
@@ -485,7 +562,7 @@ class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInte
   void TearDown() override {
     const Opener& opener = std::get<1>(GetParam());
     if (opener.end) opener.end();
-    HeldCopies().clear();
+    Held().owners.clear();
     FrameTest::TearDown();
   }
   // Logged in as admin; every later login dialog is answered OK with the stored login.
@@ -497,8 +574,11 @@ class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInte
       ++logins;
       return true;
     }));
-    EXPECT_TRUE(WaitLoggedIn(*frame));
-    EXPECT_TRUE(WaitLoadChainEnded(requests));
+    // A console that did not log in ends the case.
+    if (!WaitLoggedIn(*frame) || !WaitLoadChainEnded(requests)) {
+      ADD_FAILURE() << "the console did not log in";
+      return nullptr;
+    }
     RegisterEditorDialogs(*frame);
     const Opener& opener = std::get<1>(GetParam());
     if (opener.install) opener.install(*frame);
@@ -518,17 +598,12 @@ class TeardownUnderDialogsTest : public FrameTest, public testing::WithParamInte
         },
         10000);
   }
-  // The window opened by its command and ended again from the innermost window.
+  // The window opened by its command and ended again from the innermost window, with any that opens after.
   void OpenAndCancel(CMainFrame& frame, const Opener& opener) {
     ModalScript script;
     opener.steps(script);
-    script.Add([](QWidget&) { return true; },
-               [](QWidget&) {
-                 while (QWidget* open = QApplication::activeModalWidget()) EndModalAsCancel(*open);
-               });
-    script.Start();
-    frame.OnCommand(opener.command);
-    EXPECT_TRUE(script.Done());
+    script.EndTheRest();
+    EXPECT_TRUE(script.Run([&] { frame.OnCommand(opener.command); }));
   }
   std::vector<std::string> RuleNames(const CMachineManager& store) {
     std::vector<std::string> names;
@@ -576,9 +651,7 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
                boxes.texts.clear();
                trigger.fire(*frame);
              });
-  script.Start();
-  frame->OnCommand(opener.command);
-  ASSERT_TRUE(script.Done());
+  ASSERT_TRUE(script.Run([&] { frame->OnCommand(opener.command); }));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(innermost.isNull());
   if (opener.afterTrigger) opener.afterTrigger();
@@ -598,6 +671,7 @@ TEST_P(TeardownUnderDialogsTest, EndsEveryWindowFirstAndLeavesAUsableConsole) {
     EXPECT_TRUE(after().empty());
     frame.reset();
     frame = Console();
+    ASSERT_TRUE(frame);
   } else {
     // The old session sends nothing more: the login is the first request after the trigger.
     ASSERT_TRUE(QTest::qWaitFor([&] { return logins == 1 && !after().empty(); }, 5000));

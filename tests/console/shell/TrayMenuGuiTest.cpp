@@ -10,6 +10,7 @@ TEST_F(MainFrameTest, ClosingHidesToTheTrayAndKeepsTheLinksUntilExit) {
   StartServer();
   std::vector<QString> balloons;
   auto frame = LoggedIn(u"admin", u"", std::make_unique<FakeTray>(&balloons));
+  ASSERT_TRUE(frame);
   ASSERT_TRUE(frame->Tray()->IsEnabled());
   EXPECT_EQ(frame->Tray()->GetTooltipText(), Str(217));
   frame->close();

@@ -28,7 +28,7 @@ class AdvRuleSimTest : public FrameTest {
  protected:
   std::unique_ptr<CMainFrame> Console() {
     auto frame = LoggedIn(u"admin", u"");
-    RegisterEditorDialogs(*frame);
+    if (frame) RegisterEditorDialogs(*frame);
     return frame;
   }
   static CAdvRuleManager& Rules(CMachineManager& store) { return *store.GetGlobalRule()->GetAdvRules(); }
@@ -46,6 +46,7 @@ TEST_F(AdvRuleSimTest, ASavedRuleListReachesEverySessionOnceTheSheetHasClosed) {
   StartServer();
   const auto first = Console();
   const auto second = Console();
+  ASSERT_TRUE(first && second);
   ASSERT_FALSE(ServerHolds("night"));
 
   DialogAnswerer answer;
@@ -72,6 +73,7 @@ TEST_F(AdvRuleSimTest, ASavedRuleListReachesEverySessionOnceTheSheetHasClosed) {
   EXPECT_TRUE(Holds(*first, "night"));
 
   const auto third = Console();
+  ASSERT_TRUE(third);
   EXPECT_TRUE(Holds(*third, "night"));
   EXPECT_TRUE(boxes.texts.empty());
 }
@@ -79,6 +81,7 @@ TEST_F(AdvRuleSimTest, ASavedRuleListReachesEverySessionOnceTheSheetHasClosed) {
 TEST_F(AdvRuleSimTest, TheTreesAdvancedRuleCommandsOpenTheSheet) {
   StartServer();
   const auto frame = Console();
+  ASSERT_TRUE(frame);
   auto* commands = frame->MachineTreeView()->findChild<CMachineTreeCommands*>();
   ASSERT_NE(commands, nullptr);
   QMenu* root = commands->PrepareMenu(nullptr);

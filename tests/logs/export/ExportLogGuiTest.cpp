@@ -22,12 +22,12 @@
 #include "console/controls/ControlId.h"
 #include "console/controls/Str.h"
 #include "logs/export/ExportLogDlg.h"
-#include "logs/export/LogFolderCopy.h"
 #include "logs/export/core/LogExportTarget.h"
+#include "logs/export/core/LogFolderCopy.h"
 #include "res/ids/LogExportIds.h"
 #include "res/ids/SharedIds.h"
 #include "tests/logs/FakeTransferRunner.h"
-#include "tests/logs/HeldLogOpens.h"
+#include "tests/logs/HeldLogFiles.h"
 #include "tests/support/BoxLog.h"
 #include "tests/support/LinkCapture.h"
 #include "tests/support/Screenshot.h"
@@ -203,7 +203,7 @@ TEST_F(ExportLogTest, ACopyHeldByTheFileSystemIsLetGoWhenTheDialogEnds) {
   for (size_t i = 0; i < std::size(ends); ++i) {
     SCOPED_TRACE(i);
     m_boxes.Clear();
-    HeldLogOpens held;
+    HeldLogFiles held;
     auto dialog = Open(1);
     Export(*dialog, Target("held" + std::to_string(i)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.Holding(); }, 20000));

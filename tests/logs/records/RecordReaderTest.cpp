@@ -1,6 +1,9 @@
 // The record-file reader and the scan of the day folders: header checks, the way back after damage, the end of
-// a file, the folders of a range, the pause at the row cap and the stop.
+// a file, the marks of the calls into the file system, the folders of a range, the pause at the row cap and the
+// stop.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -8,8 +11,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/RegularFile.h"
 #include "link/RecordText.h"
 #include "logs/records/DayFolders.h"
+#include "logs/records/FluxStats.h"
 #include "logs/records/LogFilter.h"
 #include "logs/records/LogScan.h"
 #include "logs/records/LogViewerKind.h"
@@ -25,6 +30,7 @@ class Recorder : public IRecordSink {
  public:
   std::vector<uint32_t> services;
   std::function<void()> onRecord;
+  std::function<void(bool begins)> onFileCall;
 
   bool StopRequested() override { return false; }
   bool Match(const PacketHeader&) override { return true; }
@@ -35,6 +41,36 @@ class Recorder : public IRecordSink {
     services.push_back(header.m_dwService);
     if (onRecord) onRecord();
   }
+  void FileCall(bool begins) override {
+    if (onFileCall) onFileCall(begins);
+  }
+};
+
+// Stands for the share under the day folders: notes, for each open and each close of a day file, whether the
+// reader had marked a call into the file system around it (a share may hold either for good).
+class MarkedFileCalls {
+ public:
+  MarkedFileCalls() {
+    SetDayFileOpener([this](const std::filesystem::path& path) {
+      opens.push_back(inCall);
+      return CFd(OpenRegularFile(path).Release(), [this](int fd) {
+        closes.push_back(inCall);
+        return ::close(fd);
+      });
+    });
+  }
+  ~MarkedFileCalls() { SetDayFileOpener({}); }
+  MarkedFileCalls(const MarkedFileCalls&) = delete;
+  MarkedFileCalls& operator=(const MarkedFileCalls&) = delete;
+
+  void Mark(bool begins) {
+    EXPECT_NE(begins, inCall) << "a mark inside a mark, which would end the outer one early";
+    inCall = begins;
+  }
+
+  bool inCall = false;
+  std::vector<bool> opens;
+  std::vector<bool> closes;
 };
 
 class RecordReader : public ::testing::Test {
@@ -157,6 +193,50 @@ TEST_F(RecordReader, ReadsOnFromWhereItStoppedWithoutReadingARecordTwice) {
 TEST_F(RecordReader, SkipsAFileThatCannotBeOpened) {
   Recorder recorder;
   EXPECT_EQ(ReadLogFile(m_folder.Path() / "20240115" / "15.data", recorder), FileRead::kNotOpened);
+}
+
+TEST_F(RecordReader, TheDayFileReadersMarkEveryCallIntoTheFileSystemFromTheOpenToTheClose) {
+  const std::filesystem::path records = Write({Good(10), Good(20)});
+  ASSERT_TRUE(m_folder.Days().WriteFlux("20240115", {FluxStat{}}));
+  auto marking = [](MarkedFileCalls& calls) { return [&calls](bool begins) { calls.Mark(begins); }; };
+  struct Case {
+    const char* name;
+    std::function<bool(MarkedFileCalls& calls)> read;  // true when the file was read
+  };
+  const Case cases[] = {
+      {"the record reader",
+       [&](MarkedFileCalls& calls) {
+         Recorder recorder;
+         recorder.onFileCall = marking(calls);
+         return ReadLogFile(records, recorder) == FileRead::kRead && recorder.services == std::vector<uint32_t>{10, 20};
+       }},
+      {"the record reader reading on",
+       [&](MarkedFileCalls& calls) {
+         Recorder recorder;
+         recorder.onFileCall = marking(calls);
+         ReadPoint point{Good(10).size(), Good(10)};
+         return ReadLogFile(records, recorder, &point) == FileRead::kRead &&
+                recorder.services == std::vector<uint32_t>{20};
+       }},
+      {"the flux reader",
+       [&](MarkedFileCalls& calls) {
+         CFluxStats stats(stored::WholeDay(m_folder.Path()));
+         DayWalk walk;
+         walk.fileCall = marking(calls);
+         size_t rows = 0;
+         stats.Scan([&rows](size_t, std::vector<FluxRow>&& day) { rows += day.size(); }, [](std::vector<FluxRow>&&) {},
+                    walk);
+         return rows == 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MarkedFileCalls calls;
+    EXPECT_TRUE(c.read(calls));
+    EXPECT_EQ(calls.opens, std::vector<bool>{true});
+    EXPECT_EQ(calls.closes, std::vector<bool>{true});
+    EXPECT_FALSE(calls.inCall);
+  }
 }
 
 TEST(DayFolders, NamesTheFileAfterTheLastTwoCharacters) {

@@ -28,7 +28,7 @@
 #include "res/ids/LogViewerIds.h"
 #include "sim/DayFiles.h"
 #include "tests/logs/FakeTransferRunner.h"
-#include "tests/logs/HeldLogOpens.h"
+#include "tests/logs/HeldLogFiles.h"
 #include "tests/support/BoxLog.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
@@ -240,7 +240,7 @@ TEST_F(FluxLogTest, WhileATransferFillsTheFolderADayThatArrivesLateJoinsTheTotal
     EXPECT_TRUE(window.Model().IsReading());
 
     if (c.newerFirstDay) {
-      HeldLogOpens held;
+      HeldLogFiles held;
       arrive("20240114", Stat("10.0.0.1", "front", 4096, 4321, 60'000));
       ASSERT_TRUE(QTest::qWaitFor([&] { return held.Holding(); }, 20000));
       runner.End(start, c.code);

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <utility>
 
 #include "common/MachineManager.h"
 #include "console/controls/ControlId.h"
@@ -331,36 +332,47 @@ TEST_F(ViewerTest, ADayFileThatIsAPipeIsNotReadAndTheReaderEnds) {
 }
 
 TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
-  // A share that hangs, stood for by an opener of the test's own: its open waits until the test lets it go, or
-  // its file is a pipe whose reads wait for more once the first record is in.
+  // A share that hangs, stood for by an opener of the test's own: its open or its close waits until the test lets
+  // it go, or its file is a pipe whose reads wait for more once the first record is in.
   const std::filesystem::path day = m_folder.Days().FilePath("20240115", ".data");
   std::filesystem::create_directories(day.parent_path());
   ASSERT_EQ(mkfifo(day.c_str(), 0600), 0);
   const std::string packed = m_folder.Days().Pack(Record(kRecordWeb, 10, {{"tp", stored::kTp}}));
-  for (const bool openHangs : {true, false}) {
-    SCOPED_TRACE(openHangs ? "open hangs" : "read hangs");
+  enum class Hangs { kOpen, kRead, kClose };
+  const std::pair<Hangs, const char*> cases[] = {
+      {Hangs::kOpen, "open hangs"}, {Hangs::kRead, "read hangs"}, {Hangs::kClose, "close hangs"}};
+  for (const auto& [hangs, name] : cases) {
+    SCOPED_TRACE(name);
     m_boxes.clear();
-    const int writer = ::open(day.c_str(), O_RDWR);
+    int writer = ::open(day.c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::write(writer, packed.data(), packed.size()), static_cast<ssize_t>(packed.size()));
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> opening{false};
-    SetDayFileOpener([&, released, openHangs](const std::filesystem::path& path) {
-      opening = true;
-      if (openHangs) released.wait();
+    std::atomic<bool> called{false};  // the call that hangs has begun
+    SetDayFileOpener([&, released, hangs = hangs](const std::filesystem::path& path) {
+      if (hangs == Hangs::kOpen) {
+        called = true;
+        released.wait();
+      }
       // Reads that wait while the test's end is open, and see the end once it is closed.
-      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      ::fcntl(fd, F_SETFL, O_RDONLY);
-      return fd;
+      CFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      ::fcntl(fd.Get(), F_SETFL, O_RDONLY);
+      if (hangs != Hangs::kClose) return fd;
+      ::close(std::exchange(writer, -1));
+      return CFd(fd.Release(), [&called, released](int held) {
+        called = true;
+        released.wait();
+        return ::close(held);
+      });
     });
     auto viewer = std::make_unique<CLookLogDlg>(nullptr, false, Condition(), nullptr);
     QPointer<CLogViewerCore> core(&viewer->Core());
     viewer->show();
-    if (openHangs)
-      ASSERT_TRUE(QTest::qWaitFor([&] { return opening.load(); }, 20000));
-    else
+    if (hangs == Hangs::kRead)
       ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->Core().Filter().RunningNumber() == 1; }, 20000));
+    else
+      ASSERT_TRUE(QTest::qWaitFor([&] { return called.load(); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->Core().ReaderInFileCall(); }, 20000));
 
     QTest::mouseClick(FindById<QPushButton>(viewer.get(), IDC_LOG_EXIT), Qt::LeftButton);
@@ -372,7 +384,7 @@ TEST_F(ViewerTest, ExitClosesTheViewerWhileTheFileSystemHoldsTheReader) {
 
     // Once the file system lets go, the reader ends and its core goes with it.
     release.set_value();
-    ::close(writer);
+    if (writer >= 0) ::close(writer);
     EXPECT_TRUE(QTest::qWaitFor([&] { return core.isNull(); }, 20000));
     SetDayFileOpener({});
   }

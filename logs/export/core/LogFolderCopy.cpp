@@ -1,4 +1,4 @@
-#include "logs/export/LogFolderCopy.h"
+#include "logs/export/core/LogFolderCopy.h"
 
 #include <algorithm>
 #include <utility>
