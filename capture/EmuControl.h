@@ -1,5 +1,5 @@
 /* Test control of the emulated capture device, as a table of C functions. QXCapDll hands the table, when it is
- * loaded, to QXCapEmuAttach if the process defines that function (the test-support library QXCapTestSupport
+ * loaded, to QXCapEmuAttach if the process defines that function (the test-support library lw_capture_test_support
  * does, and gives it back through QXCapTestControl). The library itself exports nothing of this.
  * Adapters are named by their index in the device's adapter list. */
 #ifndef QXCAP_EMUCONTROL_H
@@ -93,7 +93,7 @@ extern "C" {
 #endif
 /* Defined by a test-support library, never by QXCapDll. */
 void QXCapEmuAttach(const QXCapEmuControl* control);
-/* QXCapTestSupport: the attached table, or null. */
+/* lw_capture_test_support: the attached table, or null. */
 const QXCapEmuControl* QXCapTestControl(void);
 #ifdef __cplusplus
 }

@@ -1,4 +1,4 @@
-/* QXCapTestSupport: receives the emulated device's control table from QXCapDll (EmuControl.h) and gives it to
+/* lw_capture_test_support: receives the emulated device's control table from QXCapDll (EmuControl.h) and gives it to
  * tests. Linked only by tests and benchmarks. */
 #include "capture/EmuControl.h"
 

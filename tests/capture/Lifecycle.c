@@ -1,7 +1,7 @@
 /* The whole life of the capture library as a C caller sees it, through its public header: list, information,
  * open both ways, frames received through the packet callback, sends from the callback and from other threads,
  * filter rule, proxy and net mask, reset and exception notifications, close and stop. The emulated device's
- * test control (from QXCapTestSupport) injects the frames and reads what was sent. */
+ * test control (from lw_capture_test_support) injects the frames and reads what was sent. */
 #include <pthread.h>
 #include <stdatomic.h>
 #include <stdio.h>

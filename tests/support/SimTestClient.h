@@ -1,5 +1,5 @@
 // A console stand-in for the server tests: a blocking QTcpSocket that speaks the packet format with the
-// composer and the parser of lw_protocol, and a server stand-in on a thread of its own.
+// composer and the parser of lw_link_protocol, and a server stand-in on a thread of its own.
 #pragma once
 
 #include <QTcpSocket>
