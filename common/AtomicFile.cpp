@@ -30,22 +30,34 @@ std::optional<std::string> ReadWholeFile(const std::string& path, struct stat* i
   return content;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode) {
+bool WriteFully(int fd, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const FileFiller& fill, mode_t mode, bool sync) {
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   CFd file(mkstemp(name.data()));
   if (!file) return false;
-  bool ok = fchmod(file.Get(), mode) == 0;
-  for (size_t done = 0; ok && done < content.size();) {
-    const ssize_t n = write(file.Get(), content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && fsync(file.Get()) == 0;
+  bool ok = fchmod(file.Get(), mode) == 0 && fill(file.Get());
+  ok = ok && (!sync || fsync(file.Get()) == 0);
+  // A share reports a write it could not complete at the close.
   ok = file.Close() && ok;
   ok = ok && rename(name.data(), path.c_str()) == 0;
   if (!ok) unlink(name.data());
   return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode) {
+  return WriteFileAtomically(
+      path, [content](int fd) { return WriteFully(fd, content.data(), content.size()); }, mode);
 }

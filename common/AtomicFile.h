@@ -3,6 +3,8 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,3 +17,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path, struct stat* i
 // Writes content to a temporary file beside path, flushes it to disk and renames it over path.
 // On failure path is left as it was and no temporary file remains.
 bool WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0600);
+// The same with the content that fill writes into the temporary file's descriptor; fill returns false when a write
+// failed. Without sync the file is not flushed to disk before the rename: a failed write or close still leaves path
+// as it was, but a crash soon after may leave it empty.
+using FileFiller = std::function<bool(int fd)>;
+bool WriteFileAtomically(const std::string& path, const FileFiller& fill, mode_t mode, bool sync = true);
+// Writes all size bytes to fd, going on after a signal; false when a write fails.
+bool WriteFully(int fd, const void* data, size_t size);
