@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/AnsiCodec.h"
+#include "common/AtomicFile.h"
 #include "common/RegularFile.h"
 
 namespace {
@@ -355,34 +356,23 @@ bool CreateDirectoryTree(const std::string& path) {
 
 namespace {
 
-// Copies the file open at in onto to, made or emptied, with the source's permission bits. The target is opened
-// without blocking and must be a regular file other than the source: a FIFO there would hold the copy in
-// open(), and the source itself would be emptied. Emptying it refuses anything but a regular file (a FIFO whose
-// other end is open, a device behind a link).
+// Copies the file open at in onto to, with the source's permission bits: written under a new name beside it
+// and renamed over it, so that a copy that fails (a full disk) leaves the earlier file whole, and whatever stood
+// at to (a FIFO, a link, the source itself) is replaced, never opened. Not flushed file by file: a folder of logs
+// holds many, and a failed write or close is seen all the same.
 bool CopyOpenFile(const CFd& in, const std::filesystem::path& to) {
   struct stat source {};
   if (::fstat(in.Get(), &source) != 0) return false;
-  const mode_t mode = source.st_mode & 07777;
-  CFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode | S_IWUSR));
-  if (!out) return false;
-  struct stat target {};
-  bool ok = ::fstat(out.Get(), &target) == 0 && (target.st_dev != source.st_dev || target.st_ino != source.st_ino) &&
-            ::ftruncate(out.Get(), 0) == 0;
-  std::vector<char> buffer(ok ? 256 * 1024 : 0);
-  while (ok) {
-    const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    ok = got >= 0;
-    if (got <= 0) break;
-    for (ssize_t done = 0; ok && done < got;) {
-      const ssize_t written = ::write(out.Get(), buffer.data() + done, static_cast<size_t>(got - done));
-      if (written < 0 && errno == EINTR) continue;
-      ok = written > 0;
-      if (ok) done += written;
+  const auto copy = [&in](int out) {
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+      const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return got == 0;
+      if (!WriteFully(out, buffer.data(), static_cast<size_t>(got))) return false;
     }
-  }
-  ok = ok && ::fchmod(out.Get(), mode) == 0;
-  return out.Close() && ok;
+  };
+  return WriteFileAtomically(to.string(), copy, source.st_mode & 07777, false);
 }
 
 // root is the destination of the outermost call: a destination inside the source would otherwise be

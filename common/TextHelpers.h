@@ -77,8 +77,9 @@ using CopySourceOpener = std::function<CFd(const std::filesystem::path& path)>;
 // count as not copied like a file that could not be read or written. missed receives the paths, relative to
 // source, of what was not copied (a folder that could not be read or made stands for its content). A copy whose
 // stop is set ends before its next entry, as not whole. Files are read through open, OpenRegularFile when none
-// is given; no file is opened in a way that waits (for a FIFO at the target, or put in a file's place after the
-// listing), and a target that is the source itself is left alone.
+// is given, so that none is opened in a way that waits (a FIFO put in a file's place after the listing). Each file
+// is written under a new name and renamed over its target: a file that cannot be copied leaves the earlier one
+// whole, and what stood at the target (a FIFO, a link, the source itself) is replaced, never written through.
 bool CopyDirectoryTree(const std::string& source, const std::string& destination,
                        std::vector<std::string>* missed = nullptr, const std::atomic<bool>* stop = nullptr,
                        const CopySourceOpener& open = {});

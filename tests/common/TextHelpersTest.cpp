@@ -17,6 +17,7 @@
 
 #include "common/AnsiCodec.h"
 #include "tests/support/FifoTrap.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -320,11 +321,13 @@ TEST_F(DirectoryTree, CopyDirectoryTree) {
   EXPECT_TRUE(missed.empty());
 }
 
-TEST_F(DirectoryTree, WhatWouldHoldTheCopyOrHarmItsSourceIsLeftOut) {
+TEST_F(DirectoryTree, WhatStandsAtTheTargetIsReplacedAndNeverWrittenThrough) {
   namespace fs = std::filesystem;
   const fs::path source = root_ / "src";
   fs::create_directories(source);
   Write(source / "a.data", "a");
+  const fs::path elsewhere = root_ / "elsewhere.txt";
+  Write(elsewhere, "outside the target");
   std::optional<FifoTrap> trap;
   CFd reader;  // the other end of a FIFO that a program reads
   struct Case {
@@ -333,7 +336,6 @@ TEST_F(DirectoryTree, WhatWouldHoldTheCopyOrHarmItsSourceIsLeftOut) {
   };
   const Case cases[] = {
       {"a FIFO", [&](const fs::path& target) { trap.emplace(target / "a.data"); }},
-      // Its open does not wait: only its kind shows that it is no file to copy onto.
       {"a FIFO that a program reads",
        [&](const fs::path& target) {
          ASSERT_EQ(mkfifo((target / "a.data").c_str(), 0600), 0);
@@ -341,6 +343,7 @@ TEST_F(DirectoryTree, WhatWouldHoldTheCopyOrHarmItsSourceIsLeftOut) {
          ASSERT_TRUE(reader);
        }},
       {"a link to a device", [&](const fs::path& target) { fs::create_symlink("/dev/null", target / "a.data"); }},
+      {"a link to a file outside", [&](const fs::path& target) { fs::create_symlink(elsewhere, target / "a.data"); }},
       {"the source itself",
        [&](const fs::path& target) { fs::create_hard_link(source / "a.data", target / "a.data"); }},
   };
@@ -350,8 +353,8 @@ TEST_F(DirectoryTree, WhatWouldHoldTheCopyOrHarmItsSourceIsLeftOut) {
     fs::create_directories(target);
     cases[i].stage(target);
     std::vector<std::string> missed;
-    EXPECT_FALSE(CopyDirectoryTree(source.string(), target.string(), &missed));
-    EXPECT_EQ(missed, std::vector<std::string>{"a.data"});
+    EXPECT_TRUE(CopyDirectoryTree(source.string(), target.string(), &missed));
+    EXPECT_TRUE(missed.empty());
     if (trap) {
       EXPECT_FALSE(trap->Release()) << "the copy waited on the FIFO";
     }
@@ -361,8 +364,40 @@ TEST_F(DirectoryTree, WhatWouldHoldTheCopyOrHarmItsSourceIsLeftOut) {
       EXPECT_LE(::read(reader.Get(), &byte, 1), 0) << "the copy wrote into the FIFO";
     }
     reader.Close();
+    // Read only as a file: a FIFO left there would hold the test.
+    if (fs::is_regular_file(fs::symlink_status(target / "a.data"))) {
+      EXPECT_EQ(Read(target / "a.data"), "a");
+    } else {
+      ADD_FAILURE() << "the target is no file of its own";
+    }
     EXPECT_EQ(Read(source / "a.data"), "a");
+    EXPECT_EQ(Read(elsewhere), "outside the target");
   }
+}
+
+TEST_F(DirectoryTree, AFileThatCannotBeWrittenLeavesTheEarlierCopyWhole) {
+  namespace fs = std::filesystem;
+  const fs::path source = root_ / "src";
+  const fs::path target = root_ / "dst";
+  fs::create_directories(source / "20240115");
+  fs::create_directories(target / "20240115");
+  Write(source / "20240115" / "15.data", std::string(4096, 'n'));
+  const std::string earlier(2048, 'e');
+  Write(target / "20240115" / "15.data", earlier);
+  std::vector<std::string> missed;
+  {
+    const FullDisk full;
+    EXPECT_FALSE(CopyDirectoryTree(source.string(), target.string(), &missed));
+  }
+  EXPECT_EQ(missed, std::vector<std::string>{"20240115/15.data"});
+  EXPECT_EQ(Read(target / "20240115" / "15.data"), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(target / "20240115"), fs::directory_iterator()), 1)
+      << "a temporary file was left beside the copy";
+
+  // With room, the copy replaces it.
+  missed.clear();
+  EXPECT_TRUE(CopyDirectoryTree(source.string(), target.string(), &missed));
+  EXPECT_EQ(Read(target / "20240115" / "15.data"), std::string(4096, 'n'));
 }
 
 TEST(IpText, DottedForms) {

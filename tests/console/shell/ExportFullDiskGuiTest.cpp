@@ -1,10 +1,6 @@
 // The exports that replace a file the user picks, each over an earlier export on a disk that has no room left:
 // the earlier file stays whole, no temporary file is left beside it and the user is told; with room again the
-// same export replaces it. The full disk is a file-size limit of one byte: a write past it fails (EFBIG) where
-// one on a full disk would (ENOSPC).
-#include <signal.h>
-#include <sys/resource.h>
-
+// same export replaces it.
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -16,33 +12,13 @@
 #include "res/ids/AdminIds.h"
 #include "res/ids/SharedIds.h"
 #include "tests/console/shell/MainFrameTest.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/SaveDialogAnswer.h"
 
 namespace {
 
 using namespace ids;
 namespace fs = std::filesystem;
-
-// While it lives, a write that would take a file past its first byte fails with EFBIG instead of raising SIGXFSZ.
-class FullDisk {
- public:
-  FullDisk() {
-    m_previousSignal = ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &m_previous);
-    const rlimit full{1, m_previous.rlim_max};
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-  }
-  ~FullDisk() {
-    ::setrlimit(RLIMIT_FSIZE, &m_previous);
-    ::signal(SIGXFSZ, m_previousSignal);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-
- private:
-  rlimit m_previous{};
-  sighandler_t m_previousSignal;
-};
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
