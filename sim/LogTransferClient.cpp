@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/AnsiCodec.h"
+#include "common/AtomicFile.h"
 #include "link/PacketParser.h"
 #include "link/RequestComposer.h"
 #include "sim/LogTransferProtocol.h"
@@ -45,17 +46,6 @@ struct OpenFile {
   CFd out;
   uint64_t written = 0;
 };
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 class Transfer {
  public:
@@ -217,12 +207,13 @@ int Transfer::Chunk(const FieldList& fields, QString& message) {
     message = QStringLiteral("保存路径所在的磁盘快满了, 传输停止, 未写完的 %1 已删除").arg(target);
     return kTransferCannotWrite;
   }
-  bool good = WriteAll(m_file->out.Get(), bytes.decoded.constData(), static_cast<size_t>(bytes.decoded.size()));
+  bool good = WriteFully(m_file->out.Get(), bytes.decoded.constData(), static_cast<size_t>(bytes.decoded.size()));
   m_file->written += static_cast<uint64_t>(bytes.decoded.size());
   if (good && *last != "1") return kTransferDone;
   if (good) {
-    m_file->out.Close();
-    good = ::renameat(m_file->folder.Get(), m_file->partial.c_str(), m_file->folder.Get(), m_file->name.c_str()) == 0;
+    // A share reports a write it could not complete at the close: such a copy is never renamed into place.
+    good = m_file->out.Close() &&
+           ::renameat(m_file->folder.Get(), m_file->partial.c_str(), m_file->folder.Get(), m_file->name.c_str()) == 0;
     if (good) {
       m_file.reset();
       return kTransferDone;
